@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("OBRAVIK");
+    return 0;
+}

@@ -1,0 +1,46 @@
+#include "platform/machine.h"
+
+#include "platform/host.h"
+#include "platform/hosts/headless/headless.h"
+#include "platform/printer.h"
+
+const std::array<uint32_t, 16> pc_colours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+Machine& machine() {
+    static Machine m;
+    return m;
+}
+
+void reset_machine(Adapter adapter, uint8_t video_mode) {
+    Machine& m = machine();
+    auto printer = m.printer;  // the port keeps its printer
+    bool echo = m.echo_stdout;
+    m = Machine{};
+    m.adapter = adapter;
+    m.video_mode = video_mode;
+    m.startup_mode = video_mode;
+    m.printer = printer;
+    m.echo_stdout = echo;
+    if (video_mode == 7) {
+        m.cursor_start = 12;
+        m.cursor_end = 13;
+    }
+    for (std::size_t i = 0; i < m.text.size(); i += 2) {
+        m.text[i] = ' ';
+        m.text[i + 1] = 0x07;
+    }
+}
+
+namespace {
+Host* current_host = nullptr;
+}
+
+Host& host() {
+    static HeadlessHost fallback;
+    return current_host ? *current_host : fallback;
+}
+
+void set_host(Host* h) { current_host = h; }

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that OBRAVIK needs to build, test and run.
+# Runs apt-get through sudo when not root; does nothing when all are present.
+set -euo pipefail
+pkgs=(build-essential cmake pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
+      libgtest-dev libbenchmark-dev console-setup-linux)
+if [ "${1:-}" = "--tests" ]; then
+  pkgs+=(xvfb xauth xdotool imagemagick tmux)
+fi
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+echo "Installing: ${missing[*]}"
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${missing[@]}"

@@ -1,0 +1,20 @@
+// How the program ends: the termination handler, the way back from graphics,
+// the final restoration of the screen, the start confirmation, and the
+// program's own paths and the printer's state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern bool graphics_active;
+extern std::string driver_fallback_dir;
+
+void init_exit_handling();
+// Run when the program ends with exit code c; returns the process exit code.
+int exit_handler(int c);
+std::string path_beside_program(const std::string& name);
+int16_t printer_status();
+void leave_graphics();
+void restore_text_screen_at_exit();
+void draw_backdrop();
+void confirm_start();

@@ -1,0 +1,38 @@
+// The viewport manager: starts and closes graphics, owns the whole-screen
+// viewport and reports every failure of the graphics side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ViewportColours {
+    int16_t background = 1, drawing = 15, frame = 15, title = 15, footer = 12, spare = 14;
+};
+
+struct ViewportRecord {
+    int16_t x1, y1, x2, y2;
+    int16_t cp_x, cp_y;
+    uint16_t background, colour;
+    uint16_t font, direction, char_size, horiz, vert;
+    uint16_t line_style, line_pattern, thickness;
+    uint16_t fill_pattern, fill_colour;
+    uint16_t upper_size, lower_size;
+};
+
+extern bool vports_ready;
+extern int16_t graph_driver, graph_mode;
+extern int16_t max_x, max_y;
+extern ViewportRecord* current_viewport;
+extern ViewportColours viewport_colours;
+
+void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir);
+void open_screen_viewport(ViewportRecord*& vp);
+void close_VPorts();
+void activate_viewport();
+void get_viewport_colours(ViewportColours& c);
+void set_viewport_colours(const ViewportColours& c);
+void vports_message(bool ok, int16_t code);
+int16_t viewport_count();
+int32_t viewport_memory();
+// Module start-up (not ready, standard colours).
+void init_vports_module();
