@@ -6,10 +6,7 @@
 #include <string>
 
 #include "platform/runtime.h"
-
-struct RegionWindow {
-    Real80 x_min, x_max, y_min, y_max;
-};
+#include "plot/window.h"
 
 // Module state of the main program (shared with the result screen and the driver).
 extern Real80 param_p;
