@@ -15,6 +15,25 @@ struct ScriptStep {
     bool busy = false;                              // "~": typed while the program is busy
 };
 
+// Key scripts.  Tokens are separated by blanks:
+//   a single character 33..126     that key ("a", "5", "/"); the space bar is Space
+//   "text"                         one key per character, blanks included; \" and \\ escape
+//   Enter Esc Space Bksp Tab Up Down Left Right Home End PgUp PgDn Ins Del F1..F10
+//   Ctrl+Left Ctrl+Right Ctrl+Enter Ctrl+Bksp Alt+A..Alt+Z   named keys (case-sensitive)
+//   { ... }                        keys typed together, in one burst, at one wait
+//   ~token                         typed while the program is busy (~Esc, ~x, ~{ a b }, ~"ab");
+//                                  "~" alone is the key ~
+//   # ...                          a "#" that starts a token begins a comment to the end of
+//                                  the line; the key # itself is written "#" (quoted)
+// Every normal step is typed when the program waits for a key with an empty
+// type-ahead buffer.  Busy steps (the "~" steps that follow a normal step)
+// are typed while the program works, at the first of:
+//   - the second non-blocking poll (keypressed) after the wait that typed the
+//     previous step: the drain loop of a key reader right after its wait does
+//     not see them, the next poll of a busy program does;
+//   - an emptying of the type-ahead buffer (flush; so read_key discards them);
+//   - a delay (sleep_ms);
+//   - the start of the next wait (so read_key_code delivers them).
 // Parse a key script; on an unknown token returns false and names it in error.
 bool parse_key_script(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
 
@@ -42,7 +61,10 @@ public:
     const std::vector<ToneEvent>& tones() const { return tones_; }
     int snapshot_count() const { return snapshots_; }
     std::size_t steps_left() const { return steps_.size() - next_; }
-    // Write the current screen as snapshot NNN (text: .txt and .attr; graphics: .png).
+    // Write the current screen as snapshot NNN (000, 001, ...) into the snapshot
+    // directory, created when missing (text: .txt and .attr; graphics: .png).
+    // Without a snapshot directory nothing is written or counted.  A write
+    // failure is reported on stderr once and the run goes on.
     void snapshot(const Machine& m);
 
 private:
@@ -52,6 +74,7 @@ private:
     int polls_since_wait_ = 0;
     std::string snapshot_dir_;
     int snapshots_ = 0;
+    bool snapshot_error_reported_ = false;  // a write failure is reported once
     std::vector<ToneEvent> tones_;
     uint64_t now_ms_ = 0;
 };
