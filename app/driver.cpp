@@ -1,0 +1,116 @@
+#include "app/driver.h"
+
+#include "app/region.h"
+#include "app/result.h"
+#include "app/screens.h"
+#include "app/textbox.h"
+#include "entry/form.h"
+#include "entry/help.h"
+#include "gscreen/gstart.h"
+#include "gscreen/keybar.h"
+#include "plot/frame.h"
+#include "twindows/exitproc.h"
+#include "twindows/keys.h"
+#include "twindows/legend.h"
+#include "twindows/screen.h"
+
+namespace {
+
+// Fields 0..7 of a colour word, field 0 in the lowest four bits.
+constexpr uint32_t fields(unsigned f0, unsigned f1, unsigned f2, unsigned f3, unsigned f4, unsigned f5,
+                          unsigned f6, unsigned f7) {
+    return f0 | f1 << 4 | f2 << 8 | f3 << 12 | f4 << 16 | f5 << 20 | f6 << 24 | f7 << 28;
+}
+
+void start_cycle() {
+    for (;;) {
+        // Entry of P.
+        show_key_legend(17);
+        set_cursor_visible(true);
+        set_help_topics(0, 6, 0);
+        begin_form(40, 5, " Podaj wartosc parametru  P = a*v ", "");
+        add_real_field("                 P                ", param_p, 16, 6);
+        bool changed = false;
+        run_form(changed, entry_colours);
+
+        classify_region();
+        start_graphics();
+        draw_result_screen();
+
+        for (;;) {
+            read_key();
+            uint8_t k = upcase_key(key_code);
+            if (k == 'N') break;
+            if (k == 'D') print_result_screen();
+            if (k == 27) {
+                leave_graphics();
+                return;
+            }
+        }
+        leave_graphics();  // "N": back to the entry, which shows the current P
+    }
+}
+
+}  // namespace
+
+void set_result_colours() {
+    if (is_mono) {
+        plot_colours = fields(0, 7, 7, 7, 1, 0, 0, 0);
+        title_fill = 0;
+        axis_band_colour = 0;
+    } else {
+        plot_colours = fields(0, 15, 14, 2, 1, 0, 1, 0);
+        title_fill = 1;
+        axis_band_colour = 12;
+    }
+    axis_band_thickness = 3;
+}
+
+void print_result_screen() {
+    if (printer_status() != 1) {
+        printer_failure_dialog(" AWARIA DRUKARKI ? ");
+        return;
+    }
+    if (!is_mono) {
+        draw_result_titles(headline_x, headline_y, headline_dy, 0);
+        graph_text_box(esc_box_x, esc_box_y, "Esc - KONIEC DRUKU ", 0, 1, 15, 0, 15, 1);
+    }
+    print_if_ready();
+    if (!is_mono) {
+        draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
+        graph_text_box(esc_box_x, esc_box_y, "Esc - koniec obl.  ", 0, 1, 0, 7, 7, 1);
+    }
+}
+
+void run_program() {
+    show_title_screen(title_screen_colours);
+    draw_box("", "", title_colours, 21, 60, 16, 20);
+    int16_t attr = is_mono ? 15 : 31;
+    centred_text_line(17, attr, "KRESLENIE BRZEGU");
+    centred_text_line(18, attr, "OBSZARU STABILNOSCI ABSOLUTNEJ");
+    centred_text_line(19, attr, "METOD RUNGEGO-KUTTY");
+    draw_box("PROGRAM OBRAVIK", "", title_colours, 30, 52, 21, 23);
+    confirm_start();
+    help_file_path = path_beside_program("OBRAVIK.HLP");
+    set_result_colours();
+    param_p = 0.6L;
+
+    do {
+        main_menu("OBRAVIK", 3, main_menu_items);
+        switch (menu_choice) {
+            case 1:
+                set_help_topics(1, 5, 0);
+                show_help(1);
+                break;
+            case 2:
+                renew_saved_screen();
+                start_cycle();
+                break;
+            case 3:
+                restore_text_screen_at_exit();
+                break;
+            default:
+                break;
+        }
+    } while (menu_choice != 3);
+}

@@ -1,0 +1,11 @@
+// The body of the program: title screen, main menu, and the cycle that asks
+// for P, classifies the region, draws the result screen and waits for the
+// keys D (print), N (new data) and Esc (back to the menu).
+#pragma once
+
+void run_program();
+// The reaction to "D" on the result screen.
+void print_result_screen();
+// The colour settings of the plot, the headline boxes and the bands, by the
+// colour look (is_mono); the driver applies them once at start.
+void set_result_colours();

@@ -1,0 +1,74 @@
+// Runs the obravik binary as a separate process, as a user would.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A fresh directory under the build's test-tmp area.
+inline std::filesystem::path fresh_dir(const std::string& name) {
+    std::filesystem::path d = std::filesystem::path(OBRAVIK_TEST_TMP) / name;
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+inline RunResult run_obravik(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                             const std::vector<std::string>& env_extra = {}) {
+    RunResult r;
+    std::filesystem::path out = cwd / ".stdout", err = cwd / ".stderr";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(cwd.c_str()) != 0) _exit(126);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int n = open("/dev/null", O_RDONLY);
+        dup2(n, 0);
+        dup2(o, 1);
+        dup2(e, 2);
+        for (const auto& kv : env_extra) putenv(const_cast<char*>(kv.c_str()));
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        std::vector<char*> argv;
+        std::string bin = OBRAVIK_BINARY;
+        argv.push_back(bin.data());
+        std::vector<std::string> copy = args;
+        for (auto& a : copy) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(bin.c_str(), argv.data());
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+}
+
+// Line `row` (1-based) of a text snapshot.
+inline std::string snapshot_line(const std::string& txt, int row) {
+    std::istringstream in(txt);
+    std::string line;
+    for (int i = 0; i < row && std::getline(in, line); ++i) {
+    }
+    return line;
+}
