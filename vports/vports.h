@@ -36,3 +36,5 @@ int16_t viewport_count();
 int32_t viewport_memory();
 // Module start-up (not ready, standard colours).
 void init_vports_module();
+// Tests: the next allocation of the module fails as if the heap were full.
+void vports_fail_next_allocation();

@@ -1,0 +1,72 @@
+// Keyboard input and beeps.  read_key is the reader of the program's own
+// screens (type-ahead discarded, a beep before every wait); read_key_code is
+// the text-window module's reader, which carries the Alt+G sound switch.
+// Both drain every pending key, so that a burst counts as its last key.
+#include "twindows/keys.h"
+
+#include "platform/crt.h"
+
+uint8_t key_code = 0;
+uint8_t window_key = 0;
+uint8_t window_key_scan = 0;
+uint16_t window_key_code = 0;
+bool sound_on = false;
+
+namespace {
+
+constexpr uint16_t alt_g_code = 0x2200;
+
+// count tones from the tone table, k = count down to 1, then a pause.
+void play_tones(int count, int tone_ms, int pause_ms) {
+    for (int k = count; k >= 1; --k) {
+        sound(tone_table[k % 2]);
+        delay(tone_ms);
+        nosound();
+    }
+    delay(pause_ms);
+}
+
+}  // namespace
+
+uint8_t upcase_key(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+
+void beep(int16_t count) {
+    if (count <= 0) return;
+    play_tones(count, 70, 50);
+}
+
+void warn_beep(uint8_t count) {
+    if (!sound_on || count == 0) return;
+    play_tones(count, 50, 30);
+}
+
+void read_key() {
+    empty_type_ahead();
+    beep(1);
+    do {
+        uint8_t c = readkey();
+        if (c == 0) {
+            readkey();  // the second code of an extended key is not wanted here
+            key_code = 0;
+        } else {
+            key_code = upcase_key(c);
+        }
+    } while (keypressed());
+}
+
+void wait_for_esc() {
+    do {
+        read_key();
+    } while (key_code != 27);
+}
+
+void read_key_code() {
+    do {
+        uint8_t c = readkey();
+        window_key_scan = 0;
+        if (c == 0) window_key_scan = readkey();
+        window_key = upcase_key(c);
+        window_key_code = static_cast<uint16_t>(window_key + 256 * window_key_scan);
+    } while (keypressed());
+    if (window_key_code == alt_g_code) sound_on = !sound_on;
+}

@@ -1,0 +1,94 @@
+// The key-legend line on row 25 and the small message boxes above it.
+#include "twindows/legend.h"
+
+#include <cmath>
+
+#include "platform/crt.h"
+#include "platform/runtime.h"
+#include "twindows/keys.h"
+#include "twindows/screen.h"
+
+uint16_t legend_highlight = 0;
+bool message_hid_cursor = false;
+
+namespace {
+
+struct Span {
+    int16_t column, cells;
+};
+
+struct Legend {
+    int16_t number;
+    const char* text;
+    int16_t column;
+    Span spans[3];
+    int span_count;
+};
+
+constexpr Legend legends[] = {
+    {5, "Enter - wybor", 34, {{34, 5}}, 1},
+    {8, "Esc - powrot     Enter - wybor     F1 - informacja", 15, {{15, 3}, {32, 5}, {50, 2}}, 3},
+    {10, "Esc - powrot", 35, {{35, 3}}, 1},
+    {13, "nacisnij dowolny klawisz", 28, {{28, 24}}, 1},
+    {14, "Space - powrot", 33, {{33, 5}}, 1},
+    {17, "Esc, Enter - zatwierdzenie       F1 - informacja", 17, {{17, 10}, {50, 2}}, 2},
+};
+
+constexpr int16_t legend_row = 25;
+
+}  // namespace
+
+void show_key_legend(int16_t n) {
+    legend_highlight = is_mono ? 0x0F : 0x74;
+    textcolor(0);
+    textbackground(7);
+    gotoxy(1, legend_row);
+    clreol();
+    for (const Legend& l : legends) {
+        if (l.number != n) continue;
+        write_at(l.column, legend_row, l.text);
+        for (int i = 0; i < l.span_count; ++i)
+            paint_attributes(l.spans[i].column, legend_row, l.spans[i].cells, static_cast<int16_t>(legend_highlight));
+    }
+    gotoxy(6, legend_row);
+    textcolor(normal_foreground);
+    textbackground(normal_background);
+}
+
+void show_message(const std::string& text) {
+    std::string t = cut(text, 80);
+    if (cursor_visible == 1) {
+        message_hid_cursor = true;
+        set_cursor_visible(false);
+    } else {
+        message_hid_cursor = false;
+    }
+    save_screen();
+    // Half the width, halves rounded to the even neighbour.
+    int16_t h = static_cast<int16_t>(std::nearbyint((static_cast<double>(t.size()) + 1) / 2));
+    draw_box(t, "", alert_colours, static_cast<int16_t>(40 - h), static_cast<int16_t>(40 + h), 21, 23);
+}
+
+void hide_message() {
+    restore_screen();
+    if (message_hid_cursor) set_cursor_visible(true);
+}
+
+void message_wait_esc(const std::string& text) {
+    show_message(text);
+    show_key_legend(10);
+    wait_for_esc();
+    hide_message();
+}
+
+void message_wait_space(const std::string& text) {
+    show_message(text);
+    show_key_legend(14);
+    empty_type_ahead();
+    // Single key bytes: the second code of an extended key counts too.
+    while (readkey() != 32) {
+    }
+    hide_message();
+}
+
+void f2_action() {}

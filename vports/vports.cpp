@@ -1,0 +1,255 @@
+// The viewport manager: starts and closes graphics, owns the viewport over
+// the whole screen, keeps its drawing state for after a printout and reports
+// every failure of the graphics side on the text screen before it ends the
+// program.
+#include "vports/vports.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/runtime.h"
+#include "twindows/keys.h"
+#include "twindows/twindows.h"
+
+#if __has_include("vports/gprint.h")
+#include "vports/gprint.h"
+#define OBRAVIK_HAVE_GPRINT 1
+#else
+// The graphic screen print keeps its own left margin; until that module is
+// in the build the margin is not set.
+void set_print_margin(uint8_t columns) __attribute__((weak));
+#endif
+
+bool vports_ready = false;
+int16_t graph_driver = 0, graph_mode = 0;
+int16_t max_x = 0, max_y = 0;
+ViewportRecord* current_viewport = nullptr;
+ViewportColours viewport_colours;
+
+namespace {
+
+// Figures of the last failed allocation, filled by the failure hook.
+int32_t failed_request = 0;
+int32_t free_memory = 0;
+int32_t largest_block = 0;
+int16_t open_count = 0;
+int32_t viewports_memory = 0;
+
+int32_t request_size = 0;       // the allocation in progress, for the hook
+bool fail_next_allocation = false;
+
+const char* const message_texts[] = {
+    "VPorts not initialized (use init_VPorts)",
+    "Error in call of  open_viewport",
+    "An attempt to use a closed viewport",
+    "Invalid scale/axis parameters",
+    "",
+    "Incompatible parameters of load_viewport",
+    "An attempt to call init_VPorts twice",
+    "Viewport memory exceeds 128 KB",
+    "Temporary viewports must be closed first",
+    " Memory overflow or fragmentation",
+    "Invalid graphic print mode",
+    "Invalid page number of a documentation volume",
+};
+
+int32_t to32(long v) {
+    return static_cast<int32_t>(std::clamp<long>(v, std::numeric_limits<int32_t>::min(),
+                                                 std::numeric_limits<int32_t>::max()));
+}
+
+void record_failure() {
+    failed_request = request_size;
+    free_memory = to32(memavail());
+    largest_block = to32(maxavail());
+    open_count = viewport_count();
+    viewports_memory = viewport_memory();
+}
+
+// The allocation failure hook: the figures are recorded and the failed
+// allocation gives nothing back instead of ending the program.
+void allocation_failed() {
+    record_failure();
+    throw std::bad_alloc();  // a nothrow allocation then returns nullptr
+}
+
+// Installs the hook for one allocation and puts the previous handler back
+// on every way out.
+struct FailureHook {
+    std::new_handler previous;
+    FailureHook() : previous(std::set_new_handler(allocation_failed)) {}
+    ~FailureHook() { std::set_new_handler(previous); }
+    FailureHook(const FailureHook&) = delete;
+    FailureHook& operator=(const FailureHook&) = delete;
+};
+
+ViewportRecord* allocate_record() {
+    request_size = static_cast<int32_t>(sizeof(ViewportRecord));
+    if (fail_next_allocation) {
+        fail_next_allocation = false;
+        record_failure();
+        return nullptr;
+    }
+    return new (std::nothrow) ViewportRecord{};
+}
+
+void reset_screen_state() {
+    cleardevice();
+    graphdefaults();
+    setbkcolor(viewport_colours.background);
+    setcolor(viewport_colours.drawing);
+}
+
+}  // namespace
+
+void init_vports_module() {
+    delete current_viewport;
+    current_viewport = nullptr;
+    vports_ready = false;
+    graph_driver = graph_mode = 0;
+    max_x = max_y = 0;
+    viewport_colours = ViewportColours{};
+    failed_request = free_memory = largest_block = viewports_memory = 0;
+    open_count = 0;
+    fail_next_allocation = false;
+}
+
+void vports_fail_next_allocation() { fail_next_allocation = true; }
+
+void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir) {
+    vports_message(!vports_ready, 6);
+    graph_driver = driver;
+    graph_mode = mode;
+    int d = graph_driver, m = graph_mode;
+    initgraph(d, m, cut(driver_dir, 79));
+    graph_driver = ck16(d);
+    graph_mode = ck16(m);
+    int r = graphresult();
+    vports_message(r == 0, ck16(r));
+    if (driver == DETECT && graph_driver == VGA) {
+        setgraphmode(VGAMED);  // 640 x 350, 16 colours
+        graph_mode = VGAMED;
+    }
+    max_x = ck16(getmaxx());
+    max_y = ck16(getmaxy());
+    current_viewport = nullptr;
+#ifdef OBRAVIK_HAVE_GPRINT
+    set_print_margin(12);
+#else
+    if (set_print_margin) set_print_margin(12);
+#endif
+    vports_ready = true;
+}
+
+void open_screen_viewport(ViewportRecord*& vp) {
+    vports_message(vports_ready, 0);
+    reset_screen_state();
+
+    ViewportRecord* rec;
+    {
+        FailureHook hook;
+        rec = allocate_record();
+        if (!rec) vports_message(false, 9);
+        // One viewport at a time: a record still held is given back.
+        delete current_viewport;
+        current_viewport = rec;
+
+        rec->x1 = 0;
+        rec->y1 = 0;
+        rec->x2 = max_x;
+        rec->y2 = max_y;
+        int split = max_y / 2;
+        // The library gives 0 for an image of 64 KB or more, so each half
+        // is below 64 KB whenever it is not 0.
+        unsigned upper = imagesize(0, 0, max_x, split);
+        unsigned lower = imagesize(0, split + 1, max_x, max_y);
+        rec->upper_size = static_cast<uint16_t>(upper);
+        rec->lower_size = static_cast<uint16_t>(lower);
+        if (upper == 0 || lower == 0) vports_message(false, 7);
+
+        rec->background = static_cast<uint16_t>(getbkcolor());
+        rec->colour = static_cast<uint16_t>(getcolor());
+        textsettingstype ts;
+        gettextsettings(ts);
+        rec->font = ts.font;
+        rec->direction = ts.direction;
+        rec->char_size = ts.charsize;
+        rec->horiz = ts.horiz;
+        rec->vert = ts.vert;
+        linesettingstype ls;
+        getlinesettings(ls);
+        rec->line_style = ls.linestyle;
+        rec->line_pattern = ls.upattern;
+        rec->thickness = ls.thickness;
+        fillsettingstype fs;
+        getfillsettings(fs);
+        rec->fill_pattern = fs.pattern;
+        rec->fill_colour = fs.color;
+
+        setviewport(rec->x1, rec->y1, rec->x2, rec->y2, true);
+        clearviewport();
+        rec->cp_x = 0;
+        rec->cp_y = sub16(rec->y2, rec->y1);  // the bottom-left corner
+    }
+    vp = rec;
+    activate_viewport();
+}
+
+void close_VPorts() {
+    vports_message(vports_ready, 0);
+    delete current_viewport;
+    current_viewport = nullptr;
+    reset_screen_state();
+    closegraph();
+    vports_ready = false;
+}
+
+void activate_viewport() {
+    const ViewportRecord* r = current_viewport;
+    if (!r) return;
+    setviewport(r->x1, r->y1, r->x2, r->y2, true);
+    setbkcolor(r->background);
+    setcolor(r->colour);
+    settextstyle(r->font, r->direction, r->char_size);
+    settextjustify(r->horiz, r->vert);
+    setlinestyle(r->line_style, r->line_pattern, r->thickness);
+    setfillstyle(r->fill_pattern, r->fill_colour);
+    moveto(r->cp_x, r->cp_y);
+}
+
+void get_viewport_colours(ViewportColours& c) { c = viewport_colours; }
+
+void set_viewport_colours(const ViewportColours& c) { viewport_colours = c; }
+
+void vports_message(bool ok, int16_t code) {
+    if (ok) return;
+    if (vports_ready) close_VPorts();
+    close_all_windows();
+    if (code < 0) {
+        std_writeln("Graph message:- ");
+        std_writeln();
+        std_writeln(grapherrormsg(code));
+    } else {
+        const char* text = code < static_cast<int16_t>(std::size(message_texts)) ? message_texts[code] : "";
+        std_writeln(std::string("VPorts message:- ") + " " + text);
+    }
+    if (code == 9) {
+        std_writeln("Number of opened viewports: " + std::to_string(open_count));
+        std_writeln("Heap memory used .........: " + std::to_string(viewports_memory));
+        std_writeln("Extra memory needed ......: " + std::to_string(failed_request));
+        std_writeln("System.MemAvail ..........: " + std::to_string(free_memory));
+        std_writeln("System.MaxAvail ..........: " + std::to_string(largest_block));
+    }
+    warn_beep(3);
+    read_key_code();
+    program_exit(1);
+}
+
+int16_t viewport_count() { return current_viewport ? 1 : 0; }
+
+int32_t viewport_memory() { return current_viewport ? static_cast<int32_t>(sizeof(ViewportRecord)) : 0; }
