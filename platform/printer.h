@@ -44,6 +44,12 @@ struct CapturePrinter : PrinterTarget {
     std::string describe() const override { return "memory"; }
 };
 
+// The page that an 8-pin printer prints from this stream: 480 dots (8 inches)
+// across at 60 dots per inch, 72 dots per inch down, half an inch of paper
+// above and below; palette entry 0 white paper, 1 a black dot.
+struct IndexedImage;  // platform/png.h
+IndexedImage render_printout(const std::vector<uint8_t>& stream);
+
 // The port as the program sees it (machine().printer); no target is a port without a printer.
 int lpt_write(const uint8_t* bytes, std::size_t n);
 uint8_t lpt_status();

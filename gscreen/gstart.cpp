@@ -1,0 +1,122 @@
+// Graphics start-up for the result screen.
+#include "gscreen/gstart.h"
+
+#include <sys/stat.h>
+
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "twindows/exitproc.h"
+#include "twindows/screen.h"
+
+bool first_graphics_start = true;
+ViewportRecord* screen_viewport = nullptr;
+int16_t screen_max_x = 0, screen_max_y = 0;
+int16_t dialog_text_size = 1;
+int16_t dialog_rows = 3;
+int16_t dialog_frame_colour = 15;
+int16_t dialog_fill_colour = 4;
+int16_t bar_key_colour = 4;
+int16_t bar_text_colour = 0;
+int16_t bar_fill_colour = 7;
+std::vector<uint8_t> key_bar_image;
+std::vector<uint8_t> dialog_image;
+
+namespace {
+
+bool is_file(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string with_slash(const std::string& dir) {
+    return dir.empty() || dir.back() == '/' ? dir : dir + "/";
+}
+
+}  // namespace
+
+void init_gscreen() {
+    first_graphics_start = true;
+    screen_viewport = nullptr;
+    screen_max_x = screen_max_y = 0;
+    dialog_text_size = 1;
+    dialog_rows = 3;
+    dialog_frame_colour = 15;
+    dialog_fill_colour = 4;
+    bar_key_colour = 4;
+    bar_text_colour = 0;
+    bar_fill_colour = 7;
+    key_bar_image.clear();
+    dialog_image.clear();
+}
+
+std::string driver_file_name(int driver) {
+    switch (driver) {
+    case CGA: case MCGA: return "CGA.BGI";
+    case EGA: case EGA64: case EGAMONO: case VGA: return "EGAVGA.BGI";
+    case HERCMONO: return "HERC.BGI";
+    case ATT400: return "ATT.BGI";
+    case PC3270: return "PC3270.BGI";
+    default: return "";
+    }
+}
+
+std::string find_driver_dir(const std::string& file_name) {
+    // The current directory first, then the directories of PATH.
+    std::string hit = fsearch(file_name, get_env("PATH"));
+    if (!hit.empty()) {
+        std::string dir, name, ext;
+        fsplit(fexpand(hit), dir, name, ext);
+        return dir;
+    }
+    // Not found: the fallback directory.  An installed program keeps its
+    // driver files beside itself, so when the fallback directory does not
+    // hold the file either, the program's own directory is used when it does.
+    if (!file_name.empty() && !is_file(with_slash(driver_fallback_dir) + file_name)) {
+        std::string beside = path_beside_program(file_name);
+        if (is_file(beside)) {
+            std::string dir, name, ext;
+            fsplit(beside, dir, name, ext);
+            return dir;
+        }
+    }
+    return driver_fallback_dir;
+}
+
+void set_graph_background(int16_t colour) {
+    ViewportColours c;
+    get_viewport_colours(c);
+    c.background = colour;
+    set_viewport_colours(c);
+}
+
+void start_graphics() {
+    int driver = 0, mode = 0;
+    detectgraph(driver, mode);
+    std::string dir = find_driver_dir(driver_file_name(driver));
+    init_VPorts(0, 0, dir);
+    set_graph_background(graph_background);
+    open_screen_viewport(screen_viewport);
+    graphics_active = true;
+    if (first_graphics_start) {
+        screen_max_x = static_cast<int16_t>(getmaxx());
+        screen_max_y = static_cast<int16_t>(getmaxy());
+        settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+        dialog_rows = 3;
+        dialog_frame_colour = 15;
+        bar_text_colour = 0;
+        if (is_mono) {
+            dialog_text_size = 1;
+            dialog_fill_colour = 0;
+            bar_key_colour = 0;
+            bar_fill_colour = 15;
+        } else {
+            dialog_text_size = graph_mode == 1 ? 1 : 2;
+            dialog_fill_colour = 4;
+            bar_key_colour = 4;
+            bar_fill_colour = 7;
+        }
+        key_bar_image.clear();
+        dialog_image.clear();
+        first_graphics_start = false;
+    }
+}

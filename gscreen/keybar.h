@@ -1,0 +1,23 @@
+// The graphic key bar, the printer dialog and the guarded printout of the
+// graphics screen.  The bar and the dialog save the screen area they cover
+// and put it back when they are removed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The key bar "Esc - powrot" near the bottom of the graphics screen.
+void show_key_bar();
+void remove_key_bar();
+void close_printer_dialog();
+// An alert box with the message (cut to 80 characters) over the plot; waits
+// for Esc, restores the screen; key_code becomes ".".
+void printer_failure_dialog(const std::string& message);
+// Prints the graphics screen when the printer is ready, else the dialog.
+void print_if_ready();
+
+// Geometry of the last bar and dialog (for tests and callers that place
+// things next to them).
+extern int16_t bar_line_height;
+extern int16_t bar_char_width;
+extern int16_t dialog_right, dialog_base, dialog_text_width, dialog_text_height;

@@ -1,0 +1,583 @@
+// The printer on the first parallel port and the targets that stand in for
+// the printer on this machine: a printer device, a file, a command that
+// takes the stream on its standard input, and the virtual printer that keeps
+// each printout as the raw stream and as a picture of the printed page.
+//
+// A target hands every byte to the device in the call that receives it (no
+// buffering beyond one call).  Its status is a byte in the PC printer-port
+// layout.  A fault found while a printout is being sent fails every further
+// write of that printout; once the printout is over the fault is reported by
+// the next status query (the printer dialog then shows it) and the next
+// printout tries the target afresh, as after a printer has been seen to.
+#include "platform/printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "platform/png.h"
+#include "platform/runtime.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint8_t status_ready = prn_selected | prn_not_busy;
+// A port whose printer cannot be reached: time-out and I/O error, as the
+// BIOS reports a port with nothing behind it.
+constexpr uint8_t status_absent = prn_timeout | prn_io_error;
+// A printer that failed while printing.
+constexpr uint8_t status_fault = prn_io_error | prn_not_busy;
+
+std::string errno_text(int err) { return std::strerror(err); }
+
+// Writes all n bytes, over partial writes and interrupted calls; 0 or the
+// errno of the failure.  SIGPIPE is held back while writing, so a reader that
+// went away shows as EPIPE and never ends the program; a SIGPIPE raised here
+// is taken off again (unless one was already pending before).
+int write_all(int fd, const uint8_t* p, std::size_t n) {
+    sigset_t pipe_set, old_set, pending;
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    sigprocmask(SIG_BLOCK, &pipe_set, &old_set);
+    sigemptyset(&pending);
+    sigpending(&pending);
+    bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+    int err = 0;
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        if (w == 0) {
+            err = EIO;
+            break;
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    if (err == EPIPE && !was_pending) {
+        struct timespec zero {};
+        while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
+        }
+    }
+    sigprocmask(SIG_SETMASK, &old_set, nullptr);
+    return err;
+}
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+void sleep_short() {
+    struct timespec t {0, 5'000'000};
+    nanosleep(&t, nullptr);
+}
+
+// ---------------------------------------------------------------- file and device
+
+// A printer device (a character device) or a file that collects the stream.
+class FdPrinter final : public PrinterTarget {
+public:
+    FdPrinter(std::string path, bool device) : path_(std::move(path)), device_(device) { open_target(); }
+    ~FdPrinter() override { close_fd(fd_); }
+
+    int write(const uint8_t* bytes, std::size_t n) override {
+        printing_ = true;
+        if (fault_) return fault_code();
+        if (fd_ < 0 && !open_target()) {
+            fault_ = true;
+            return fault_code();
+        }
+        if (n == 0) return 0;
+        int err = write_all(fd_, bytes, n);
+        if (err == 0) return 0;
+        fault_ = true;
+        reason_ = (device_ ? "device write failed: " : "write failed: ") + errno_text(err);
+        if (device_) close_fd(fd_);  // a device that went away is opened again later
+        return fault_code();
+    }
+
+    uint8_t status() override {
+        if (fault_) {
+            if (!printing_) fault_ = false;  // reported; the next printout tries again
+            return fd_ < 0 ? status_absent : status_fault;
+        }
+        if (fd_ < 0 && !open_target()) return status_absent;
+        if (!device_) return status_ready;
+        int raw = 0;
+        if (::ioctl(fd_, LPGETSTATUS, &raw) < 0) return status_ready;  // no printer port behind it
+        // The port's status register as the BIOS reports it: error and
+        // acknowledge are active low on the wire and turned round; the
+        // register's busy bit is already the inverted busy line (set: not busy).
+        return static_cast<uint8_t>((raw & 0xF8) ^ (LP_PERRORP | LP_PACK));
+    }
+
+    void idle() override { printing_ = false; }
+
+    std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
+
+private:
+    int fault_code() const { return device_ ? rt_device_write_fault : rt_disk_write; }
+
+    bool open_target() {
+        int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;  // never wait for a FIFO's reader
+        if (!device_) flags |= O_APPEND | O_CREAT;
+        int fd;
+        do {
+            fd = ::open(path_.c_str(), flags, 0644);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            reason_ = "cannot open: " + errno_text(errno);
+            return false;
+        }
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        fd_ = fd;
+        reason_.clear();
+        return true;
+    }
+
+    std::string path_;
+    bool device_;
+    int fd_ = -1;
+    bool fault_ = false;
+    bool printing_ = false;
+    std::string reason_;
+};
+
+// ---------------------------------------------------------------- command
+
+std::vector<std::string> split_blanks(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+std::string exit_text(int st) {
+    if (WIFEXITED(st)) return "the command ended with status " + std::to_string(WEXITSTATUS(st));
+    if (WIFSIGNALED(st)) return std::string("the command was ended by signal ") + std::to_string(WTERMSIG(st));
+    return "the command ended abnormally";
+}
+
+// Each printout goes to the standard input of a new run of the command.  The
+// command runs directly (no shell); its standard output is discarded, as it
+// has no place on the emulated screen; its standard error stays.
+class PipePrinter final : public PrinterTarget {
+public:
+    explicit PipePrinter(std::string command) : command_(std::move(command)), argv_(split_blanks(command_)) {
+        if (argv_.empty()) reason_ = "no command given";
+    }
+    ~PipePrinter() override {
+        finish_child(2000);
+        reap_lingering(false);
+    }
+
+    int write(const uint8_t* bytes, std::size_t n) override {
+        printing_ = true;
+        if (argv_.empty() || fault_) return rt_device_write_fault;
+        if (pid_ < 0 && !start_child()) {
+            fault_ = true;
+            return rt_device_write_fault;
+        }
+        if (n == 0) return 0;
+        int err = write_all(fd_, bytes, n);
+        if (err == 0) return 0;
+        fault_ = true;
+        reason_ = err == EPIPE ? "the command ended before the printout was complete"
+                               : "write to the command failed: " + errno_text(err);
+        finish_child(0);
+        return rt_device_write_fault;
+    }
+
+    uint8_t status() override {
+        reap_lingering(true);
+        if (argv_.empty()) return status_absent;
+        if (fault_) {
+            if (!printing_) fault_ = false;
+            return status_fault;
+        }
+        return status_ready;
+    }
+
+    void idle() override {
+        if (pid_ >= 0) {
+            int st = finish_child(5000);
+            if (st != 0 && !fault_) {
+                fault_ = true;
+                reason_ = st > 0 ? exit_text(st) : "the command is still running";
+                if (st > 0) std::cerr << "obravik: printer " << describe() << "\n";
+            }
+        }
+        printing_ = false;
+        reap_lingering(true);
+    }
+
+    std::string describe() const override {
+        return "|" + command_ + (reason_.empty() ? "" : " (" + reason_ + ")");
+    }
+
+private:
+    bool start_child() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) < 0) {
+            reason_ = "cannot make a pipe: " + errno_text(errno);
+            return false;
+        }
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[0], 0);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t none, pipe_set;
+        sigemptyset(&none);
+        sigemptyset(&pipe_set);
+        sigaddset(&pipe_set, SIGPIPE);
+        posix_spawnattr_setsigmask(&attr, &none);
+        posix_spawnattr_setsigdefault(&attr, &pipe_set);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        std::vector<char*> argv;
+        for (auto& a : argv_) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = -1;
+        int rc = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        posix_spawnattr_destroy(&attr);
+        ::close(fds[0]);
+        if (rc != 0) {
+            ::close(fds[1]);
+            reason_ = "cannot start " + argv_[0] + ": " + errno_text(rc);
+            return false;
+        }
+        pid_ = pid;
+        fd_ = fds[1];
+        reason_.clear();
+        return true;
+    }
+
+    // Closes the command's input and waits up to wait_ms for it to end:
+    // its wait status, or -1 when it still runs (it is reaped later).
+    int finish_child(int wait_ms) {
+        close_fd(fd_);
+        if (pid_ < 0) return 0;
+        pid_t pid = pid_;
+        pid_ = -1;
+        for (int waited = 0;; waited += 5) {
+            int st = 0;
+            pid_t r = ::waitpid(pid, &st, WNOHANG);
+            if (r == pid) return st;
+            if (r < 0 && errno != EINTR) return 0;  // not ours to wait for any more
+            if (waited >= wait_ms) break;
+            sleep_short();
+        }
+        lingering_.push_back(pid);
+        return -1;
+    }
+
+    void reap_lingering(bool nohang) {
+        std::erase_if(lingering_, [nohang](pid_t pid) {
+            int st = 0;
+            pid_t r = ::waitpid(pid, &st, nohang ? WNOHANG : 0);
+            return r != 0;
+        });
+    }
+
+    std::string command_;
+    std::vector<std::string> argv_;
+    pid_t pid_ = -1;
+    int fd_ = -1;
+    bool fault_ = false;
+    bool printing_ = false;
+    std::string reason_;
+    std::vector<pid_t> lingering_;
+};
+
+// ---------------------------------------------------------------- virtual printer
+
+class VirtualPrinter final : public PrinterTarget {
+public:
+    explicit VirtualPrinter(std::string dir) : dir_(dir.empty() ? std::string(".") : std::move(dir)) {}
+    ~VirtualPrinter() override {
+        try {
+            idle();
+        } catch (...) {
+        }
+    }
+
+    int write(const uint8_t* bytes, std::size_t n) override {
+        if (stream_.size() + n > max_stream) {
+            fault_ = true;
+            reason_ = "the printout is too long";
+            return rt_device_write_fault;
+        }
+        stream_.insert(stream_.end(), bytes, bytes + n);
+        return 0;
+    }
+
+    uint8_t status() override {
+        if (fault_ && stream_.empty()) {
+            fault_ = false;
+            return status_fault;
+        }
+        return fault_ ? status_fault : status_ready;
+    }
+
+    void idle() override {
+        if (stream_.empty()) return;
+        std::vector<uint8_t> stream;
+        stream.swap(stream_);
+        std::string error;
+        if (!save(stream, error)) {
+            fault_ = true;
+            reason_ = error;
+            std::cerr << "obravik: the virtual printer lost a printout: " << error << "\n";
+        }
+    }
+
+    std::string describe() const override {
+        std::string d = "virtual printer (" + dir_ + "/obravik-print-NNN.prn and .png)";
+        return reason_.empty() ? d : d + " (" + reason_ + ")";
+    }
+
+private:
+    static constexpr std::size_t max_stream = 64u << 20;
+
+    std::string path_of(int number, const char* ext) const {
+        char name[40];
+        std::snprintf(name, sizeof name, "obravik-print-%03d.%s", number, ext);
+        return dir_.back() == '/' ? dir_ + name : dir_ + "/" + name;
+    }
+
+    static int create_new(const std::string& path) {
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+
+    static bool write_file(int fd, const std::vector<uint8_t>& bytes, const std::string& path, std::string& error) {
+        int err = write_all(fd, bytes.data(), bytes.size());
+        if (::close(fd) < 0 && err == 0) err = errno;
+        if (err != 0) error = path + ": " + errno_text(err);
+        return err == 0;
+    }
+
+    bool save(const std::vector<uint8_t>& stream, std::string& error) {
+        std::vector<uint8_t> png = encode_png(render_printout(stream));
+        for (int tries = 0; tries < 100000; ++tries, ++next_number_) {
+            std::string prn_path = path_of(next_number_, "prn");
+            int prn = create_new(prn_path);
+            if (prn < 0) {
+                if (errno == EEXIST) continue;
+                error = prn_path + ": " + errno_text(errno);
+                return false;
+            }
+            std::string png_path = path_of(next_number_, "png");
+            int pic = create_new(png_path);
+            if (pic < 0) {
+                int err = errno;
+                ::close(prn);
+                ::unlink(prn_path.c_str());
+                if (err == EEXIST) continue;
+                error = png_path + ": " + errno_text(err);
+                return false;
+            }
+            ++next_number_;
+            bool ok = write_file(prn, stream, prn_path, error);
+            ok = write_file(pic, png, png_path, error) && ok;
+            return ok;
+        }
+        error = "no free file number in " + dir_;
+        return false;
+    }
+
+    std::string dir_;
+    std::vector<uint8_t> stream_;
+    int next_number_ = 0;
+    bool fault_ = false;
+    std::string reason_;
+};
+
+// ---------------------------------------------------------------- the page
+
+// Positions on the page: across in 1/720 inch (every density of the bit image
+// modes falls on it), down in 1/216 inch (the unit of the line spacing).  The
+// picture has 60 dots per inch across and 72 down, as the 8-pin head prints
+// at single density; its needles are 1/72 inch apart.
+constexpr int page_dots_across = 480;          // 8 inches
+constexpr int across_per_dot = 12;             // 1/720 inch per dot at 60 dpi
+constexpr int down_per_dot = 3;                // 1/216 inch per dot at 72 dpi
+constexpr int char_advance = 72;               // 10 characters per inch
+constexpr int form_length = 11 * 216;          // an 11-inch form
+constexpr int page_margin_dots = 36;           // half an inch above and below the printing
+constexpr int max_page_dots_down = 100 * 11 * 72;  // a hundred forms
+
+class Page {
+public:
+    void dot(int x, int y) {  // x in 1/720 inch, y in 1/216 inch: the top needle's position
+        int col = x / across_per_dot;
+        int row = y / down_per_dot;
+        if (x < 0 || col >= page_dots_across || row < 0 || row >= max_page_dots_down) return;
+        if (static_cast<std::size_t>(row) >= rows_.size()) rows_.resize(row + 1, std::vector<uint8_t>(page_dots_across));
+        rows_[row][col] = 1;
+    }
+    void needles(int x, int y, uint8_t pins) {  // bit 7 is the top needle
+        for (int b = 0; b < 8; ++b)
+            if (pins & (0x80 >> b)) dot(x, y + b * down_per_dot);
+    }
+    IndexedImage image(int bottom) const {  // bottom: the paper's position at the end, 1/216 inch
+        int used = std::max(static_cast<int>(rows_.size()), (bottom + down_per_dot - 1) / down_per_dot);
+        used = std::min(used, max_page_dots_down);
+        IndexedImage img;
+        img.width = page_dots_across;
+        img.height = used + 2 * page_margin_dots;
+        img.palette = {0xFFFFFF, 0x000000};
+        img.pixels.assign(static_cast<std::size_t>(img.width) * img.height, 0);
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            std::copy(rows_[r].begin(), rows_[r].end(),
+                      img.pixels.begin() + (r + page_margin_dots) * page_dots_across);
+        return img;
+    }
+
+private:
+    std::vector<std::vector<uint8_t>> rows_;
+};
+
+// Column step of the bit image densities ESC * m, in 1/720 inch.
+int image_step(int m) {
+    switch (m) {
+    case 0: return 12;           // 60 dpi
+    case 1: case 2: return 6;    // 120 dpi
+    case 3: return 3;            // 240 dpi
+    case 4: return 9;            // 80 dpi
+    case 5: return 10;           // 72 dpi
+    case 6: return 8;            // 90 dpi
+    default: return 12;
+    }
+}
+
+}  // namespace
+
+IndexedImage render_printout(const std::vector<uint8_t>& s) {
+    Page page;
+    int x = 0, y = 0, spacing = 36;  // 1/6 inch at power-on
+    std::size_t i = 0, n = s.size();
+    auto bit_image = [&](int m, std::size_t count) {
+        int step = image_step(m);
+        for (std::size_t k = 0; k < count && i < n; ++k, ++i, x += step) page.needles(x, y, s[i]);
+    };
+    while (i < n) {
+        uint8_t c = s[i++];
+        switch (c) {
+        case 0x1B: {
+            if (i >= n) break;
+            uint8_t cmd = s[i++];
+            auto arg = [&]() -> int { return i < n ? s[i++] : -1; };
+            switch (cmd) {
+            case '3': { int a = arg(); if (a >= 0) spacing = a; break; }
+            case 'A': { int a = arg(); if (a >= 0) spacing = 3 * a; break; }
+            case 'J': { int a = arg(); if (a >= 0) y += a; break; }
+            case '2': spacing = 36; break;
+            case '0': spacing = 27; break;
+            case '1': spacing = 21; break;
+            case '@': spacing = 36; break;
+            case '*': {
+                int m = arg(), lo = arg(), hi = arg();
+                if (hi >= 0) bit_image(m, static_cast<std::size_t>(lo + 256 * hi));
+                break;
+            }
+            case 'K': case 'L': case 'Y': case 'Z': {
+                int lo = arg(), hi = arg();
+                int m = cmd == 'K' ? 0 : cmd == 'L' ? 1 : cmd == 'Y' ? 2 : 3;
+                if (hi >= 0) bit_image(m, static_cast<std::size_t>(lo + 256 * hi));
+                break;
+            }
+            default: break;  // other commands are not drawn
+            }
+            break;
+        }
+        case 0x0D: x = 0; break;
+        case 0x0A: y += spacing; x = 0; break;
+        case 0x0C: y = (y / form_length + 1) * form_length; x = 0; break;
+        case 0x08: x = std::max(0, x - char_advance); break;
+        case 0x09: x = (x / (8 * char_advance) + 1) * (8 * char_advance); break;
+        default:
+            if (c >= 0x20 && c != 0x7F) {
+                if (c != ' ') {
+                    // The 8x8 screen font squeezed into the 6 dots of a character cell.
+                    const uint8_t* g = font8x8_glyph(c);
+                    for (int row = 0; g && row < 8; ++row)
+                        for (int col = 0; col < 8; ++col)
+                            if (g[row] & (0x80 >> col))
+                                page.dot(x + (col * 3 / 4) * across_per_dot, y + row * down_per_dot);
+                }
+                x += char_advance;
+            }
+            break;
+        }
+        if (y > max_page_dots_down * down_per_dot) y = max_page_dots_down * down_per_dot;
+    }
+    return page.image(y);
+}
+
+int CapturePrinter::write(const uint8_t* b, std::size_t n) {
+    if (fail_after < 0) {
+        bytes.insert(bytes.end(), b, b + n);
+        return 0;
+    }
+    std::size_t room = bytes.size() < static_cast<std::size_t>(fail_after)
+                           ? static_cast<std::size_t>(fail_after) - bytes.size()
+                           : 0;
+    std::size_t take = std::min(room, n);
+    bytes.insert(bytes.end(), b, b + take);
+    return take == n ? 0 : rt_device_write_fault;
+}
+
+std::shared_ptr<PrinterTarget> make_printer_target(const std::string& spec, const std::string& dir) {
+    if (spec.empty()) return std::make_shared<VirtualPrinter>(dir);
+    if (spec.front() == '|') return std::make_shared<PipePrinter>(spec.substr(1));
+    struct stat st {};
+    bool device = ::stat(spec.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    return std::make_shared<FdPrinter>(spec, device);
+}
+
+int lpt_write(const uint8_t* bytes, std::size_t n) {
+    auto& p = machine().printer;
+    if (!p) return rt_device_write_fault;
+    return p->write(bytes, n);
+}
+
+uint8_t lpt_status() {
+    auto& p = machine().printer;
+    return p ? p->status() : status_absent;
+}
+
+void lpt_idle() {
+    auto& p = machine().printer;
+    if (p) p->idle();
+}
