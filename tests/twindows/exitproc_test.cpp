@@ -1,0 +1,218 @@
+#include "toolkit_fixture.h"
+
+#include <memory>
+
+#include "platform/printer.h"
+#include "platform/runtime.h"
+#include "twindows/legend.h"
+
+class Exit : public Toolkit {};
+
+namespace {
+int centred(int left, int right, const std::string& text) {
+    return (left + right - static_cast<int>(text.size()) + 2) / 2;
+}
+}  // namespace
+
+TEST_F(Exit, NormalEndShowsNothing) {
+    auto before = machine().text;
+    EXPECT_EQ(exit_handler(0), 0);
+    EXPECT_EQ(machine().text, before);
+    EXPECT_TRUE(host_.seen.empty());
+}
+
+TEST_F(Exit, FailureBoxTextsByCode) {
+    struct Case {
+        int code;
+        std::string text;
+    };
+    const Case cases[] = {
+        {200, "Dzielenie przez zero."},
+        {202, "Wyczerpano pojemnosc stosu programu."},
+        {203, "Brak pamieci."},
+        {205, "Nadmiar zmiennopozycyjny."},
+        {207, "Niewlasciwa wartosc argumentu funkcji."},
+        {201, "Blad fatalny!"},
+        {204, "Blad fatalny!"},
+        {206, "Blad fatalny!"},
+        {215, "Blad fatalny!"},
+        {254, "Blad fatalny!"},
+        {2, "Blad operacji na pliku."},
+        {1, "Blad operacji na pliku."},
+        {151, "Blad operacji na pliku."},
+        {153, "Blad operacji na pliku."},
+        {199, "Blad operacji na pliku."},
+        {256, "Blad operacji na pliku."},
+    };
+    const std::string second = "Poinformuj o tym bledzie autorow systemu.";
+    for (const Case& c : cases) {
+        start();
+        keys("x");
+        EXPECT_EQ(exit_handler(c.code), 0) << c.code;
+        ASSERT_EQ(host_.seen.size(), 1u) << c.code;
+        const auto& t = host_.seen[0].text;
+        EXPECT_EQ(char_at(t, 3, 2), 0xDA) << c.code;
+        EXPECT_EQ(char_at(t, 78, 5), 0xD9) << c.code;
+        int x1 = centred(3, 78, c.text);
+        EXPECT_EQ(row_text(t, 3, x1, x1 + static_cast<int>(c.text.size()) - 1), c.text) << c.code;
+        int x2 = centred(3, 78, second);
+        EXPECT_EQ(row_text(t, 4, x2, x2 + static_cast<int>(second.size()) - 1), second) << c.code;
+        EXPECT_EQ(row_text(t, 25, 28, 51), "nacisnij dowolny klawisz") << c.code;
+        EXPECT_EQ(attr_at(t, 28, 25), 0x74);
+        // Then a cleared screen in the start attribute, the cursor shown.
+        EXPECT_EQ(row_text(3), std::string(80, ' ')) << c.code;
+        EXPECT_EQ(row_text(25), std::string(80, ' ')) << c.code;
+        EXPECT_EQ(attr_at(40, 3), machine().startup_attr);
+        EXPECT_EQ(textattr(), machine().startup_attr);
+        EXPECT_EQ(cursor_visible, 1);
+        EXPECT_EQ(saved_screen_count, 0);
+        int beeps = 0;
+        for (auto [hz, ms] : tones()) beeps += hz != 0;
+        EXPECT_EQ(beeps, 1);
+    }
+}
+
+TEST_F(Exit, UserBreakHasItsOwnBoxAboveTheLegend) {
+    keys("Enter");
+    const std::string m = "Bezwarunkowe przerwanie pracy programu - uzyto Ctrl_Break";
+    EXPECT_EQ(exit_handler(255), 0);
+    const auto& t = host_.seen[0].text;
+    EXPECT_EQ(char_at(t, 10, 21), 0xDA);
+    EXPECT_EQ(char_at(t, 70, 23), 0xD9);
+    int x = centred(10, 70, m);
+    EXPECT_EQ(row_text(t, 22, x, x + static_cast<int>(m.size()) - 1), m);
+    EXPECT_EQ(row_text(t, 2, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(row_text(t, 25, 28, 51), "nacisnij dowolny klawisz");
+}
+
+TEST_F(Exit, DriveNotReadyAsksAndKeepsItsCode) {
+    write_at(1, 1, "screen");
+    auto before = machine().text;
+    keys("a Esc");
+    EXPECT_EQ(exit_handler(152), 152);
+    ASSERT_EQ(host_.seen.size(), 2u);
+    EXPECT_EQ(row_text(host_.seen[0].text, 22, 36, 44), " stacja? ");
+    EXPECT_EQ(row_text(host_.seen[0].text, 25, 35, 46), "Esc - powrot");
+    EXPECT_EQ(machine().text, before);
+    EXPECT_NE(machine().stdout_copy.find("Runtime error 152"), std::string::npos);
+}
+
+TEST_F(Exit, FailureInsideTheHandlerIsNotReportedTwice) {
+    // A Ctrl-Break while the handler waits for its key.
+    set_checkbreak(true);
+    machine().break_pending = true;
+    keys("x");
+    EXPECT_EQ(exit_handler(200), 0);
+    EXPECT_EQ(row_text(3), std::string(80, ' '));
+    EXPECT_EQ(cursor_visible, 1);
+}
+
+TEST_F(Exit, ScriptRunningOutIsNotAFailure) {
+    EXPECT_THROW(exit_handler(200), ScriptExhausted);
+}
+
+TEST_F(Exit, BackdropFillsTwentyFourRows) {
+    write_at(1, 25, "legend");
+    draw_backdrop();
+    for (int y = 1; y <= 24; ++y) {
+        EXPECT_EQ(row_text(y), std::string(80, '\xB1')) << y;
+        EXPECT_EQ(attr_at(1, y), 0x70);
+        EXPECT_EQ(attr_at(80, y), 0x70);
+    }
+    EXPECT_EQ(row_text(25), std::string(80, ' '));
+    EXPECT_EQ(textattr(), 0x0F);
+}
+
+TEST_F(Exit, ConfirmStartEnterKeepsTheBackdropOnTheStack) {
+    keys("a F1 Enter");
+    confirm_start();
+    EXPECT_EQ(host_.steps_left(), 0u);
+    EXPECT_EQ(saved_screen_count, 1);
+    EXPECT_EQ(char_at(40, 12), 0xB1);
+    write_at(1, 1, "menu");
+    leave_graphics();  // text only: back to the saved backdrop
+    EXPECT_EQ(char_at(1, 1), 0xB1);
+    EXPECT_EQ(saved_screen_count, 1);
+    EXPECT_FALSE(graphics_active);
+}
+
+TEST_F(Exit, ConfirmStartEscEndsWithACleanScreen) {
+    write_at(1, 1, "title");
+    keys("Esc");
+    try {
+        confirm_start();
+        ADD_FAILURE() << "Esc did not end the program";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(row_text(1), std::string(80, ' '));
+    EXPECT_EQ(cursor_visible, 1);
+}
+
+TEST_F(Exit, RestoreTextScreenAtExit) {
+    write_at(1, 1, "first");
+    save_screen();
+    write_at(1, 1, "second");
+    save_screen();
+    restore_text_screen_at_exit();
+    EXPECT_EQ(saved_screen_count, 0);
+    EXPECT_EQ(row_text(1), std::string(80, ' '));
+    EXPECT_EQ(bios_video_mode(), 3);
+    EXPECT_EQ(cursor_visible, 1);
+}
+
+TEST_F(Exit, DriverFallbackDirectory) {
+    struct Case {
+        std::string program, dir;
+    };
+    const Case cases[] = {
+        {"/usr/lib/obravikdir/obravik", "/usr/lib/"},  // a ten-character directory: its parent
+        {"/opt/ob/obravik", "/opt/ob/"},
+        {"/abcdefghi/obravik", "/abcdefghi/"},         // 11 characters: unchanged
+        {"/abcdefghij/obravik", "/"},                  // 12 characters
+        {"/usr/local/lib/obravik/obravik", "/usr/local//"},
+        {"obravik", ""},
+    };
+    for (const Case& c : cases) {
+        set_program_path(c.program);
+        init_exit_handling();
+        EXPECT_EQ(driver_fallback_dir, c.dir) << c.program;
+    }
+    set_program_path("/" + std::string(100, 'd') + "/obravik");
+    init_exit_handling();
+    EXPECT_EQ(driver_fallback_dir.size(), 67u);
+}
+
+TEST_F(Exit, PathBesideProgram) {
+    set_program_path("/opt/obravik/obravik");
+    EXPECT_EQ(path_beside_program("OBRAVIK.HLP"), "/opt/obravik/OBRAVIK.HLP");
+    set_program_path("/" + std::string(70, 'd') + "/obravik");
+    EXPECT_EQ(path_beside_program("OBRAVIK.HLP"), cut("/" + std::string(70, 'd') + "/OBRAVIK.HLP", 80));
+    EXPECT_EQ(path_beside_program("OBRAVIK.HLP").size(), 80u);
+}
+
+TEST_F(Exit, PrinterStatusMapping) {
+    auto printer = std::make_shared<CapturePrinter>();
+    machine().printer = printer;
+    struct Case {
+        uint8_t status;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {prn_selected | prn_not_busy, 1},
+        {prn_selected, 1},
+        {0x00, 0},
+        {prn_not_busy | prn_acknowledge, 0},
+        {prn_io_error, 4},
+        {prn_io_error | prn_timeout | prn_out_of_paper | prn_selected, 4},
+        {prn_timeout, 3},
+        {prn_timeout | prn_selected, 3},
+        {prn_out_of_paper, 2},
+        {prn_out_of_paper | prn_selected, 2},  // selected and out of paper
+    };
+    for (const Case& c : cases) {
+        printer->status_byte = c.status;
+        EXPECT_EQ(printer_status(), c.result) << std::hex << int(c.status);
+    }
+    machine().printer.reset();
+}

@@ -1,0 +1,152 @@
+#include "toolkit_fixture.h"
+
+#include "twindows/legend.h"
+
+class Legends : public Toolkit {};
+
+TEST_F(Legends, TableTextsColumnsAndHighlights) {
+    struct Span {
+        int column, cells;
+    };
+    struct Case {
+        int16_t n;
+        std::string text;
+        int column;
+        std::vector<Span> spans;
+    };
+    const std::vector<Case> cases = {
+        {5, "Enter - wybor", 34, {{34, 5}}},
+        {8, "Esc - powrot     Enter - wybor     F1 - informacja", 15, {{15, 3}, {32, 5}, {50, 2}}},
+        {10, "Esc - powrot", 35, {{35, 3}}},
+        {13, "nacisnij dowolny klawisz", 28, {{28, 24}}},
+        {14, "Space - powrot", 33, {{33, 5}}},
+        {17, "Esc, Enter - zatwierdzenie       F1 - informacja", 17, {{17, 10}, {50, 2}}},
+        {99, "", 1, {}},
+    };
+    for (bool mono : {false, true}) {
+        for (const Case& c : cases) {
+            start(3, mono ? std::vector<std::string>{"/m"} : std::vector<std::string>{});
+            write_at(1, 25, std::string(80, '#'));
+            show_key_legend(c.n);
+            std::string want = std::string(80, ' ');
+            want.replace(static_cast<std::size_t>(c.column - 1), c.text.size(), c.text);
+            EXPECT_EQ(row_text(25), want) << c.n;
+            std::vector<uint8_t> attrs(81, 0x70);
+            for (Span s : c.spans)
+                for (int x = s.column; x < s.column + s.cells; ++x) attrs[x] = mono ? 0x0F : 0x74;
+            for (int x = 1; x <= 80; ++x) EXPECT_EQ(attr_at(x, 25), attrs[x]) << c.n << " column " << x;
+            EXPECT_EQ(legend_highlight, mono ? 0x0F : 0x74);
+            EXPECT_EQ(wherex(), 6);
+            EXPECT_EQ(wherey(), 25);
+            EXPECT_EQ(textattr(), 0x0F);
+            EXPECT_EQ(attr_at(1, 24), 0x17);
+        }
+    }
+}
+
+TEST_F(Legends, MessageBoxWidthFollowsTheText) {
+    struct Case {
+        std::string text;
+        int left, right, text_column;
+    };
+    const Case cases[] = {
+        {"12345678", 35, 44, 36},   // h = 4, widened by one on the left
+        {"123456789", 35, 45, 36},  // h = 5
+        {"1234567890", 34, 46, 36}, // h = 6
+        {" stacja? ", 35, 45, 36},
+    };
+    for (const Case& c : cases) {
+        start();
+        auto before = machine().text;
+        show_message(c.text);
+        EXPECT_EQ(saved_screen_count, 1);
+        EXPECT_EQ(char_at(c.left, 21), 0xDA) << c.text;
+        EXPECT_EQ(char_at(c.right, 21), 0xBF) << c.text;
+        EXPECT_EQ(char_at(c.left - 1, 21), ' ') << c.text;
+        EXPECT_EQ(char_at(c.right + 1, 21), ' ') << c.text;
+        EXPECT_EQ(char_at(c.left, 23), 0xC0) << c.text;
+        EXPECT_EQ(row_text(22, c.text_column, c.text_column + static_cast<int>(c.text.size()) - 1), c.text);
+        EXPECT_EQ(attr_at(c.left + 1, 22), 0x4F) << c.text;
+        hide_message();
+        EXPECT_EQ(machine().text, before);
+        EXPECT_EQ(saved_screen_count, 0);
+    }
+}
+
+TEST_F(Legends, MessageHidesAVisibleCursorAndShowsItAgain) {
+    set_cursor_visible(true);
+    show_message("abc");
+    EXPECT_TRUE(message_hid_cursor);
+    EXPECT_EQ(cursor_visible, 0);
+    EXPECT_EQ(machine().cursor_start, 0x20);
+    hide_message();
+    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(machine().cursor_start, 6);
+
+    set_cursor_visible(false);
+    show_message("abc");
+    EXPECT_FALSE(message_hid_cursor);
+    hide_message();
+    EXPECT_EQ(cursor_visible, 0);
+}
+
+TEST_F(Legends, WaitEscLeavesTheScreenAsItWas) {
+    set_cursor_visible(true);
+    show_key_legend(8);
+    window(3, 3, 60, 20);
+    gotoxy(7, 9);
+    auto before = machine().text;
+    keys("a Enter Esc");
+    window(1, 1, 80, 25);  // the legend line needs the full screen
+    gotoxy(9, 11);
+    message_wait_esc("Brak pliku");
+    ASSERT_EQ(host_.seen.size(), 3u);
+    const auto& shown = host_.seen[0].text;
+    EXPECT_EQ(row_text(shown, 22, 36, 45), "Brak pliku");
+    EXPECT_EQ(row_text(shown, 25, 35, 46), "Esc - powrot");
+    EXPECT_EQ(machine().text, before);
+    EXPECT_EQ(wherex(), 9);
+    EXPECT_EQ(wherey(), 11);
+    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(saved_screen_count, 0);
+    int beeps = 0;
+    for (auto [hz, t] : tones()) beeps += hz != 0;
+    EXPECT_EQ(beeps, 3);  // every key read beeps
+}
+
+TEST_F(Legends, WaitEscOnMonochromeHighlightsEscBrightOnBlack) {
+    start(7);
+    keys("Esc");
+    message_wait_esc("x");
+    const auto& t = host_.seen[0].text;
+    for (int x = 35; x <= 37; ++x) EXPECT_EQ(attr_at(t, x, 25), 0x0F);
+    for (int x = 38; x <= 46; ++x) EXPECT_EQ(attr_at(t, x, 25), 0x70);
+}
+
+TEST_F(Legends, WaitSpaceTakesSingleBytesWithoutBeeps) {
+    struct Case {
+        const char* script;
+        std::size_t left;
+    };
+    const Case cases[] = {
+        {"Enter Esc Space x", 1},
+        {"Enter Alt+D x", 1},  // Alt+D: 0 then 32
+        {"~Space a Space", 0}, // typed ahead: discarded
+    };
+    for (const Case& c : cases) {
+        start();
+        auto before = machine().text;
+        keys(c.script);
+        message_wait_space("Za duza liczba");
+        EXPECT_EQ(host_.steps_left(), c.left) << c.script;
+        EXPECT_EQ(row_text(host_.seen[0].text, 25, 33, 46), "Space - powrot");
+        EXPECT_TRUE(tones().empty()) << c.script;
+        EXPECT_EQ(machine().text, before) << c.script;
+    }
+}
+
+TEST_F(Legends, F2DoesNothing) {
+    auto before = machine().text;
+    f2_action();
+    EXPECT_EQ(machine().text, before);
+}

@@ -1,0 +1,91 @@
+// The headless machine with the text toolkit started as the program starts it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/hosts/headless/headless.h"
+#include "platform/machine.h"
+#include "twindows/exitproc.h"
+#include "twindows/keys.h"
+#include "twindows/screen.h"
+#include "twindows/twindows.h"
+#include "vports/vports.h"
+
+// A headless host that also keeps a copy of the screen at every wait for a key.
+struct RecordingHost : HeadlessHost {
+    struct Seen {
+        std::array<uint8_t, 4000> text;
+        int cursor_x, cursor_y;  // 1-based, absolute
+    };
+    std::vector<Seen> seen;
+    void pump(Machine& m, bool wait) override {
+        if (wait && m.keys.empty()) seen.push_back({m.text, m.cursor_col + 1, m.cursor_row + 1});
+        HeadlessHost::pump(m, wait);
+    }
+};
+
+inline uint8_t char_at(const std::array<uint8_t, 4000>& t, int x, int y) {
+    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)];
+}
+inline uint8_t attr_at(const std::array<uint8_t, 4000>& t, int x, int y) {
+    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2 + 1)];
+}
+inline std::string row_text(const std::array<uint8_t, 4000>& t, int y, int x1 = 1, int x2 = 80) {
+    std::string s;
+    for (int x = x1; x <= x2; ++x) s += static_cast<char>(char_at(t, x, y));
+    return s;
+}
+inline uint8_t char_at(int x, int y) { return char_at(machine().text, x, y); }
+inline uint8_t attr_at(int x, int y) { return attr_at(machine().text, x, y); }
+inline std::string row_text(int y, int x1 = 1, int x2 = 80) { return row_text(machine().text, y, x1, x2); }
+
+class Toolkit : public ::testing::Test {
+protected:
+    RecordingHost host_;
+
+    // Start the modules in the program's order on a fresh machine.
+    void start(uint8_t mode = 3, std::vector<std::string> args = {}) {
+        machine().echo_stdout = false;
+        reset_machine(Adapter::vga, mode);
+        std::vector<std::string> argv_text = {"obravik"};
+        argv_text.insert(argv_text.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_text) argv.push_back(a.data());
+        set_program_args(static_cast<int>(argv.size()), argv.data());
+        set_program_path("/opt/obravik/obravik");
+        host_ = RecordingHost{};
+        set_host(&host_);
+        init_text_toolkit();
+        init_windows();
+        init_vports_module();
+        init_exit_handling();
+        key_code = 0;
+    }
+
+    void SetUp() override { start(); }
+    void TearDown() override {
+        set_host(nullptr);
+        set_program_path("");
+        set_program_args(0, nullptr);
+    }
+
+    void keys(const std::string& script) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_key_script(script, steps, error)) << error;
+        host_.set_script(std::move(steps));
+    }
+
+    // Tones as (hz, start) pairs, silences included.
+    std::vector<std::pair<int, uint64_t>> tones() const {
+        std::vector<std::pair<int, uint64_t>> t;
+        for (const auto& e : host_.tones()) t.emplace_back(e.hz, e.start_ms);
+        return t;
+    }
+};
