@@ -1,0 +1,163 @@
+#include "app/result.h"
+
+#include <algorithm>
+
+#include "app/region.h"
+#include "app/textbox.h"
+#include "platform/graph.h"
+#include "platform/runtime.h"
+
+#if __has_include("app/realfmt.h")
+#include "app/realfmt.h"
+#else
+std::string format_real(Real80 x, int16_t width, bool& exponent_form);
+#endif
+
+int16_t title_fill = 1;
+int16_t axis_band_colour = 12;
+int16_t axis_band_thickness = 3;
+std::string p_text;
+int16_t headline_x = 0, headline_y = 0, headline_dy = 0;
+int16_t ranges_title_x = 0, ranges_title_y = 0;
+int16_t keys_title_x = 0, keys_title_y = 0;
+int16_t esc_box_x = 0, esc_box_y = 0;
+PlotViewport plot_view{0, 0, 0, 0, true};
+FramePlacement frame_placement{0.01L, 0.65L, 0.99L, 0.2L};
+
+namespace {
+
+// nearest(): ties to even; the result must fit in 16 bits.
+int16_t nearest(Real80 v) { return round16(v); }
+
+// An index into a table of 1 .. size entries.
+int checked_index(int v, int size) {
+    if (v < 1 || v > size) run_error(rt_range_check, "result screen: index");
+    return v;
+}
+
+// A label ending at the centre line and its value starting there.
+void write_label(int16_t px, int16_t y, const std::string& label, const std::string& value) {
+    settextjustify(RIGHT_TEXT, TOP_TEXT);
+    outtextxy(px, y, label);
+    settextjustify(LEFT_TEXT, TOP_TEXT);
+    outtextxy(px, y, value);
+}
+
+void key_box(int16_t px, int16_t y, const char* text) { graph_text_box(px, y, text, DEFAULT_FONT, 1, 0, 7, 7, SOLID_FILL); }
+
+}  // namespace
+
+void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill) {
+    const uint16_t f = cku16(fill);
+    graph_text_box(x, y, region_titles[1] + p_text, DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
+    graph_text_box(x, add16(y, dy), region_titles[checked_index(case_title, 4)], DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
+    graph_text_box(ranges_title_x, ranges_title_y, "ZAKRESY", DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
+    graph_text_box(keys_title_x, keys_title_y, "KLAWISZE", DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
+}
+
+void draw_result_screen() {
+    const int16_t max_x = ck16(getmaxx());
+    const int16_t max_y = ck16(getmaxy());
+
+    // 1. Frame around the screen.
+    setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+    setcolor(15);
+    rectangle(0, 0, max_x, max_y);
+
+    // 2. Text sizes of the default font.
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    const int16_t cw = ck16(textwidth("M"));
+    const int16_t h = ck16(textheight("My"));
+    setcolor(15);
+
+    // 3. P for the headline.
+    bool exponent_form = false;
+    p_text = cut(format_real(param_p, 0, exponent_form), 20);
+
+    // 4. Headline position.
+    headline_x = nearest(max_x * 0.5L);
+    headline_y = mul16(2, h);
+    headline_dy = mul16(3, h);
+    int16_t y = mul16(10, h);
+
+    // 5. Panel: left edge, centre line, "ZAKRESY".
+    const int16_t pl = nearest(max_x * 0.65L);
+    const int16_t px = nearest((static_cast<Real80>(pl) + max_x) * 0.5L);
+    ranges_title_x = px;
+    ranges_title_y = y;
+    y = add16(y, nearest(h * 2.3L));
+    const int16_t pitch = add16(h, 2);
+
+    // 6. The grey bar under the ranges.
+    const int intervals = checked_index(interval_count, 2);
+    setfillstyle(SOLID_FILL, 7);
+    bar(add16(pl, cw), y, sub16(max_x, cw), add16(y, mul16(3 * intervals + 3, pitch)));
+    setcolor(0);
+    y = add16(y, pitch);
+
+    // 7. The ranges; a minimum and its maximum share one width.
+    int k = first_label;
+    for (int i = 1; i <= intervals; ++i) {
+        const int j = wide_region ? 2 : i;
+        bool min_exp = false, max_exp = false;
+        const std::size_t w = std::max(format_real(re_min[j], 0, min_exp).size(), format_real(re_max[j], 0, max_exp).size());
+        const int16_t width = ck16(static_cast<long long>(w));
+        bool e = min_exp || max_exp;
+        write_label(px, y, range_labels[checked_index(k, 7)], format_real(re_min[j], width, e));
+        y = add16(y, pitch);
+        ++k;
+        bool reset = false;
+        write_label(px, y, range_labels[checked_index(k, 7)], format_real(re_max[j], width, reset));
+        y = add16(y, mul16(2, pitch));
+        ++k;
+    }
+
+    // 8. The largest ordinate, then the "KLAWISZE" position.
+    bool im_exp = false;
+    write_label(px, y, range_labels[7], format_real(im_max, 0, im_exp));
+    y = add16(y, mul16(6, pitch));
+    keys_title_x = px;
+    keys_title_y = y;
+
+    // 9. Headlines and panel headings.
+    draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
+
+    // 10. The plot frame; the curves are clipped to its rectangle.
+    draw_plot_frame(frame_placement, plot_window, plot_colours, plot_view, "Re ", " Im");
+    plot_view.clip = true;
+
+    // 11. The boundary, part by part.
+    const int parts = checked_index(part_count, 2);
+    for (int i = 1; i <= parts; ++i) {
+        const Real80 from = re_min[i], to = re_max[i];
+        on_axis = true;
+        trace_curve(plot_view, plot_window, boundary_point, from, to, 100, axis_band_colour, axis_band_thickness);
+        trace_curve(plot_view, plot_window, boundary_point, from, to, 100, 0, 1);
+        on_axis = false;
+        upper_branch = true;
+        trace_curve(plot_view, plot_window, boundary_point, from, to, 100, 15, 1);
+        upper_branch = false;
+        trace_curve(plot_view, plot_window, boundary_point, from, to, 100, 15, 1);
+        if (wide_region) {
+            // The four bulges beyond x = 0 and x = -1/P.
+            boundary_mode = 3;
+            const bool branches[4][2] = {{true, true}, {false, true}, {false, false}, {true, false}};
+            for (const auto& b : branches) {
+                upper_branch = b[0];
+                upper_half = b[1];
+                trace_curve(plot_view, plot_window, boundary_point, 0, cross_height, 100, 15, 1);
+            }
+        }
+        setviewport(0, 0, max_x, max_y, true);
+    }
+
+    // 12. Key boxes.
+    y = add16(y, nearest(pitch * 2.5L));
+    key_box(px, y, "  D - druk ekranu  ");
+    y = add16(y, mul16(2, pitch));
+    key_box(px, y, "  N - nowe dane    ");
+    y = add16(y, mul16(2, pitch));
+    esc_box_x = px;
+    esc_box_y = y;
+    key_box(px, y, "Esc - koniec obl.  ");
+}
