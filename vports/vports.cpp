@@ -15,15 +15,8 @@
 #include "platform/runtime.h"
 #include "twindows/keys.h"
 #include "twindows/twindows.h"
-
-#if __has_include("vports/gprint.h")
 #include "vports/gprint.h"
-#define OBRAVIK_HAVE_GPRINT 1
-#else
-// The graphic screen print keeps its own left margin; until that module is
-// in the build the margin is not set.
-void set_print_margin(uint8_t columns) __attribute__((weak));
-#endif
+
 
 bool vports_ready = false;
 int16_t graph_driver = 0, graph_mode = 0;
@@ -138,11 +131,7 @@ void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir) {
     max_x = ck16(getmaxx());
     max_y = ck16(getmaxy());
     current_viewport = nullptr;
-#ifdef OBRAVIK_HAVE_GPRINT
     set_print_margin(12);
-#else
-    if (set_print_margin) set_print_margin(12);
-#endif
     vports_ready = true;
 }
 
