@@ -29,6 +29,7 @@
 namespace {
 
 std::vector<std::string> args;
+std::string argv0;
 std::string pinned_program_path;
 int last_io_result = 0;
 
@@ -92,6 +93,7 @@ constexpr int ctrl_z = 0x1A;
 
 void set_program_args(int argc, char** argv) {
     args.clear();
+    argv0 = argc > 0 && argv && argv[0] ? argv[0] : "";
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
 }
 
@@ -102,6 +104,8 @@ std::string program_path() {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec && !p.empty()) return p.string();
+    // Without /proc: the name the program was started by, when it has a directory.
+    if (argv0.find('/') != std::string::npos) return fexpand(argv0);
     return "";
 }
 

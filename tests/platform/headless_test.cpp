@@ -231,6 +231,24 @@ TEST_F(Snapshots, EveryWaitForAScriptedKeyWritesTheScreen) {
     EXPECT_FALSE(std::filesystem::exists(dir_ / "deeper" / "003.txt"));
 }
 
+TEST_F(Snapshots, GraphicsScreenIsWrittenAsAPicture) {
+    use("x");
+    GraphicsState& g = machine().g;
+    g.active = true;
+    g.width = 640;
+    g.height = 350;
+    g.colours = 16;
+    g.fb.assign(640 * 350, 0);
+    g.fb[5] = 14;
+    EXPECT_EQ(readkey(), 'x');
+    std::ifstream in(dir_ / "deeper" / "000.png", std::ios::binary);
+    std::string head(8, '\0');
+    in.read(head.data(), 8);
+    EXPECT_EQ(head, "\x89PNG\r\n\x1A\n");
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "deeper" / "000.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "deeper" / "000.attr"));
+}
+
 TEST_F(Snapshots, NoDirectoryNoFilesAndAnUnwritableDirectoryDoesNotStopTheRun) {
     HeadlessHost quiet(parse_ok("x"));
     set_host(&quiet);

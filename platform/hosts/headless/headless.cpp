@@ -257,7 +257,8 @@ void HeadlessHost::inject_busy(Machine& m) {
 
 void HeadlessHost::pump(Machine& m, bool wait) {
     if (!wait) {
-        if (++polls_since_wait_ >= 2) inject_busy(m);
+        if (polls_since_wait_ < 2) ++polls_since_wait_;
+        if (polls_since_wait_ >= 2) inject_busy(m);
         return;
     }
     inject_busy(m);
