@@ -8,6 +8,7 @@
 #include "platform/host.h"
 #include "platform/hosts/headless/headless.h"
 #include "platform/machine.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -133,6 +134,40 @@ TEST_F(Keyboard, TonesAreLoggedOnTheVirtualClock) {
     EXPECT_EQ(t[2].hz, 586);
     EXPECT_EQ(t[3].start_ms, 190u);
     EXPECT_EQ(t[3].hz, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A host on which Ctrl-Break is pressed while the program waits, then a key.
+struct BreakingHost : Host {
+    void present(const Machine&) override {}
+    void pump(Machine& m, bool wait) override {
+        if (!wait) return;
+        m.break_pending = true;
+        push_key('k');
+    }
+    void tone(int) override {}
+    void sleep_ms(Machine&, int) override {}
+};
+
+TEST(KeyboardBreak, CtrlBreakDuringAWaitEndsTheProgramOnlyWhileChecked) {
+    BreakingHost h;
+    reset_machine();
+    set_host(&h);
+    set_checkbreak(false);
+    EXPECT_EQ(readkey(), 'k');
+    EXPECT_FALSE(machine().break_pending);
+    set_checkbreak(true);
+    int code = 0;
+    try {
+        readkey();
+    } catch (const RunError& e) {
+        code = e.code;
+    }
+    set_host(nullptr);
+    EXPECT_EQ(code, 255);
 }
 
 }  // namespace
