@@ -28,3 +28,13 @@ void classify_region();
 Real80 inner_root(Real80 p);
 Real80 outer_root(Real80 p);
 void boundary_point(Real80 t, Real80& x, Real80& y, bool at_end);
+
+// The largest |Im z| of the whole region: 1/sqrt(1 - 4P) for P <= 1/6,
+// sqrt(8P - 1)/(2P) above.
+Real80 region_im_extent(Real80 p);
+// Half the length of the stable segment of the imaginary axis:
+// sqrt(2P - 1)/P for P > 1/2, else 0.
+Real80 region_imaginary_interval(Real80 p);
+// The ordinate range of the plot for a largest ordinate im: -2 .. 2 above
+// 0.7, otherwise -1.1 im .. 1.1 im.
+void region_ordinate_window(Real80 im, Real80& y_min, Real80& y_max);

@@ -1,0 +1,19 @@
+// The text in which the result screen shows every number: P in the
+// headline, the ranges and the largest ordinate in the panel.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/runtime.h"
+
+// A fixed text with seven decimals, right-aligned in width characters (never
+// cut), or the 12-character exponent text " d.dddE+dddd" when exponent_form
+// is true on entry or when x > 9999.99999, x < -999.99999 or 0 < |x| < 0.0001;
+// exponent_form tells which of the two the result is.  Both round half up on
+// the exact decimal value of x.  The result is at most 80 characters long.
+std::string format_real(Real80 x, int16_t width, bool& exponent_form);
+
+// The two forms on their own.
+std::string real_fixed_text(Real80 x);
+std::string real_exponent_text(Real80 x);

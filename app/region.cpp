@@ -1,0 +1,319 @@
+// The method family R(z) = 1 + z + P z^2: which shape the region of absolute
+// stability has for a given P, its stable real intervals, its largest
+// ordinate, the plot window, and the boundary point for a curve parameter.
+//
+// Every quantity is formed so that no two nearly equal numbers are
+// subtracted: for tiny |P| the coefficients of the boundary equation grow
+// like 1/P^2 while the root that is kept is of order 1, and the plain
+// formulas would lose about 2*|log10 P| digits of it.  The root that is kept,
+// the tolerance that selects it and the sampling of the largest ordinate are
+// those of the plain formulas; only the arithmetic differs.
+//
+// A floating-point fault (overflow, division by zero, invalid operation) in
+// any of these computations ends the program with its run-time error; no
+// NaN or infinity is ever handed on.
+#include "app/region.h"
+
+#include <cfenv>
+#include <cmath>
+
+Real80 param_p = 0.6L;
+Real80 re_min[3] = {0, 0, 0}, re_max[3] = {0, 0, 0};
+Real80 im_max = 0;
+int16_t interval_count = 1, part_count = 1, case_title = 2, first_label = 5, boundary_mode = 2;
+bool wide_region = false;
+Real80 p_squared = 0, two_p = 0, two_p_squared = 0, four_p_minus_one = 0;
+Real80 centre_re = 0, half_width = 0, cross_height = 0;
+RegionWindow plot_window = {0, 0, 0, 0};
+
+bool on_axis = false, upper_branch = true, upper_half = true;
+
+const std::string region_titles[5] = {
+    "",
+    "OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA   P = a*v = ",
+    "OBSZAR SPOJNY",
+    "OBIE CZESCI OBSZARU",
+    "CZESC OBSZARU BLIZSZA  (0,0)",
+};
+
+const std::string range_labels[8] = {
+    "",           "Re_min1 = ", "Re_max1 = ", "Re_min2 = ",
+    "Re_max2 = ", "Re_min  = ", "Re_max  = ", "Im_max  = ",
+};
+
+namespace {
+
+constexpr int fault_flags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
+// Watches the floating-point fault flags over one computation.  Flags that
+// were already raised by someone else are put aside for the computation and
+// given back afterwards, so that they neither count as our fault nor get lost
+// for the code that raised them.
+struct FpWatch {
+    bool stale = false;
+    std::fexcept_t saved{};
+};
+
+inline void watch_begin(FpWatch& w) {
+    w.stale = std::fetestexcept(fault_flags) != 0;
+    if (w.stale) {
+        std::fegetexceptflag(&w.saved, FE_ALL_EXCEPT);
+        std::feclearexcept(FE_ALL_EXCEPT);
+    }
+}
+
+inline void watch_end(FpWatch& w, const char* where) {
+    fp_check(where);
+    if (w.stale) std::fesetexceptflag(&w.saved, FE_ALL_EXCEPT);
+}
+
+// Ordinate magnitude of the boundary over the abscissa x (x = t), or the
+// cross height at the ends of the top arc of a wide region.
+//
+// With w = (P x + 1) x the squared ordinate u = y^2 solves
+//   u^2 - 2 B u + C = 0,  C = w (w + 2) / P^2,  B = (2P - 1 - 2P w) / (2 P^2),
+// whose discriminant is D = ((2P - 1)^2 - 4P (4P - 1) w) / (4 P^4).
+// Everything is carried scaled by 2P^2: beta = 2P^2 B, delta = 4P^4 D,
+// c2 = 2P^2 C, so that the roots are (beta -+ sqrt(delta)) / (2P^2) and the
+// one of smaller magnitude is c2 / (beta +- sqrt(delta)).  The selector
+// "B >= 0.9999999999 r" reads the same on the scaled values.
+Real80 ordinate_over(Real80 x, bool at_end) {
+    if (at_end && wide_region) return cross_height;
+    const Real80 p = param_p;
+    const Real80 w = (p * x + 1) * x;
+    const Real80 a = two_p - 1;
+    const Real80 beta = a - two_p * w;
+    const Real80 delta = a * a - (two_p * four_p_minus_one) * (w + w);
+    const Real80 c2 = (w + w) * (w + 2);
+    Real80 u;
+    if (delta >= 0) {
+        const Real80 s = std::sqrt(delta);
+        if (beta >= 0.9999999999L * s) {
+            // The smaller root B - r, as C / (B + r).
+            const Real80 den = beta + s;
+            u = den > 0 ? c2 / den : 0;
+        } else if (beta >= 0) {
+            u = (beta + s) / two_p_squared;  // B + r, both terms positive
+        } else {
+            u = c2 / (beta - s);  // B + r, as C / (B - r)
+        }
+    } else {
+        u = beta / two_p_squared;
+    }
+    return u > 0 ? std::sqrt(u) : 0;
+}
+
+// Abscissa of a bulge of the wide region at the ordinate magnitude t.
+//
+// With s = (P t)^2 and q = sqrt((4P - 1) s + P^2) the squared distance from
+// the centre line is g / P^2, g = q + 0.25 - (s + P).  Since q^2 - P^2 =
+// (4P - 1) s and (3P - 1)^2 - q^2 = (4P - 1)(2P - 1 - s),
+//   g - 0.25 = s (4P - 1)(2P - 1 - s) / ((q + P)(q + 3P - 1)),
+// a product of terms that are not negative on 0 <= s <= 2P - 1.  The
+// right-hand point centre_re + sqrt(g) / P = (sqrt(g) - 0.5) / P is formed
+// as (g - 0.25) / (P (sqrt(g) + 0.5)).
+void bulge_point(Real80 t, Real80& x, Real80& y) {
+    const Real80 p = param_p;
+    const Real80 pt = p * t;
+    const Real80 s = pt * pt;
+    const Real80 q = std::sqrt(four_p_minus_one * s + p_squared);
+    if (p > 0.5L) {
+        const Real80 g_excess = s * four_p_minus_one * ((two_p - 1) - s) / ((q + p) * (q + (p * 3 - 1)));
+        const Real80 root_g = std::sqrt(g_excess + 0.25L);
+        x = upper_branch ? g_excess / (p * (root_g + 0.5L)) : centre_re - root_g / p;
+    } else {
+        // Outside the wide case the bulges do not exist; the plain formula
+        // keeps its own domain there.
+        const Real80 g = q + 0.25L - (s + p);
+        const Real80 d = std::sqrt(g) / p;
+        x = upper_branch ? centre_re + d : centre_re - d;
+    }
+    y = upper_half ? t : -t;
+}
+
+// Ordinate window for the largest ordinate found: the fixed limits 2 and -2,
+// or 1.1 times the largest ordinate when that is 0.7 or less.
+void ordinate_window(Real80 im, Real80& y_min, Real80& y_max) {
+    if (im > 0.7L) {
+        y_min = -2.0L;
+        y_max = 2.0L;
+    } else {
+        y_max = 1.1L * im;
+        y_min = -y_max;
+    }
+}
+
+}  // namespace
+
+void region_ordinate_window(Real80 im, Real80& y_min, Real80& y_max) { ordinate_window(im, y_min, y_max); }
+
+Real80 inner_root(Real80 p) {
+    FpWatch w;
+    watch_begin(w);
+    const Real80 r = 2 / (std::sqrt(0.25L - (p + p)) + 0.5L);
+    watch_end(w, "inner_root");
+    return r;
+}
+
+// With t = 0.5 / P the root is t + sqrt(t (t - 4)).  For P > 0 both terms are
+// positive; t - 4 is formed as (0.5 - 4P) / P, which is exact in its
+// numerator near P = 0.125 where t is close to 4.  For P < 0, t is negative
+// and the sum is formed as 4|t| / (|t| + sqrt(t (t - 4))).  t (t - 4) is a
+// product of two numbers of the size of t: for a P so small that it
+// overflows, the overflow is the run-time error it always was.
+Real80 outer_root(Real80 p) {
+    FpWatch w;
+    watch_begin(w);
+    const Real80 t = 0.5L / p;
+    Real80 r;
+    if (p > 0) {
+        const Real80 t_minus_4 = (0.5L - p * 4) / p;
+        r = t + std::sqrt(t * t_minus_4);
+    } else {
+        const Real80 m = -t;
+        r = (m * 4) / (m + std::sqrt(t * (t - 4)));
+    }
+    watch_end(w, "outer_root");
+    return r;
+}
+
+Real80 region_im_extent(Real80 p) {
+    FpWatch w;
+    watch_begin(w);
+    const Real80 r = p <= 1.0L / 6.0L ? 1 / std::sqrt(1 - p * 4) : std::sqrt(p * 8 - 1) / (p + p);
+    watch_end(w, "region_im_extent");
+    return r;
+}
+
+Real80 region_imaginary_interval(Real80 p) {
+    FpWatch w;
+    watch_begin(w);
+    const Real80 r = p > 0.5L ? std::sqrt(p * 2 - 1) / p : 0.0L;
+    watch_end(w, "region_imaginary_interval");
+    return r;
+}
+
+void boundary_point(Real80 t, Real80& x, Real80& y, bool at_end) {
+    if (boundary_mode < 1 || boundary_mode > 3) return;
+    FpWatch w;
+    watch_begin(w);
+    Real80 bx = t, by = 0;
+    if (boundary_mode == 3) {
+        bulge_point(t, bx, by);
+    } else if (!on_axis) {
+        Real80 d;
+        if (boundary_mode == 1) {
+            // The circle |1 + z| = 1: 1 - (x + 1)^2 = -x (x + 2).
+            d = -(t * (t + 2));
+            d = d > 0 ? std::sqrt(d) : 0;
+        } else {
+            d = ordinate_over(t, at_end);
+        }
+        by = upper_branch ? d : -d;
+    }
+    watch_end(w, "boundary_point");
+    x = fp_check_value(bx, "boundary_point");
+    y = fp_check_value(by, "boundary_point");
+}
+
+void classify_region() {
+    FpWatch w;
+    watch_begin(w);
+    const Real80 p = fp_check_value(param_p, "classify_region");
+
+    // Defaults of every computation; nothing of an earlier P is kept.
+    re_min[1] = re_min[2] = 0;
+    re_max[1] = re_max[2] = 0.0L;
+    centre_re = half_width = cross_height = 0;
+    part_count = 1;
+    boundary_mode = 2;
+    wide_region = p > 0.5L;
+
+    p_squared = p * p;
+    two_p = p + p;
+    two_p_squared = p_squared + p_squared;
+    four_p_minus_one = p * 4 - 1;
+
+    if (p > 0.125L) {
+        interval_count = 1;
+        part_count = 1;
+        case_title = 2;
+        first_label = 5;
+        re_min[1] = -1 / p;
+        if (wide_region) {
+            centre_re = re_min[1] / 2;
+            const Real80 root = std::sqrt(four_p_minus_one);
+            half_width = 1 / root;
+            cross_height = std::sqrt(p * 2 - 1) / p;
+            // -1/(2P) + 1/sqrt(4P - 1) = (2P - 1)^2 / (2P sqrt(4P - 1) (2P + sqrt(4P - 1))).
+            const Real80 a = two_p - 1;
+            re_max[2] = (a / two_p) * (a / (root * (two_p + root)));
+            re_min[2] = centre_re - half_width;
+        }
+    } else if (p > 0) {
+        interval_count = 2;
+        part_count = p > 0.03L ? 2 : 1;
+        case_title = p > 0.03L ? 3 : 4;
+        first_label = 1;
+        re_min[2] = -1 / p;
+        re_max[2] = -outer_root(p);
+        re_min[1] = -inner_root(p);
+    } else if (p == 0) {
+        interval_count = 1;
+        part_count = 1;
+        case_title = 2;
+        first_label = 5;
+        boundary_mode = 1;
+        re_min[1] = -2.0L;
+    } else {
+        interval_count = 2;
+        part_count = p < -0.03L ? 2 : 1;
+        case_title = p < -0.03L ? 3 : 4;
+        first_label = 1;
+        re_min[2] = -1 / p;
+        re_min[1] = -outer_root(p);
+        re_max[2] = re_min[2] - re_min[1];
+    }
+
+    // Abscissa range with margins.
+    Real80 x_min, x_max;
+    if (p >= 0 && wide_region) {
+        x_min = re_min[2];
+        x_max = re_max[2];
+    } else if (p >= 0) {
+        x_min = re_min[part_count];
+        x_max = re_max[1];
+    } else {
+        x_min = re_min[1];
+        x_max = re_max[part_count];
+    }
+    x_min = x_min * 1.0625L;
+    x_max = x_max * 1.0625L;
+    if (x_max == 0) x_max = x_max + (x_max - x_min) * 0.0625L;
+
+    // Largest ordinate.
+    upper_branch = true;
+    on_axis = false;
+    if (p > 0.125L) {
+        im_max = 0;
+        const Real80 step = (re_min[1] - re_max[1]) / 200;
+        for (int i = 0; i <= 200; ++i) {
+            const Real80 x = static_cast<Real80>(i) * step + re_max[1];
+            Real80 bx = 0, by = 0;
+            boundary_point(x, bx, by, i == 0 || i == 200);
+            if (by > im_max) im_max = by;
+        }
+    } else {
+        const Real80 x = (re_max[1] + re_min[1]) * 0.5L;
+        Real80 bx = 0, by = 0;
+        boundary_point(x, bx, by, false);
+        im_max = by;
+    }
+
+    // Ordinate range.
+    Real80 y_min = 0, y_max = 0;
+    ordinate_window(im_max, y_min, y_max);
+
+    plot_window = RegionWindow{x_min, x_max, y_min, y_max};
+    watch_end(w, "classify_region");
+}
