@@ -2,16 +2,11 @@
 
 #include <algorithm>
 
+#include "app/realfmt.h"
 #include "app/region.h"
 #include "app/textbox.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
-
-#if __has_include("app/realfmt.h")
-#include "app/realfmt.h"
-#else
-std::string format_real(Real80 x, int16_t width, bool& exponent_form);
-#endif
 
 int16_t title_fill = 1;
 int16_t axis_band_colour = 12;

@@ -1,0 +1,109 @@
+// The plot frame on the 640 x 350 screen: area, grid, labels, axes, titles
+// and the rectangle it returns.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics_fixture.h"
+#include "plot/frame.h"
+
+namespace {
+
+// Grey area, white frame and labels, yellow axes, green grid, solid frame of normal width.
+constexpr PlotColours test_colours = 0x00012EF8;
+const FramePlacement result_placement{0.01L, 0.65L, 0.99L, 0.2L};
+
+}  // namespace
+
+class FrameTest : public GraphicsTest {
+protected:
+    PlotViewport view{0, 0, 0, 0, false};
+    void draw(const RegionWindow& window, const std::string& y_title = " Im",
+              const FramePlacement& placement = result_placement) {
+        draw_plot_frame(placement, window, test_colours, view, "Re ", y_title);
+    }
+    // Columns (rows) in which every pixel from a to b is of the colour.
+    static std::vector<int> full_columns(int y_a, int y_b, int x_a, int x_b, unsigned colour) {
+        std::vector<int> out;
+        for (int x = x_a; x <= x_b; ++x)
+            if (count(x, y_a, x, y_b, colour) == y_b - y_a + 1) out.push_back(x);
+        return out;
+    }
+    static std::vector<int> full_rows(int x_a, int x_b, int y_a, int y_b, unsigned colour) {
+        std::vector<int> out;
+        for (int y = y_a; y <= y_b; ++y)
+            if (count(x_a, y, x_b, y, colour) == x_b - x_a + 1) out.push_back(y);
+        return out;
+    }
+};
+
+TEST_F(FrameTest, AreaAndOuterFrameOfTheResultScreen) {
+    draw(RegionWindow{-2, 2, -2, 2});
+    // x1 = 6, x2 = 415, y1 = 70, y2 = 346 before the label margins.
+    for (int y : {70, 200, 346}) {
+        EXPECT_EQ(pixel(6, y), 15u) << y;
+        EXPECT_EQ(pixel(415, y), 15u) << y;
+        EXPECT_EQ(pixel(5, y), 0u) << y;
+        EXPECT_EQ(pixel(416, y), 0u) << y;
+    }
+    for (int x : {6, 100, 415}) {
+        EXPECT_EQ(pixel(x, 70), 15u) << x;
+        EXPECT_EQ(pixel(x, 346), 15u) << x;
+        EXPECT_EQ(pixel(x, 69), 0u) << x;
+        EXPECT_EQ(pixel(x, 347), 0u) << x;
+    }
+    EXPECT_EQ(pixel(8, 72), 8u);  // the area's background
+    EXPECT_EQ(pixel(413, 344), 8u);
+}
+
+TEST_F(FrameTest, GridAxesAndTheReturnedRectangle) {
+    draw(RegionWindow{-2, 2, -2, 2});
+    // Labels -1.8 .. 1.8 (four characters): x1 = 6 + 32 + 6, x2 = 415 - 3,
+    // y1 = 70 + 3, y2 = 346 - 14, one row of X labels.
+    // The window -2..2 lies inside the widened -2.04..2.04.
+    EXPECT_EQ(view.x1, 48);
+    EXPECT_EQ(view.y1, 76);
+    EXPECT_EQ(view.x2, 408);
+    EXPECT_EQ(view.y2, 329);
+    EXPECT_FALSE(view.clip);
+
+    // First grid line of each axis solid in field 2 (the ticks -1.8), the others dotted in field 3.
+    EXPECT_EQ(full_rows(67, 119, 73, 332, 14), (std::vector<int>{201, 202, 203, 317}));
+    EXPECT_EQ(full_columns(73, 332, 44, 412, 14), (std::vector<int>{66, 227, 228, 229}));
+    const int dotted_on = count(67, 279, 119, 279, 2), dotted_off = count(67, 279, 119, 279, 8);
+    EXPECT_GT(dotted_on, 10);
+    EXPECT_GT(dotted_off, 10);
+    EXPECT_EQ(dotted_on + dotted_off, 119 - 67 + 1);
+    EXPECT_GT(count(120, 80, 120, 190, 2), 20);
+    EXPECT_GT(count(120, 80, 120, 190, 8), 20);
+    EXPECT_EQ(count(120, 80, 120, 190, 2) + count(120, 80, 120, 190, 8), 111);
+
+    // Arrowheads at the top of the vertical axis and the right end of the horizontal one.
+    EXPECT_EQ(pixel(225, 79), 14u);
+    EXPECT_EQ(pixel(231, 79), 14u);
+    EXPECT_EQ(pixel(406, 199), 14u);
+    EXPECT_EQ(pixel(406, 205), 14u);
+
+    // Labels: Y right-aligned at x1 - 3, X below the area; titles in field 2.
+    EXPECT_GT(count(9, 313, 40, 321, 15), 0);     // "-1.8" at the first horizontal grid line
+    EXPECT_EQ(count(42, 74, 43, 331, 15), 0);
+    EXPECT_GT(count(68, 335, 99, 342, 15), 0);    // "-1.8" under the first vertical grid line
+    EXPECT_GT(count(234, 76, 257, 83, 14), 0);    // " Im" right of the vertical axis
+    EXPECT_GT(count(386, 207, 409, 214, 14), 0);  // "Re " under the horizontal axis, ending at x2 - 2
+}
+
+TEST_F(FrameTest, NoAxesWhenTheRangeLeavesOutZero) {
+    draw(RegionWindow{1, 5, 1, 5});
+    // Only the first grid lines are solid: no axis, no arrowhead.
+    const auto columns = full_columns(view.y1, view.y2, view.x1, view.x2, 14);
+    const auto rows = full_rows(view.x1, view.x2, view.y1, view.y2, 14);
+    EXPECT_EQ(columns.size(), 1u);
+    EXPECT_EQ(rows.size(), 1u);
+}
+
+TEST_F(FrameTest, TheYTitleIsCutToFiveCharacters) {
+    draw(RegionWindow{-2, 2, -2, 2}, "ABCDEFG");
+    EXPECT_GT(count(234, 76, 273, 83, 14), 0);
+    EXPECT_EQ(count(274, 76, 300, 83, 14), 0);
+}

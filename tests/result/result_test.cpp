@@ -1,0 +1,285 @@
+// The graphics text box and the result screen on the emulated VGA at 640 x 350.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "app/region.h"
+#include "app/result.h"
+#include "app/textbox.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "platform/png.h"
+#include "plot/frame.h"
+#include "plot/tracer.h"
+
+namespace {
+
+PlotColours colour_word(std::initializer_list<unsigned> fields) {
+    PlotColours w = 0;
+    int shift = 0;
+    for (unsigned f : fields) {
+        w |= static_cast<PlotColours>(f & 0xF) << shift;
+        shift += 4;
+    }
+    return w;
+}
+
+unsigned pixel(int x, int y) { return machine().g.fb[y * machine().g.width + x]; }
+
+int count(int x1, int y1, int x2, int y2, unsigned colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) n += pixel(x, y) == colour;
+    return n;
+}
+
+// Reads n characters of the 8x8 font drawn in colour with their top-left
+// cell corner at (x, y); '?' for a cell that is no character.
+std::string read_text(int x, int y, int n, unsigned colour) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        char found = '?';
+        for (int c = 32; c < 127 && found == '?'; ++c) {
+            const uint8_t* glyph = font8x8_glyph(static_cast<unsigned char>(c));
+            bool same = true;
+            for (int r = 0; r < 8 && same; ++r)
+                for (int b = 0; b < 8 && same; ++b)
+                    same = ((glyph[r] >> (7 - b)) & 1) == (pixel(x + 8 * i + b, y + r) == colour);
+            if (same) found = static_cast<char>(c);
+        }
+        s += found;
+    }
+    return s;
+}
+
+// Rows from y1 to y2 in which some pixel between x1 and x2 is of the colour.
+std::vector<int> rows_with(int x1, int x2, int y1, int y2, unsigned colour) {
+    std::vector<int> rows;
+    for (int y = y1; y <= y2; ++y)
+        if (count(x1, y, x2, y, colour) > 0) rows.push_back(y);
+    return rows;
+}
+
+}  // namespace
+
+class ResultScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reset_machine();
+        int driver = DETECT, mode = 0;
+        initgraph(driver, mode, OBRAVIK_DATA_DIR);
+        ASSERT_EQ(graphresult(), grOk);
+        setgraphmode(VGAMED);
+        ASSERT_EQ(getmaxx(), 639);
+        ASSERT_EQ(getmaxy(), 349);
+        setbkcolor(0);
+        // The colour look of the main driver.
+        plot_colours = colour_word({0, 15, 14, 2, 1, 0, 1, 0});
+        title_fill = 1;
+        axis_band_colour = 12;
+        axis_band_thickness = 3;
+    }
+    void TearDown() override { closegraph(); }
+
+    static void draw(Real80 p) {
+        param_p = p;
+        classify_region();
+        draw_result_screen();
+    }
+};
+
+TEST(ColourWord, TheColourLookOfThePlot) { EXPECT_EQ(colour_word({0, 15, 14, 2, 1, 0, 1, 0}), 0x01012EF0u); }
+
+TEST_F(ResultScreenTest, TextBoxIsOneCharacterWiderThanItsText) {
+    graph_text_box(320, 100, "  D - druk ekranu  ", DEFAULT_FONT, 1, 0, 7, 15, SOLID_FILL);
+    // 19 characters of 8 pixels: 160 wide, 16 high, framed in colour 15.
+    for (auto [x, y] : {std::pair{240, 92}, {400, 92}, {240, 108}, {400, 108}, {320, 92}, {240, 100}})
+        EXPECT_EQ(pixel(x, y), 15u) << x << "," << y;
+    EXPECT_EQ(pixel(239, 100), 0u);
+    EXPECT_EQ(pixel(401, 100), 0u);
+    EXPECT_EQ(pixel(320, 91), 0u);
+    EXPECT_EQ(pixel(320, 109), 0u);
+    EXPECT_EQ(pixel(241, 93), 7u);
+    EXPECT_EQ(count(241, 93, 399, 107, 7) + count(241, 93, 399, 107, 0), 159 * 15);
+    EXPECT_EQ(read_text(244, 96, 19, 0), "  D - druk ekranu  ");
+
+    // Frame colour 0: no frame, the fill reaches the edge.
+    cleardevice();
+    graph_text_box(320, 100, "  D - druk ekranu  ", DEFAULT_FONT, 1, 0, 7, 0, SOLID_FILL);
+    EXPECT_EQ(pixel(240, 92), 7u);
+    EXPECT_EQ(pixel(400, 108), 7u);
+    EXPECT_EQ(count(0, 0, 639, 349, 15), 0);
+    EXPECT_EQ(read_text(244, 96, 19, 0), "  D - druk ekranu  ");
+}
+
+TEST_F(ResultScreenTest, TextBoxCutsTheTextTo80Characters) {
+    const std::string text(100, 'x');
+    graph_text_box(320, 100, text, DEFAULT_FONT, 1, 15, 1, 0, SOLID_FILL);
+    // 80 characters: a half-width of (8 + 640) / 2 = 324 reaches past both screen edges.
+    EXPECT_EQ(pixel(0, 100), 1u);
+    EXPECT_EQ(read_text(0, 96, 1, 15), "x");
+}
+
+TEST_F(ResultScreenTest, LayoutWithOneInterval) {
+    draw(0.3L);
+    EXPECT_EQ(headline_x, 320);
+    EXPECT_EQ(headline_y, 16);
+    EXPECT_EQ(headline_y + headline_dy, 40);
+    EXPECT_EQ(ranges_title_x, 527);
+    EXPECT_EQ(ranges_title_y, 80);
+    EXPECT_EQ(keys_title_x, 527);
+    EXPECT_EQ(keys_title_y, 198);
+    EXPECT_EQ(esc_box_x, 527);
+    EXPECT_EQ(esc_box_y, 263);
+    EXPECT_TRUE(plot_view.clip);
+    EXPECT_EQ(p_text, "0.3000000");
+
+    // The frame around the screen.
+    EXPECT_EQ(pixel(0, 0), 15u);
+    EXPECT_EQ(pixel(639, 349), 15u);
+    EXPECT_EQ(pixel(639, 200), 15u);
+
+    // Headlines: text 15 on blue in frames of colour 15.
+    const std::string first = region_titles[1] + "0.3000000";
+    const int half = static_cast<int>(first.size()) * 4;
+    EXPECT_EQ(read_text(320 - half, 12, static_cast<int>(first.size()), 15), first);
+    EXPECT_EQ(read_text(320 - 52, 36, 13, 15), "OBSZAR SPOJNY");
+    EXPECT_EQ(pixel(320 - half - 4, 8), 15u);
+    EXPECT_EQ(pixel(320 - half - 3, 9), 1u);
+    EXPECT_EQ(read_text(527 - 28, 76, 7, 15), "ZAKRESY");
+    EXPECT_EQ(read_text(527 - 32, 194, 8, 15), "KLAWISZE");
+
+    // The grey bar from (423, 98) to (631, 158).
+    EXPECT_EQ(pixel(423, 98), 7u);
+    EXPECT_EQ(pixel(631, 158), 7u);
+    EXPECT_EQ(pixel(422, 120), 0u);
+    EXPECT_EQ(pixel(632, 120), 0u);
+    EXPECT_EQ(pixel(500, 97), 0u);
+    EXPECT_EQ(pixel(500, 159), 0u);
+
+    // The label lines, labels ending and values starting at the centre line 527.
+    EXPECT_EQ(read_text(447, 108, 20, 0), "Re_min  = -3.3333333");
+    EXPECT_EQ(read_text(447, 118, 20, 0), "Re_max  =  0.0000000");
+    EXPECT_EQ(read_text(447, 138, 19, 0), "Im_max  = 1.9720266");
+    for (int y : rows_with(423, 631, 98, 158, 0)) {
+        const bool on_a_line = (y >= 108 && y < 116) || (y >= 118 && y < 126) || (y >= 138 && y < 146);
+        EXPECT_TRUE(on_a_line) << y;
+    }
+
+    // Three key boxes, 160 x 16, grey without a visible frame.
+    const char* keys[] = {"  D - druk ekranu  ", "  N - nowe dane    ", "Esc - koniec obl.  "};
+    int y = 223;
+    for (const char* k : keys) {
+        EXPECT_EQ(pixel(447, y - 8), 7u) << y;
+        EXPECT_EQ(pixel(607, y + 8), 7u) << y;
+        EXPECT_EQ(pixel(446, y), 0u) << y;
+        EXPECT_EQ(pixel(608, y), 0u) << y;
+        EXPECT_EQ(pixel(527, y - 9), 0u) << y;
+        EXPECT_EQ(pixel(527, y + 9), 0u) << y;
+        EXPECT_EQ(read_text(451, y - 4, 19, 0), k) << y;
+        y += 20;
+    }
+}
+
+TEST_F(ResultScreenTest, LayoutWithTwoIntervals) {
+    draw(0.1L);
+    EXPECT_EQ(ranges_title_y, 80);
+    EXPECT_EQ(keys_title_y, 228);
+    EXPECT_EQ(esc_box_y, 293);
+    EXPECT_EQ(pixel(631, 188), 7u);
+    EXPECT_EQ(pixel(631, 189), 0u);
+    EXPECT_EQ(read_text(447, 108, 20, 0), "Re_min1 = -2.7639320");
+    EXPECT_EQ(read_text(447, 118, 20, 0), "Re_max1 =  0.0000000");
+    EXPECT_EQ(read_text(447, 138, 21, 0), "Re_min2 = -10.0000000");
+    EXPECT_EQ(read_text(447, 148, 21, 0), "Re_max2 =  -7.2360680");
+    EXPECT_EQ(read_text(447, 168, 19, 0), "Im_max  = 1.2906096");
+    EXPECT_EQ(read_text(320 - 76, 36, 19, 15), "OBIE CZESCI OBSZARU");
+    for (int y : {253, 273, 293}) {
+        EXPECT_EQ(pixel(447, y - 8), 7u) << y;
+        EXPECT_EQ(pixel(607, y + 8), 7u) << y;
+    }
+}
+
+TEST_F(ResultScreenTest, PanelShowsTheExtentOfAWideRegion) {
+    draw(0.6L);
+    EXPECT_EQ(read_text(447, 108, 20, 0), "Re_min  = -1.6784876");
+    EXPECT_EQ(read_text(447, 118, 20, 0), "Re_max  =  0.0118209");
+}
+
+TEST_F(ResultScreenTest, FarIntervalSharesTheWidthOfItsMinimum) {
+    draw(0.01L);
+    EXPECT_EQ(read_text(447, 138, 22, 0), "Re_min2 = -100.0000000");
+    EXPECT_EQ(read_text(447, 148, 22, 0), "Re_max2 =  -97.9583152");
+    EXPECT_EQ(read_text(320 - 112, 36, 28, 15), "CZESC OBSZARU BLIZSZA  (0,0)");
+}
+
+TEST_F(ResultScreenTest, FourTracesPerPartAndFourMoreForAWideRegion) {
+    struct Case { Real80 p; int traces; };
+    const Case cases[] = {{0.3L, 4}, {0.01L, 4}, {0, 4}, {-0.01L, 4}, {0.6L, 8}, {0.1L, 8}, {-0.1L, 8}};
+    for (const Case& c : cases) {
+        cleardevice();
+        const int before = trace_calls;
+        draw(c.p);
+        EXPECT_EQ(trace_calls - before, c.traces) << static_cast<double>(c.p);
+        // The drawing ends on the whole screen.
+        viewporttype vp{};
+        getviewsettings(vp);
+        EXPECT_EQ(vp.left, 0);
+        EXPECT_EQ(vp.top, 0);
+        EXPECT_EQ(vp.right, 639);
+        EXPECT_EQ(vp.bottom, 349);
+    }
+}
+
+TEST_F(ResultScreenTest, TheBoundaryAndTheBandLieInThePlot) {
+    draw(0.3L);
+    // The band over [-1/P, 0] in light red with the dark line along its middle,
+    // on the horizontal axis of the window -2 .. 2.
+    const int axis_y = (plot_view.y1 + plot_view.y2 + 1) / 2;
+    int band = 0;
+    for (int y = axis_y - 3; y <= axis_y + 3; ++y) band += count(plot_view.x1, y, plot_view.x2, y, 12);
+    EXPECT_GT(band, 300);
+    EXPECT_EQ(count(0, 0, plot_view.x1 - 1, 349, 12), 0);
+    EXPECT_EQ(count(plot_view.x2 + 1, 0, 639, 349, 12), 0);
+    // The boundary in white inside the curves' rectangle, upper and lower arcs.
+    EXPECT_GT(count(plot_view.x1, plot_view.y1, plot_view.x2, axis_y - 4, 15), 100);
+    EXPECT_GT(count(plot_view.x1, axis_y + 4, plot_view.x2, plot_view.y2, 15), 100);
+}
+
+TEST_F(ResultScreenTest, EveryKindOfRegionIsDrawn) {
+    for (Real80 p : {0.6L, 0.3L, 0.1L, 0.01L, 0.0L, -0.1L, 5.0L, 0.125L, 0.5L, 1e-12L, -1e-12L, -0.03L, 0.03L, 0.5000001L}) {
+        cleardevice();
+        EXPECT_NO_THROW(draw(p)) << static_cast<double>(p);
+        EXPECT_GT(count(plot_view.x1, plot_view.y1, plot_view.x2, plot_view.y2, 15), 50) << static_cast<double>(p);
+    }
+}
+
+TEST_F(ResultScreenTest, TitlesRedrawnAroundAPrintout) {
+    draw(0.3L);
+    draw_result_titles(headline_x, headline_y, headline_dy, 0);
+    const std::string first = region_titles[1] + "0.3000000";
+    const int half = static_cast<int>(first.size()) * 4;
+    EXPECT_EQ(pixel(320 - half - 3, 9), 0u);  // black fill for the printout
+    EXPECT_EQ(read_text(320 - half, 12, static_cast<int>(first.size()), 15), first);
+    EXPECT_EQ(pixel(527 - 31, 73), 0u);
+    draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
+    EXPECT_EQ(pixel(320 - half - 3, 9), 1u);
+    EXPECT_EQ(pixel(527 - 31, 73), 1u);
+}
+
+// Pictures of the result screen for a look by eye.
+TEST_F(ResultScreenTest, PicturesOfTheResultScreen) {
+    const std::string dir = std::string(OBRAVIK_TEST_TMP) + "/result";
+    std::filesystem::create_directories(dir);
+    const std::pair<const char*, Real80> cases[] = {{"0.6", 0.6L}, {"0.3", 0.3L}, {"0.1", 0.1L}, {"0.01", 0.01L},
+                                                    {"0", 0.0L},   {"-0.1", -0.1L}, {"5", 5.0L}};
+    for (const auto& [name, p] : cases) {
+        cleardevice();
+        draw(p);
+        std::string error;
+        EXPECT_TRUE(write_png(dir + "/result_" + name + ".png", graphics_screen_image(), error)) << error;
+    }
+}
