@@ -156,8 +156,9 @@ bool is_device_name(const std::string& name) {
 
 }  // namespace
 
-uint8_t classify_file(const std::string& full_name) {
-    std::string name = cut(full_name, 80);
+uint8_t classify_file(const std::string& name) {
+    // The whole name is used: a path of more than 80 characters is common on
+    // Linux and must not turn an existing file into a missing one.
     if (name.empty() || name == " " || name == "..") return 0;
 
     // Devices, FIFOs and sockets are never opened: opening one can block.

@@ -1,0 +1,161 @@
+// The headless machine with the text toolkit started as the program starts
+// it, a key script, a copy of the screen at every wait for a key, and a
+// scratch directory of its own for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "entry/field.h"
+#include "entry/help.h"
+#include "entry/menu.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/hosts/headless/headless.h"
+#include "platform/machine.h"
+#include "twindows/exitproc.h"
+#include "twindows/keys.h"
+#include "twindows/legend.h"
+#include "twindows/screen.h"
+#include "twindows/twindows.h"
+
+using ScreenImage = std::array<uint8_t, 4000>;
+
+// A headless host that keeps a copy of the screen at every wait for a key.
+struct RecordingHost : HeadlessHost {
+    struct Seen {
+        ScreenImage text;
+        int cursor_x, cursor_y;  // 1-based, absolute
+        bool cursor_shown;
+    };
+    std::vector<Seen> seen;
+    void pump(Machine& m, bool wait) override {
+        if (wait && m.keys.empty()) seen.push_back({m.text, m.cursor_col + 1, m.cursor_row + 1, m.cursor_start < 0x20});
+        HeadlessHost::pump(m, wait);
+    }
+};
+
+inline uint8_t char_at(const ScreenImage& t, int x, int y) { return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)]; }
+inline uint8_t attr_at(const ScreenImage& t, int x, int y) {
+    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2 + 1)];
+}
+inline std::string text_at(const ScreenImage& t, int x, int y, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += static_cast<char>(char_at(t, x + i, y));
+    return s;
+}
+inline std::string row_text(const ScreenImage& t, int y) { return text_at(t, 1, y, 80); }
+inline uint8_t char_at(int x, int y) { return char_at(machine().text, x, y); }
+inline uint8_t attr_at(int x, int y) { return attr_at(machine().text, x, y); }
+inline std::string text_at(int x, int y, int count) { return text_at(machine().text, x, y, count); }
+inline std::string row_text(int y) { return row_text(machine().text, y); }
+// True when every one of count cells from (x, y) has attribute a.
+inline bool attrs_are(const ScreenImage& t, int x, int y, int count, uint8_t a) {
+    for (int i = 0; i < count; ++i)
+        if (attr_at(t, x + i, y) != a) return false;
+    return true;
+}
+// First and last row on which column x holds character c (0 when none).
+inline std::pair<int, int> rows_with(const ScreenImage& t, int x, uint8_t c) {
+    int first = 0, last = 0;
+    for (int y = 1; y <= 25; ++y)
+        if (char_at(t, x, y) == c) {
+            if (!first) first = y;
+            last = y;
+        }
+    return {first, last};
+}
+
+class EntryTest : public ::testing::Test {
+protected:
+    RecordingHost host_;
+
+    void start(uint8_t mode = 3) {
+        machine().echo_stdout = false;
+        reset_machine(Adapter::vga, mode);
+        char name[] = "obravik";
+        char* argv[] = {name};
+        set_program_args(1, argv);
+        set_program_path(tmp_dir() + "/obravik");
+        host_ = RecordingHost{};
+        set_host(&host_);
+        init_text_toolkit();
+        init_windows();
+        key_code = 0;
+        insert_mode = true;
+        restore_on_close = true;
+        for (auto& t : help_topic) t = 0;
+        help_file_path.clear();
+        overflow_text.clear();
+        show_key_legend(17);  // as the program does before its first field: sets legend_highlight
+    }
+
+    void SetUp() override { start(); }
+    void TearDown() override {
+        set_host(nullptr);
+        set_program_path("");
+        set_program_args(0, nullptr);
+    }
+
+    void keys(const std::string& script) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_key_script(script, steps, error)) << error;
+        host_.set_script(std::move(steps));
+        host_.seen.clear();
+    }
+    const std::vector<RecordingHost::Seen>& seen() const { return host_.seen; }
+    std::size_t steps_left() const { return host_.steps_left(); }
+
+    // Tone frequencies in order, silences left out.
+    std::vector<int> tone_list() const {
+        std::vector<int> t;
+        for (const auto& e : host_.tones())
+            if (e.hz != 0) t.push_back(e.hz);
+        return t;
+    }
+
+    // A scratch directory of this test alone (tests may run in parallel).
+    static std::string tmp_dir() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+        for (char& c : name)
+            if (c == '/') c = '_';
+        std::filesystem::path dir = std::filesystem::path(OBRAVIK_TEST_TMP) / "entry" / name;
+        std::filesystem::create_directories(dir);
+        return dir.string();
+    }
+
+    static void write_file(const std::string& path, const std::string& body) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << body;
+    }
+    static std::string read_file(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // A help file whose volume v has counts[v-1] lines "V<v> line <i>".
+    static std::string help_text(const std::vector<int>& counts) {
+        std::string out;
+        for (std::size_t i = 0; i < counts.size(); ++i) out += (i ? " " : "") + std::to_string(counts[i]);
+        out += "\n";
+        for (std::size_t v = 0; v < counts.size(); ++v)
+            for (int i = 1; i <= counts[v]; ++i) out += "V" + std::to_string(v + 1) + " line " + std::to_string(i) + "\n";
+        return out;
+    }
+    // Writes the help file and makes it the program's; topic t shows volume v.
+    std::string use_help_file(const std::string& body) {
+        help_file_path = tmp_dir() + "/OBRAVIK.HLP";
+        write_file(help_file_path, body);
+        return help_file_path;
+    }
+};
