@@ -107,3 +107,56 @@ TEST_F(FrameTest, TheYTitleIsCutToFiveCharacters) {
     EXPECT_GT(count(234, 76, 273, 83, 14), 0);
     EXPECT_EQ(count(274, 76, 300, 83, 14), 0);
 }
+
+namespace {
+
+// Reads n characters of the 8x8 font drawn in colour from the cell corner (x, y).
+std::string read_text(int x, int y, int n, unsigned colour) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        char found = '?';
+        for (int c = 32; c < 127 && found == '?'; ++c) {
+            const uint8_t* glyph = font8x8_glyph(static_cast<unsigned char>(c));
+            bool same = true;
+            for (int r = 0; r < 8 && same; ++r)
+                for (int b = 0; b < 8 && same; ++b)
+                    same = ((glyph[r] >> (7 - b)) & 1) == (machine().g.fb[(y + r) * 640 + x + 8 * i + b] == colour);
+            if (same) found = static_cast<char>(c);
+        }
+        s += found;
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST_F(FrameTest, CrowdedYLabelsAreLeftOut) {
+    // A low area (y 105 .. 157, the ticks from 108 to 143): the ticks -1.8 .. 1.8 lie about 6 pixels apart.
+    draw(RegionWindow{-2, 2, -2, 2}, " Im", FramePlacement{0.01L, 0.65L, 0.45L, 0.3L});
+    EXPECT_EQ(view.y1, 108);
+    EXPECT_EQ(view.y2, 143);
+    // The lowest label is always written; -1.2 is too close to it, -0.6 is not;
+    // 1.8 would stick out above the area.
+    EXPECT_EQ(read_text(9, 137, 4, 15), "-1.8");  // centred on y = 141
+    EXPECT_EQ(read_text(9, 127, 4, 15), "-0.6");  // y = 131
+    EXPECT_EQ(read_text(17, 116, 3, 15), "0.6");  // y = 120
+    for (int y = 106; y <= 156; ++y) {
+        if (count(9, y, 40, y, 15) == 0) continue;
+        const bool in_a_label = (y >= 116 && y <= 123) || (y >= 127 && y <= 134) || (y >= 137 && y <= 144);
+        EXPECT_TRUE(in_a_label) << y;
+    }
+}
+
+TEST_F(FrameTest, CrowdedXLabelsTakeASecondRowOrAreLeftOut) {
+    // A narrow area (x 6 .. 192): the labels -1800 .. 1800 lie 21 pixels apart.
+    draw(RegionWindow{-2000, 2000, -2, 2}, " Im", FramePlacement{0.01L, 0.3L, 0.99L, 0.2L});
+    // Room for two rows of labels: y2 = 346 - 14 - 11.
+    EXPECT_EQ(view.x1, 45);
+    EXPECT_EQ(view.y2, 319);
+    EXPECT_EQ(read_text(55, 324, 5, 15), "-1800");  // first row
+    EXPECT_EQ(read_text(76, 333, 5, 15), "-1200");  // second row
+    EXPECT_EQ(read_text(118, 324, 1, 15), "0");     // -600 overlaps both rows and is left out
+    EXPECT_EQ(read_text(140, 324, 3, 15), "600");
+    // 1200 and 1800 would reach x2 = 189.
+    EXPECT_EQ(count(166, 322, 190, 345, 15), 0);
+}

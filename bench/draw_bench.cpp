@@ -1,0 +1,65 @@
+// Drawing one whole result screen on the emulated VGA (640 x 350), and the
+// PNG picture of that screen.
+#include <benchmark/benchmark.h>
+
+#include "app/region.h"
+#include "app/result.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "platform/png.h"
+#include "plot/frame.h"
+
+namespace {
+
+void start_vga() {
+    reset_machine();
+    int driver = DETECT, mode = 0;
+    initgraph(driver, mode, OBRAVIK_DATA_DIR);
+    setgraphmode(VGAMED);
+    setbkcolor(0);
+    plot_colours = 0x01012EF0;
+    title_fill = 1;
+    axis_band_colour = 12;
+    axis_band_thickness = 3;
+}
+
+void draw_result_screen_for(benchmark::State& state, Real80 p) {
+    start_vga();
+    if (graphresult() != grOk) {
+        state.SkipWithError("graphics did not start");
+        return;
+    }
+    for (auto _ : state) {
+        cleardevice();
+        param_p = p;
+        classify_region();
+        draw_result_screen();
+        benchmark::DoNotOptimize(machine().g.fb.data());
+    }
+    closegraph();
+}
+
+void BM_ResultScreenWide(benchmark::State& state) { draw_result_screen_for(state, 0.6L); }
+void BM_ResultScreenTwoParts(benchmark::State& state) { draw_result_screen_for(state, 0.1L); }
+
+void BM_EncodeScreenPng(benchmark::State& state) {
+    start_vga();
+    param_p = 0.6L;
+    classify_region();
+    draw_result_screen();
+    const IndexedImage image = graphics_screen_image();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto png = encode_png(image);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+    closegraph();
+}
+
+}  // namespace
+
+BENCHMARK(BM_ResultScreenWide)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ResultScreenTwoParts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncodeScreenPng)->Unit(benchmark::kMicrosecond);
