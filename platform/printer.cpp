@@ -193,7 +193,7 @@ public:
     }
     ~PipePrinter() override {
         finish_child(2000);
-        reap_lingering(false);
+        reap_lingering(true);  // a command that never ends is left to itself
     }
 
     int write(const uint8_t* bytes, std::size_t n) override {
@@ -225,11 +225,13 @@ public:
 
     void idle() override {
         if (pid_ >= 0) {
+            // A command that is still busy with the printout is no fault;
+            // it is reaped later.
             int st = finish_child(5000);
-            if (st != 0 && !fault_) {
+            if (st > 0 && !fault_) {
                 fault_ = true;
-                reason_ = st > 0 ? exit_text(st) : "the command is still running";
-                if (st > 0) std::cerr << "obravik: printer " << describe() << "\n";
+                reason_ = exit_text(st);
+                std::cerr << "obravik: printer " << describe() << "\n";
             }
         }
         printing_ = false;

@@ -1,0 +1,448 @@
+// Graphics start-up, the graphic key bar, the printer dialog and the guarded
+// printout, on the headless machine.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gscreen/gstart.h"
+#include "gscreen/keybar.h"
+#include "platform/crt.h"
+#include "platform/dos.h"
+#include "platform/graph.h"
+#include "platform/hosts/headless/headless.h"
+#include "platform/machine.h"
+#include "platform/printer.h"
+#include "platform/runtime.h"
+#include "twindows/exitproc.h"
+#include "twindows/keys.h"
+#include "twindows/screen.h"
+#include "twindows/twindows.h"
+#include "vports/gprint.h"
+#include "vports/vports.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A headless host that keeps the graphics framebuffer at every wait for a key.
+struct FrameHost : HeadlessHost {
+    std::vector<std::vector<uint8_t>> frames;
+    void pump(Machine& m, bool wait) override {
+        if (wait && m.keys.empty()) frames.push_back(m.g.fb);
+        HeadlessHost::pump(m, wait);
+    }
+};
+
+// Sets an environment variable for one test and puts the old value back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (had_)
+            setenv(name_.c_str(), old_.c_str(), 1);
+        else
+            unsetenv(name_.c_str());
+    }
+
+private:
+    std::string name_, old_;
+    bool had_ = false;
+};
+
+// Changes the working directory for one test.
+class WorkingDir {
+public:
+    explicit WorkingDir(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~WorkingDir() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+fs::path fresh(const std::string& name) {
+    fs::path d = fs::path(OBRAVIK_TEST_TMP) / "gscreen" / name;
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+void put_driver(const fs::path& dir, const std::string& file) {
+    fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / file, dir / file, fs::copy_options::overwrite_existing);
+}
+
+std::string with_slash(const fs::path& p) { return p.string() + "/"; }
+
+class GScreen : public ::testing::Test {
+protected:
+    FrameHost host_;
+    std::shared_ptr<CapturePrinter> printer_ = std::make_shared<CapturePrinter>();
+
+    void start(Adapter adapter = Adapter::vga, bool mono = false) {
+        machine().echo_stdout = false;
+        reset_machine(adapter, mono ? 7 : 3);
+        args_ = {"obravik"};
+        if (mono) args_.push_back("/m");
+        std::vector<char*> argv;
+        for (auto& a : args_) argv.push_back(a.data());
+        set_program_args(static_cast<int>(argv.size()), argv.data());
+        host_ = FrameHost{};
+        set_host(&host_);
+        init_text_toolkit();
+        init_windows();
+        machine().printer = printer_;
+        init_vports_module();
+        init_exit_handling();
+        init_gscreen();
+        key_code = 0;
+        // The drivers beside the (pinned) program; the fallback directory empty.
+        set_program_path(std::string(OBRAVIK_DATA_DIR) + "/obravik");
+        driver_fallback_dir = with_slash(fresh("fallback"));
+    }
+    void SetUp() override { start(); }
+    void TearDown() override {
+        if (vports_ready) close_VPorts();
+        graphics_active = false;
+        machine().printer.reset();
+        set_host(nullptr);
+        set_program_path("");
+        set_program_args(0, nullptr);
+    }
+    void keys(const std::string& script) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        ASSERT_TRUE(parse_key_script(script, steps, error)) << error;
+        host_.set_script(std::move(steps));
+    }
+    // A busy background so that every restored pixel counts.
+    static void fill_pattern() {
+        for (int y = 0; y <= getmaxy(); ++y)
+            for (int x = 0; x <= getmaxx(); ++x) putpixel(x, y, (x * 3 + y * 5 + x / 7) % 16);
+    }
+    static uint8_t px(const std::vector<uint8_t>& fb, int x, int y) {
+        return fb[static_cast<std::size_t>(y) * machine().g.width + x];
+    }
+
+    std::vector<std::string> args_;
+};
+
+// ---------------------------------------------------------------- start-up
+
+TEST(DriverFiles, NameByDriverCode) {
+    struct Case {
+        int driver;
+        const char* file;
+    };
+    for (Case c : {Case{CGA, "CGA.BGI"}, Case{MCGA, "CGA.BGI"}, Case{EGA, "EGAVGA.BGI"}, Case{EGA64, "EGAVGA.BGI"},
+                   Case{EGAMONO, "EGAVGA.BGI"}, Case{VGA, "EGAVGA.BGI"}, Case{HERCMONO, "HERC.BGI"},
+                   Case{ATT400, "ATT.BGI"}, Case{PC3270, "PC3270.BGI"}, Case{IBM8514, ""}, Case{-2, ""},
+                   Case{0, ""}, Case{11, ""}})
+        EXPECT_EQ(driver_file_name(c.driver), c.file) << c.driver;
+}
+
+TEST_F(GScreen, VgaStartsIn640x350WithTheDriverFromTheCurrentDirectory) {
+    fs::path cwd = fresh("cwd");
+    fs::path on_path = fresh("on-path");
+    put_driver(cwd, "EGAVGA.BGI");
+    put_driver(on_path, "EGAVGA.BGI");
+    WorkingDir here(cwd);
+    EnvVar path("PATH", "/nonexistent:" + on_path.string());
+
+    start_graphics();
+    EXPECT_EQ(machine().g.driver_dir, with_slash(cwd));  // before any PATH directory
+    EXPECT_TRUE(graphics_active);
+    EXPECT_TRUE(machine().g.active);
+    EXPECT_EQ(getmaxx(), 639);
+    EXPECT_EQ(getmaxy(), 349);
+    EXPECT_EQ(graph_mode, 1);
+    EXPECT_EQ(screen_max_x, 639);
+    EXPECT_EQ(screen_max_y, 349);
+    EXPECT_NE(screen_viewport, nullptr);
+    EXPECT_EQ(screen_viewport, current_viewport);
+    EXPECT_EQ(viewport_colours.background, graph_background);
+    EXPECT_FALSE(first_graphics_start);
+    // Colour look.
+    EXPECT_EQ(dialog_text_size, 1);
+    EXPECT_EQ(dialog_rows, 3);
+    EXPECT_EQ(dialog_frame_colour, 15);
+    EXPECT_EQ(dialog_fill_colour, 4);
+    EXPECT_EQ(bar_key_colour, 4);
+    EXPECT_EQ(bar_text_colour, 0);
+    EXPECT_EQ(bar_fill_colour, 7);
+    EXPECT_TRUE(key_bar_image.empty());
+    EXPECT_TRUE(dialog_image.empty());
+}
+
+TEST_F(GScreen, TheDriverIsLookedForAlongPathThenInTheFallbackThenBesideTheProgram) {
+    fs::path cwd = fresh("empty-cwd");
+    fs::path on_path = fresh("path-dir");
+    fs::path fallback = fresh("fallback-with");
+    WorkingDir here(cwd);
+    {
+        put_driver(on_path, "EGAVGA.BGI");
+        EnvVar path("PATH", "/nonexistent::" + on_path.string() + "/");
+        EXPECT_EQ(find_driver_dir("EGAVGA.BGI"), with_slash(on_path));
+    }
+    EnvVar path("PATH", "/nonexistent");
+    put_driver(fallback, "HERC.BGI");
+    driver_fallback_dir = with_slash(fallback);
+    EXPECT_EQ(find_driver_dir("HERC.BGI"), with_slash(fallback));
+    // Not in the fallback directory: the program's own directory holds it.
+    EXPECT_EQ(find_driver_dir("EGAVGA.BGI"), std::string(OBRAVIK_DATA_DIR) + "/");
+    // Nowhere at all, or no driver for the adapter: the fallback directory.
+    EXPECT_EQ(find_driver_dir("NOSUCH.BGI"), with_slash(fallback));
+    EXPECT_EQ(find_driver_dir(""), with_slash(fallback));
+
+    // An installed program started from elsewhere finds its drivers.
+    driver_fallback_dir = "/nonexistent/";
+    start_graphics();
+    EXPECT_EQ(machine().g.driver_dir, std::string(OBRAVIK_DATA_DIR) + "/");
+    EXPECT_EQ(getmaxx(), 639);
+}
+
+TEST_F(GScreen, WithoutADriverFileGraphicsFailThroughTheViewportReport) {
+    fs::path cwd = fresh("nowhere");
+    WorkingDir here(cwd);
+    EnvVar path("PATH", "/nonexistent");
+    set_program_path((cwd / "obravik").string());
+    keys("Enter");  // the report waits for a key
+    try {
+        start_graphics();
+        FAIL() << "graphics started without a driver";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.code, 1);
+    }
+    EXPECT_FALSE(graphics_active);
+    EXPECT_NE(machine().stdout_copy.find("Graph message"), std::string::npos) << machine().stdout_copy;
+}
+
+TEST_F(GScreen, AdaptersChooseTheirDriverAndTheLook) {
+    struct Case {
+        Adapter adapter;
+        bool mono;
+        const char* file;
+        int max_x, max_y;
+        int16_t text_size, dialog_fill, key_colour, bar_fill;
+    };
+    const Case cases[] = {
+        {Adapter::vga, false, "EGAVGA.BGI", 639, 349, 1, 4, 4, 7},
+        {Adapter::vga, true, "EGAVGA.BGI", 639, 349, 1, 0, 0, 15},
+        {Adapter::ega, false, "EGAVGA.BGI", 639, 349, 1, 4, 4, 7},
+        {Adapter::herc, true, "HERC.BGI", 719, 347, 1, 0, 0, 15},
+        {Adapter::herc, false, "HERC.BGI", 719, 347, 2, 4, 4, 7},   // Hercules mode 0
+        {Adapter::cga, false, "CGA.BGI", 639, 199, 2, 4, 4, 7},     // CGA high resolution, mode 4
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + std::string(c.mono ? " mono" : " colour"));
+        start(c.adapter, c.mono);
+        ASSERT_EQ(is_mono, c.mono);
+        fs::path cwd = fresh("adapter");
+        put_driver(cwd, c.file);
+        WorkingDir here(cwd);
+        EnvVar path("PATH", "/nonexistent");
+        start_graphics();
+        EXPECT_EQ(machine().g.driver_dir, with_slash(cwd));
+        EXPECT_EQ(screen_max_x, c.max_x);
+        EXPECT_EQ(screen_max_y, c.max_y);
+        EXPECT_EQ(dialog_text_size, c.text_size);
+        EXPECT_EQ(dialog_fill_colour, c.dialog_fill);
+        EXPECT_EQ(bar_key_colour, c.key_colour);
+        EXPECT_EQ(bar_fill_colour, c.bar_fill);
+        EXPECT_EQ(bar_text_colour, 0);
+        EXPECT_EQ(dialog_frame_colour, 15);
+        leave_graphics();
+    }
+}
+
+TEST_F(GScreen, LaterStartsKeepTheFirstStartsMeasurementsAndColours) {
+    start_graphics();
+    EXPECT_EQ(bar_fill_colour, 7);
+    leave_graphics();
+    EXPECT_FALSE(graphics_active);
+    is_mono = true;  // not looked at again
+    screen_max_x = 100;
+    start_graphics();
+    EXPECT_TRUE(graphics_active);
+    EXPECT_EQ(bar_fill_colour, 7);
+    EXPECT_EQ(screen_max_x, 100);
+}
+
+TEST_F(GScreen, BackgroundColourIsReplacedInTheViewportColours) {
+    set_graph_background(5);
+    EXPECT_EQ(viewport_colours.background, 5);
+    EXPECT_EQ(viewport_colours.drawing, 15);
+    EXPECT_EQ(viewport_colours.footer, 12);
+}
+
+// ---------------------------------------------------------------- key bar and dialog
+
+TEST_F(GScreen, KeyBarCoversItsRowsAndIsRemovedPixelForPixel) {
+    start_graphics();
+    fill_pattern();
+    settextjustify(CENTER_TEXT, TOP_TEXT);
+    settextstyle(DEFAULT_FONT, VERT_DIR, 2);
+    setcolor(9);
+    std::vector<uint8_t> before = machine().g.fb;
+
+    show_key_bar();
+    const auto& fb = machine().g.fb;
+    EXPECT_EQ(bar_line_height, 8);
+    EXPECT_EQ(bar_char_width, 8);
+    EXPECT_FALSE(key_bar_image.empty());
+    int key_min_y = 999, key_max_y = -1, key_min_x = 999, text_max_x = -1;
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x) {
+            uint8_t p = px(fb, x, y);
+            if (y < 325 || y > 341) {
+                ASSERT_EQ(p, px(before, x, y)) << x << "," << y;
+                continue;
+            }
+            ASSERT_TRUE(p == 7 || p == 4 || p == 0) << x << "," << y;
+            if (p == 4) key_min_y = std::min(key_min_y, y), key_max_y = std::max(key_max_y, y),
+                        key_min_x = std::min(key_min_x, x);
+            if (p == 0) text_max_x = std::max(text_max_x, x);
+        }
+    // "Esc" in the key colour, the description in the text colour, standing
+    // on the text point y = 337 and ending at x = (639 + 96) div 2 = 367.
+    EXPECT_GE(key_min_y, 329);
+    EXPECT_LE(key_max_y, 337);
+    EXPECT_GE(key_min_x, 367 - 96 + 1);
+    EXPECT_LE(text_max_x, 367);
+    EXPECT_GT(text_max_x, 367 - 8);
+    textsettingstype ts{};
+    gettextsettings(ts);
+    EXPECT_EQ(ts.horiz, RIGHT_TEXT);
+    EXPECT_EQ(ts.vert, BOTTOM_TEXT);
+
+    show_key_bar();  // a second bar replaces the first
+    remove_key_bar();
+    EXPECT_TRUE(key_bar_image.empty());
+    EXPECT_EQ(machine().g.fb, before);
+    gettextsettings(ts);
+    EXPECT_EQ(ts.horiz, CENTER_TEXT);
+    EXPECT_EQ(ts.vert, TOP_TEXT);
+    EXPECT_EQ(ts.direction, VERT_DIR);
+    EXPECT_EQ(ts.charsize, 2);
+    EXPECT_EQ(getcolor(), 9);
+    remove_key_bar();  // nothing to remove
+    EXPECT_EQ(machine().g.fb, before);
+}
+
+TEST_F(GScreen, PrinterDialogWaitsForEscOnlyAndRestoresThePlot) {
+    start_graphics();
+    fill_pattern();
+    moveto(123, 45);
+    std::vector<uint8_t> before = machine().g.fb;
+    keys("x Enter Esc");
+    printer_failure_dialog(" AWARIA DRUKARKI ? ");
+
+    EXPECT_EQ(host_.frames.size(), 3u);  // x and Enter keep it open
+    EXPECT_EQ(host_.steps_left(), 0u);
+    EXPECT_EQ(dialog_right, 607);
+    EXPECT_EQ(dialog_base, 262);
+    EXPECT_EQ(dialog_text_width, 152);
+    EXPECT_EQ(dialog_text_height, 8);
+    const auto& shown = host_.frames.front();
+    // The box spans x = 431..631, y = 238..278; its frame is 3 pixels thick
+    // around (439..623, 246..270); the bar covers y = 325..341.
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x) {
+            bool in_box = x >= 431 && x <= 631 && y >= 238 && y <= 278;
+            bool in_bar = y >= 325 && y <= 341;
+            if (!in_box && !in_bar) {
+                ASSERT_EQ(px(shown, x, y), px(before, x, y)) << x << "," << y;
+            }
+            if (in_box) {
+                ASSERT_TRUE(px(shown, x, y) == 4 || px(shown, x, y) == 15) << x << "," << y;
+            }
+        }
+    EXPECT_EQ(px(shown, 431, 238), 4);
+    EXPECT_EQ(px(shown, 631, 278), 4);
+    for (int x : {438, 439, 440}) EXPECT_EQ(px(shown, x, 258), 15) << x;  // the thick frame
+    for (int y : {245, 246, 247}) EXPECT_EQ(px(shown, 500, y), 15) << y;
+    EXPECT_EQ(px(shown, 623, 270), 15);
+    EXPECT_EQ(px(shown, 437, 258), 4);
+    EXPECT_EQ(px(shown, 441, 258), 4);
+    EXPECT_EQ(px(shown, 500, 244), 4);
+    // The message (ending in a blank) ends at x = 607 and stands on y = 262.
+    int text_max_x = -1, text_max_y = -1, text_min_y = 999;
+    for (int y = 249; y < 268; ++y)
+        for (int x = 460; x < 612; ++x)
+            if (px(shown, x, y) == 15)
+                text_max_x = std::max(text_max_x, x), text_max_y = std::max(text_max_y, y),
+                text_min_y = std::min(text_min_y, y);
+    EXPECT_LE(text_max_x, 607 - 8);
+    EXPECT_GT(text_max_x, 607 - 16);
+    EXPECT_LE(text_max_y, 262);
+    EXPECT_GE(text_min_y, 254);
+
+    EXPECT_EQ(machine().g.fb, before);
+    EXPECT_TRUE(dialog_image.empty());
+    EXPECT_TRUE(key_bar_image.empty());
+    EXPECT_EQ(key_code, '.');
+    EXPECT_EQ(getx(), 123);
+    EXPECT_EQ(gety(), 45);
+    linesettingstype ls{};
+    getlinesettings(ls);
+    EXPECT_EQ(ls.thickness, NORM_WIDTH);
+}
+
+TEST_F(GScreen, MonochromeDialogUsesTheMonochromeColours) {
+    start(Adapter::herc, true);
+    start_graphics();
+    fill_pattern();
+    std::vector<uint8_t> before = machine().g.fb;
+    keys("Esc");
+    printer_failure_dialog(" AWARIA DRUKARKI ? ");
+    ASSERT_EQ(host_.frames.size(), 1u);
+    const auto& shown = host_.frames.front();
+    // 720 x 348: bar rows 323..339; base line nearest(347 * 0.75) = 260.
+    EXPECT_EQ(dialog_base, 260);
+    EXPECT_EQ(px(shown, 0, 323), 1);  // bar fill 15 on the two-colour screen
+    EXPECT_EQ(px(shown, dialog_right + 3 * 8, dialog_base + 16), 0);  // box fill 0
+    EXPECT_EQ(machine().g.fb, before);
+}
+
+TEST_F(GScreen, PrintIfReadyPrintsTheScreenAsItIsWithoutAKeyBar) {
+    start_graphics();
+    fill_pattern();
+    std::vector<uint8_t> before = machine().g.fb;
+    key_code = 'D';
+    print_if_ready();
+    EXPECT_EQ(key_code, '.');
+    EXPECT_TRUE(host_.frames.empty());  // no dialog
+    ASSERT_EQ(printer_->bytes.size(), 3u + 80u * 385u);
+    // The bottom rows (where a bar would be) are printed as the screen shows
+    // them: the last data byte of the first line is row 349 of columns 639..632.
+    uint8_t b = 0;
+    for (int k = 0; k < 8; ++k)
+        if (px(before, 639 - k, 349)) b |= static_cast<uint8_t>(0x80 >> k);
+    EXPECT_EQ(printer_->bytes[3 + 17 + 349], b);
+    EXPECT_EQ(machine().g.fb, before);
+}
+
+TEST_F(GScreen, PrintIfReadyShowsTheDialogWhenThePrinterIsNotReady) {
+    start_graphics();
+    fill_pattern();
+    std::vector<uint8_t> before = machine().g.fb;
+    for (uint8_t status : {uint8_t(prn_selected | prn_out_of_paper), uint8_t(0), uint8_t(prn_timeout),
+                           uint8_t(prn_io_error | prn_selected)}) {
+        printer_->status_byte = status;
+        host_.frames.clear();
+        keys("Esc");
+        print_if_ready();
+        EXPECT_EQ(host_.frames.size(), 1u) << int(status);
+        EXPECT_TRUE(printer_->bytes.empty());
+        EXPECT_EQ(key_code, '.');
+        EXPECT_EQ(machine().g.fb, before);
+    }
+}
+
+}  // namespace
