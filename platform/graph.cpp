@@ -51,6 +51,11 @@
 // it.  Clipping removes single pixels, so the pixels inside the viewport are
 // exactly those of the unclipped line.
 //
+// bar fills in the fill colour; EMPTY_FILL fills with 0 and every other
+// pattern fills solid.  setbkcolor only records the colour: clearing always
+// writes 0.  getpixel reads anywhere on the screen (0 off the screen);
+// putpixel and all drawing are clipped.
+//
 // Text (built-in 8x8 font, size n): textwidth = 8*n*length, textheight = 8*n.
 // For horizontal text the box of w x h pixels is placed at (x, y) by the
 // justification: left x = x (LEFT), x - w/2 (CENTER, integer division), x - w
@@ -671,7 +676,8 @@ unsigned getpixel(int x, int y) {
 }
 
 int textwidth(const std::string& text) {
-    return static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFF)) * 8 * gs().char_size;
+    // Sizes are at most 10, so the product stays within int for any length.
+    return static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF / 80)) * 8 * gs().char_size;
 }
 
 int textheight(const std::string&) { return 8 * gs().char_size; }
@@ -707,6 +713,7 @@ void outtext(const std::string& text) {
 unsigned imagesize(int x1, int y1, int x2, int y2) {
     const long long w = (x2 > x1 ? static_cast<long long>(x2) - x1 : static_cast<long long>(x1) - x2) + 1;
     const long long h = (y2 > y1 ? static_cast<long long>(y2) - y1 : static_cast<long long>(y1) - y2) + 1;
+    if (w > 65536 || h > 65536) return 0;
     const long long bytes = 4 + bits_per_pixel() * ((w + 7) / 8) * h;
     return bytes >= 65536 ? 0u : static_cast<unsigned>(bytes);
 }

@@ -1,6 +1,8 @@
 // imagesize, getimage and putimage.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "graphics_fixture.h"
 
 namespace {
@@ -17,6 +19,9 @@ TEST_F(Images, SizeRule) {
     // 65536 bytes and more give 0.
     EXPECT_EQ(imagesize(0, 0, 7, 16381), 4u + 4u * 16382u);
     EXPECT_EQ(imagesize(0, 0, 7, 16382), 0u);
+    EXPECT_EQ(imagesize(-32768, -32768, 32767, 32767), 0u);
+    EXPECT_EQ(imagesize(std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
+                        std::numeric_limits<int>::max(), std::numeric_limits<int>::max()), 0u);
 
     reset_machine(Adapter::herc);
     int d = DETECT, m = 0;
