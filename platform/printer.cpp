@@ -124,10 +124,7 @@ public:
         if (!device_) return status_ready;
         int raw = 0;
         if (::ioctl(fd_, LPGETSTATUS, &raw) < 0) return status_ready;  // no printer port behind it
-        // The port's status register as the BIOS reports it: error and
-        // acknowledge are active low on the wire and turned round; the
-        // register's busy bit is already the inverted busy line (set: not busy).
-        return static_cast<uint8_t>((raw & 0xF8) ^ (LP_PERRORP | LP_PACK));
+        return pc_printer_status(raw);
     }
 
     void idle() override { printing_ = false; }
@@ -545,6 +542,10 @@ IndexedImage render_printout(const std::vector<uint8_t>& s) {
         if (y > max_page_dots_down * down_per_dot) y = max_page_dots_down * down_per_dot;
     }
     return page.image(y);
+}
+
+uint8_t pc_printer_status(int port_status) {
+    return static_cast<uint8_t>((port_status & 0xF8) ^ (LP_PERRORP | LP_PACK));
 }
 
 int CapturePrinter::write(const uint8_t* b, std::size_t n) {

@@ -50,6 +50,11 @@ struct CapturePrinter : PrinterTarget {
 struct IndexedImage;  // platform/png.h
 IndexedImage render_printout(const std::vector<uint8_t>& stream);
 
+// A parallel port's status register (as the Linux printer driver reports it)
+// in the printer BIOS layout: the error and acknowledge lines are active low
+// and turned round, the register's busy bit already means "not busy".
+uint8_t pc_printer_status(int port_status);
+
 // The port as the program sees it (machine().printer); no target is a port without a printer.
 int lpt_write(const uint8_t* bytes, std::size_t n);
 uint8_t lpt_status();

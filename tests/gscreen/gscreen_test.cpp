@@ -1,6 +1,7 @@
 // Graphics start-up, the graphic key bar, the printer dialog and the guarded
 // printout, on the headless machine.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/driver.h"
+#include "app/region.h"
+#include "app/result.h"
 #include "gscreen/gstart.h"
 #include "gscreen/keybar.h"
 #include "platform/crt.h"
@@ -443,6 +447,55 @@ TEST_F(GScreen, PrintIfReadyShowsTheDialogWhenThePrinterIsNotReady) {
         EXPECT_EQ(key_code, '.');
         EXPECT_EQ(machine().g.fb, before);
     }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the result screen on paper
+
+namespace {
+
+TEST_F(GScreen, TheResultScreenPrintsOnTheVirtualPrinterAsOnTheScreen) {
+    fs::path out = fresh("result-print");
+    set_result_colours();
+    param_p = 0.6L;
+    classify_region();
+    start_graphics();
+    draw_result_screen();
+    std::vector<uint8_t> before = machine().g.fb;
+    machine().printer = make_printer_target("", out.string());
+
+    print_result_screen();
+    lpt_idle();
+
+    EXPECT_EQ(machine().g.fb, before);  // the headline boxes are drawn back
+    std::string prn;
+    {
+        std::FILE* f = std::fopen((out / "obravik-print-000.prn").c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) prn.append(buf, n);
+        std::fclose(f);
+    }
+    ASSERT_EQ(prn.size(), 3u + 80u * 385u);
+    // Every set pixel of the printed screen is one black dot of the page.
+    long bits = 0;
+    for (int line = 0; line < 80; ++line)
+        for (int y = 0; y < 350; ++y) bits += __builtin_popcount(static_cast<uint8_t>(prn[3 + line * 385 + 17 + y]));
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, (out / "obravik-print-000.png").c_str()));
+    img.format = PNG_FORMAT_GRAY;
+    std::vector<uint8_t> gray(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, gray.data(), 0, nullptr));
+    long dots = 0;
+    for (uint8_t g : gray) dots += g < 128;
+    EXPECT_EQ(img.width, 480u);
+    EXPECT_EQ(img.height, 712u);
+    EXPECT_GT(bits, 1000);
+    EXPECT_EQ(dots, bits);
+    png_image_free(&img);
 }
 
 }  // namespace

@@ -32,6 +32,29 @@ TEST(CapturePrinter, FailAfterKeepsWhatFitsAndFailsEveryLaterWrite) {
     EXPECT_EQ(q.bytes, (std::vector<uint8_t>{0x00, 0xFF, 0x1B}));
 }
 
+TEST(PortStatus, TheDriversStatusRegisterInTheBiosLayout) {
+    struct Case {
+        int port;
+        uint8_t pc;
+        int16_t program;  // printer_status
+    };
+    const int selected = 0x10, paper_out = 0x20, no_error = 0x08, ack_high = 0x40, not_busy = 0x80;
+    for (Case c : {
+             Case{selected | no_error | ack_high | not_busy, prn_selected | prn_not_busy, 1},
+             Case{selected | no_error | ack_high, prn_selected, 1},  // busy printing
+             Case{selected | no_error | not_busy, prn_selected | prn_not_busy | prn_acknowledge, 1},
+             Case{selected | paper_out | ack_high | not_busy, prn_selected | prn_out_of_paper | prn_io_error | prn_not_busy, 4},
+             Case{no_error | ack_high | not_busy, prn_not_busy, 0},  // off line
+             Case{ack_high, prn_io_error, 4},                        // switched off
+         }) {
+        EXPECT_EQ(pc_printer_status(c.port), c.pc) << c.port;
+        machine().printer = std::make_shared<CapturePrinter>();
+        static_cast<CapturePrinter&>(*machine().printer).status_byte = c.pc;
+        EXPECT_EQ(printer_status(), c.program) << c.port;
+    }
+    machine().printer.reset();
+}
+
 // ---------------------------------------------------------------- the page picture
 
 struct Dot {
