@@ -564,8 +564,10 @@ int CapturePrinter::write(const uint8_t* b, std::size_t n) {
 std::shared_ptr<PrinterTarget> make_printer_target(const std::string& spec, const std::string& dir) {
     if (spec.empty()) return std::make_shared<VirtualPrinter>(dir);
     if (spec.front() == '|') return std::make_shared<PipePrinter>(spec.substr(1));
+    // A name under /dev is a device even while it is missing (a printer
+    // switched off or unplugged): it is never created as a file there.
     struct stat st {};
-    bool device = ::stat(spec.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+    bool device = (::stat(spec.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) || spec.rfind("/dev/", 0) == 0;
     return std::make_shared<FdPrinter>(spec, device);
 }
 

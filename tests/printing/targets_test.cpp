@@ -286,6 +286,12 @@ TEST_F(PrinterTargets, CharacterDevices) {
     full->idle();
     EXPECT_NE(full->status() & prn_io_error, 0);
     EXPECT_EQ(full->status(), ready);  // opened again
+
+    // A missing device is a printer that is not ready, never a new file.
+    auto missing = make_printer_target("/dev/obravik-no-such-printer");
+    EXPECT_EQ(missing->status(), prn_timeout | prn_io_error);
+    EXPECT_EQ(send(*missing, "x"), rt_device_write_fault);
+    EXPECT_FALSE(fs::exists("/dev/obravik-no-such-printer"));
 }
 
 // ---------------------------------------------------------------- commands
