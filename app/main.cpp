@@ -1,6 +1,13 @@
-#include <cstdio>
+#include <exception>
+#include <iostream>
 
-int main() {
-    std::puts("OBRAVIK");
-    return 0;
+#include "app/cli.h"
+
+int main(int argc, char** argv) {
+    try {
+        return cli_main(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "obravik: " << e.what() << "\n";
+        return 2;
+    }
 }

@@ -1,0 +1,292 @@
+// The whole program, run as a user runs it, with key scripts on the headless host.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+};
+
+Picture read_png(const fs::path& p) {
+    Picture pic;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, p.c_str())) return pic;
+    img.format = PNG_FORMAT_RGB;
+    pic.width = static_cast<int>(img.width);
+    pic.height = static_cast<int>(img.height);
+    pic.rgb.resize(PNG_IMAGE_SIZE(img));
+    png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr);
+    return pic;
+}
+
+std::vector<uint8_t> bytes_of(const fs::path& p) {
+    std::string s = slurp(p);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+// The stream of one whole 640x350 printout with margin 12.
+void expect_full_printout(const std::vector<uint8_t>& b) {
+    ASSERT_EQ(b.size(), 3u + 80u * (12 + 5 + 350 + 16 + 2));
+    EXPECT_EQ(b[0], 0x1B);
+    EXPECT_EQ(b[1], 0x33);
+    EXPECT_EQ(b[2], 0x18);
+    std::size_t at = 3;
+    for (int line = 0; line < 80; ++line) {
+        for (int i = 0; i < 12; ++i) ASSERT_EQ(b[at + i], ' ') << "line " << line;
+        at += 12;
+        const uint8_t start[] = {0x1B, 0x2A, 0x00, 0x5E, 0x01};
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(b[at + i], start[i]) << "line " << line;
+        at += 5 + 350;
+        for (int i = 0; i < 16; ++i) ASSERT_EQ(b[at + i], 0) << "line " << line;
+        at += 16;
+        ASSERT_EQ(b[at], 0x0D);
+        ASSERT_EQ(b[at + 1], 0x0A);
+        at += 2;
+    }
+}
+
+}  // namespace
+
+TEST(WholeProgram, StartPrintNewDataBackToMenuAndEnd) {
+    fs::path d = fresh_dir("e2e-road");
+    RunResult r = run_obravik({"--keys", "Enter S Enter D N Enter Esc Esc T", "--printer", "out.prn",
+                               "--snapshot", "snap"},
+                              d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Title screen, backdrop with menu, the P form.
+    std::string title = slurp(d / "snap/000.txt");
+    EXPECT_NE(title.find("PROGRAM OBRAVIK"), std::string::npos);
+    EXPECT_NE(title.find("Esc - koniec      Enter - start"), std::string::npos);
+    std::string menu = slurp(d / "snap/001.txt");
+    EXPECT_NE(menu.find("Informacje"), std::string::npos);
+    EXPECT_NE(menu.find("Oferta programu OBRAVIK"), std::string::npos);
+    std::string form = slurp(d / "snap/002.txt");
+    EXPECT_NE(snapshot_line(form, 8).find("        0.600000"), std::string::npos);
+    // The result screen, the same after the printout, the form again with the last P.
+    Picture before = read_png(d / "snap/003.png");
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(before.height, 350);
+    Picture after = read_png(d / "snap/004.png");
+    EXPECT_EQ(before.rgb, after.rgb);
+    std::string again = slurp(d / "snap/005.txt");
+    EXPECT_NE(snapshot_line(again, 8).find("        0.600000"), std::string::npos);
+    // Esc returns to the menu with "Start" current; Esc asks the end question.
+    std::string menu2 = slurp(d / "snap/007.txt");
+    std::string attrs2 = slurp(d / "snap/007.attr");
+    int start_row = -1;
+    for (int row = 1; row <= 25; ++row)
+        if (snapshot_line(menu2, row).find("Start") != std::string::npos) start_row = row;
+    ASSERT_GT(start_row, 0);
+    std::string attr_line = snapshot_line(attrs2, start_row);
+    std::string text_line = snapshot_line(menu2, start_row);
+    std::size_t col = 0;  // cells before "Start" (the text is UTF-8)
+    for (std::size_t i = 0; i < text_line.find("Start"); ++i)
+        if ((static_cast<unsigned char>(text_line[i]) & 0xC0) != 0x80) ++col;
+    EXPECT_EQ(attr_line.substr(2 * col, 2), "1F");  // the white-on-blue bar
+    std::string question = slurp(d / "snap/008.txt");
+    EXPECT_NE(question.find(" Czy koniec pracy programu OBRAVIK? "), std::string::npos);
+    EXPECT_NE(question.find("Tak    Nie"), std::string::npos);
+
+    expect_full_printout(bytes_of(d / "out.prn"));
+}
+
+TEST(WholeProgram, PrintoutDataIsTheScreenTurnedByNinetyDegrees) {
+    fs::path d = fresh_dir("e2e-turn");
+    RunResult r = run_obravik({"--plot", "0.6", "--png", "screen.png", "--print-to", "out.prn"}, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture pic = read_png(d / "screen.png");
+    ASSERT_EQ(pic.width, 640);
+    std::vector<uint8_t> b = bytes_of(d / "out.prn");
+    expect_full_printout(b);
+    // In colour the headline boxes and the Esc box are redrawn for the
+    // printout, so compare the plot: columns left of the panel, rows below
+    // the headlines.
+    auto set = [&](int x, int y) {
+        const uint8_t* p = &pic.rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
+        return p[0] || p[1] || p[2];
+    };
+    for (int line = 0; line < 80; ++line) {
+        std::size_t data = 3 + static_cast<std::size_t>(line) * 385 + 17;
+        int c = 639 - 8 * line;
+        for (int y = 60; y < 350; ++y) {
+            uint8_t byte = b[data + y];
+            for (int bit = 0; bit < 8; ++bit) {
+                if (c - bit > 415) continue;
+                bool dot = byte & (0x80 >> bit);
+                ASSERT_EQ(dot, set(c - bit, y)) << "column " << c - bit << " row " << y;
+            }
+        }
+    }
+}
+
+TEST(WholeProgram, ScriptedPrintEqualsBatchPrint) {
+    fs::path d = fresh_dir("e2e-same");
+    RunResult a = run_obravik({"--keys", "Enter S Enter D Esc Esc T", "--printer", "out.prn"}, d);
+    ASSERT_EQ(a.status, 0) << a.err;
+    RunResult b = run_obravik({"--plot", "0.6", "--print-to", "batch.prn"}, d);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(bytes_of(d / "out.prn"), bytes_of(d / "batch.prn"));
+}
+
+TEST(WholeProgram, EscDuringPrintoutFinishesTheLineThenCancels) {
+    fs::path d = fresh_dir("e2e-cancel");
+    RunResult r = run_obravik({"--keys", "Enter S Enter D ~Esc Esc Esc T", "--printer", "out.prn"}, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<uint8_t> b = bytes_of(d / "out.prn");
+    std::string tail = "*** Operation cancelled ***\r\n";
+    ASSERT_GT(b.size(), tail.size());
+    EXPECT_EQ(std::string(b.end() - tail.size(), b.end()), tail);
+    std::size_t lines = (b.size() - 3 - tail.size()) / 385;
+    EXPECT_GE(lines, 1u);
+    EXPECT_LT(lines, 80u);
+    EXPECT_EQ((b.size() - 3 - tail.size()) % 385, 0u);
+}
+
+TEST(WholeProgram, PrinterNotReadyShowsTheDialogAndRestoresThePlot) {
+    fs::path d = fresh_dir("e2e-noprinter");
+    RunResult r = run_obravik({"--keys", "Enter S Enter D x Esc Esc Esc T", "--printer",
+                               "/nonexistent-dir/printer.prn", "--snapshot", "snap"},
+                              d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture plot = read_png(d / "snap/003.png");
+    Picture dialog = read_png(d / "snap/004.png");
+    Picture dialog2 = read_png(d / "snap/005.png");  // "x" keeps the dialog open
+    Picture back = read_png(d / "snap/006.png");
+    ASSERT_EQ(plot.width, 640);
+    EXPECT_NE(plot.rgb, dialog.rgb);
+    EXPECT_EQ(dialog.rgb, dialog2.rgb);
+    EXPECT_EQ(plot.rgb, back.rgb);
+    // The dialog box is red in the colour look, inside its thick frame.
+    const uint8_t* px = &dialog.rgb[(250 * 640 + 435) * 3];
+    EXPECT_EQ(px[0], 0xAA);
+    EXPECT_EQ(px[1], 0x00);
+    EXPECT_FALSE(fs::exists("/nonexistent-dir/printer.prn"));
+}
+
+TEST(WholeProgram, MissingDriverFileEndsWithTheDiagnosticAndCodeOne) {
+    fs::path d = fresh_dir("e2e-nodriver");
+    fs::path bin = d / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
+    fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / "OBRAVIK.HLP", bin / "OBRAVIK.HLP");
+    // Run the copy, which has no driver files beside it, with a PATH without them.
+    std::string prog = (bin / "obravik").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(d.c_str()) != 0) _exit(126);
+        int o = open((d / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        setenv("PATH", "/usr/bin:/bin", 1);
+        execl(prog.c_str(), prog.c_str(), "--keys", "Enter S Enter Esc", "--snapshot", "snap", nullptr);
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1);
+    std::string out = slurp(d / "out.txt");
+    EXPECT_EQ(out.rfind("Graph message:- \n\n", 0), 0u) << out;
+    EXPECT_NE(out.find("EGAVGA.BGI"), std::string::npos) << out;
+    // The diagnostic is on the text screen the program waited on.
+    std::string shown = slurp(d / "snap/003.txt");
+    EXPECT_NE(shown.find("Graph message:- "), std::string::npos);
+}
+
+TEST(WholeProgram, HerculesAndTheMonochromeLook) {
+    fs::path d = fresh_dir("e2e-herc");
+    RunResult r = run_obravik({"--adapter", "herc", "--keys", "Enter S Enter Esc Esc T", "--snapshot", "snap"}, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture p = read_png(d / "snap/003.png");
+    EXPECT_EQ(p.width, 720);
+    EXPECT_EQ(p.height, 348);
+    // Monochrome text: the title screen has no colour attributes beyond grey/white on black.
+    std::string attrs = slurp(d / "snap/000.attr");
+    EXPECT_EQ(attrs.find("6E"), std::string::npos);  // no yellow-on-brown logo
+    EXPECT_NE(attrs.find("0F"), std::string::npos);
+    RunResult m = run_obravik({"/m", "--keys", "Enter S Enter Esc Esc T", "--snapshot", "mono"}, d);
+    ASSERT_EQ(m.status, 0) << m.err;
+    Picture mp = read_png(d / "mono/003.png");
+    ASSERT_EQ(mp.width, 640);
+    for (std::size_t i = 0; i < mp.rgb.size(); i += 3) {
+        bool grey = mp.rgb[i] == mp.rgb[i + 1] && mp.rgb[i + 1] == mp.rgb[i + 2];
+        ASSERT_TRUE(grey) << "pixel " << i / 3 << " is coloured in the monochrome look";
+    }
+}
+
+TEST(WholeProgram, ScriptUsedUpAndBadTokens) {
+    fs::path d = fresh_dir("e2e-script");
+    RunResult r = run_obravik({"--keys", "Enter", "--snapshot", "snap"}, d);
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("used up"), std::string::npos);
+    EXPECT_TRUE(fs::exists(d / "snap/001.txt"));  // the menu it waited on is the last snapshot
+    EXPECT_FALSE(fs::exists(d / "snap/002.txt"));
+    RunResult bad = run_obravik({"--keys", "Enter Entr"}, d);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("Entr"), std::string::npos);
+}
+
+TEST(WholeProgram, EscOnTheTitleScreenEndsAtOnce) {
+    fs::path d = fresh_dir("e2e-esc");
+    RunResult r = run_obravik({"--keys", "Esc"}, d);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
+TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
+    fs::path d = fresh_dir("e2e-cli");
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"--ranges", "abc"}, "abc"},
+        {{"--ranges", "1,5"}, "1,5"},
+        {{"--ranges", "1e36"}, "1e36"},
+        {{"--ranges", "1000000000"}, "1000000000"},
+        {{"--plot", "0.6"}, "--png"},
+        {{"--adapter", "mda"}, "mda"},
+        {{"--host", "x11"}, "x11"},
+        {{"--frobnicate"}, "--frobnicate"},
+        {{"--ranges"}, "--ranges"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_obravik(c.args, d);
+        EXPECT_EQ(r.status, 2) << c.args[0];
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(d / "x.png"));
+    RunResult nofile = run_obravik({"--plot", "abc", "--png", "x.png"}, d);
+    EXPECT_EQ(nofile.status, 2);
+    EXPECT_FALSE(fs::exists(d / "x.png"));
+}
+
+TEST(CommandLine, RangesTextAndJson) {
+    fs::path d = fresh_dir("e2e-ranges");
+    RunResult t = run_obravik({"--ranges", "0.1"}, d);
+    ASSERT_EQ(t.status, 0) << t.err;
+    EXPECT_EQ(t.out,
+              "OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA   P = a*v = 0.1000000\n"
+              "OBIE CZESCI OBSZARU\n"
+              "Re_min1 = -2.7639320\n"
+              "Re_max1 =  0.0000000\n"
+              "Re_min2 = -10.0000000\n"
+              "Re_max2 =  -7.2360680\n"
+              "Im_max  = 1.2906096\n");
+    RunResult j = run_obravik({"--ranges", "0.6", "--json"}, d);
+    ASSERT_EQ(j.status, 0) << j.err;
+    EXPECT_NE(j.out.find("\"case\""), std::string::npos);
+    EXPECT_NE(j.out.find("\"wide\":true"), std::string::npos) << j.out;
+    RunResult fault = run_obravik({"--ranges", "1e-3000"}, d);
+    EXPECT_NE(fault.status, 0);
+    EXPECT_NE(fault.err.find("205"), std::string::npos) << fault.err;
+}
