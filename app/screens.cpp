@@ -44,7 +44,8 @@ constexpr BoxColours colour_word(unsigned f0, unsigned f1, unsigned f2, unsigned
 }  // namespace
 
 void init_screens() {
-    title_screen_colours = is_mono ? colour_word(7, 15, 7, 15, 7, 0, 0, 0) : colour_word(7, 14, 14, 2, 3, 0, 6, 6);
+    title_screen_colours =
+        is_mono ? colour_word(7, 15, 7, 15, 7, 0, 0, 0) : colour_word(7, 14, 14, 2, 3, 0, 6, 6);
     menu_choice = 1;
 }
 

@@ -1,11 +1,12 @@
 #include "entry/field.h"
 
+#include <locale.h>
+
 #include <cfenv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 #include <vector>
 
 #include "entry/help.h"
@@ -73,7 +74,8 @@ std::string exponent_text(Real80 value, int significant) {
     }
     if (value == 0) exponent = 0;
     char expo[32];
-    std::snprintf(expo, sizeof expo, "E%c%04ld", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    std::snprintf(expo, sizeof expo, "E%c%04ld", exponent < 0 ? '-' : '+',
+                  exponent < 0 ? -exponent : exponent);
     return std::string(negative ? "-" : " ") + mantissa + expo;
 }
 
@@ -112,7 +114,9 @@ Real80 c_strtold(const std::string& s) {
     return c_locale ? strtold_l(s.c_str(), nullptr, c_locale) : std::strtold(s.c_str(), nullptr);
 }
 
-std::string zeros(int n) { return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '0'); }
+std::string zeros(int n) {
+    return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '0');
+}
 
 // The bound that a value which did not fit the field is told about.
 std::string fit_bound(uint8_t width, uint8_t decimals, bool negative) {
@@ -133,8 +137,10 @@ void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& te
         if (decimals < width) {
             // Values with more integer digits than the width cannot fit; do
             // not spell them out.
-            if (std::fabs(value) >= std::pow(10.0L, static_cast<Real80>(width) + 1)) fits = false;
-            else text = fixed_text(value, decimals);
+            if (std::fabs(value) >= std::pow(10.0L, static_cast<Real80>(width) + 1))
+                fits = false;
+            else
+                text = fixed_text(value, decimals);
         } else {
             int significant = width > 10 ? width - 8 : 2;
             if (significant > 18) significant = 18;
@@ -184,7 +190,8 @@ bool parse_field_text(const std::string& raw, Real80& value) {
     return true;
 }
 
-bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, Real80& value, std::string& error) {
+bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, Real80& value,
+                      std::string& error) {
     error.clear();
     if (!parse_field_text(text, value)) {
         value = 0;
@@ -199,9 +206,9 @@ bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, 
     format_field(width, decimals, value, shown);
     if (shown == " ?") {
         bool negative = value < 0;
-        error = "does not fit a field of " + std::to_string(width) + " characters with " + std::to_string(decimals) +
-                " decimals (must be " + (negative ? "greater than " : "less than ") +
-                fit_bound(width, decimals, negative) + ")";
+        error = "does not fit a field of " + std::to_string(width) + " characters with " +
+                std::to_string(decimals) + " decimals (must be " +
+                (negative ? "greater than " : "less than ") + fit_bound(width, decimals, negative) + ")";
         return false;
     }
     return true;
@@ -232,25 +239,51 @@ void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxCo
             if (c == 0) {
                 uint8_t scan = readkey();
                 switch (scan) {
-                    case 75: if (x > col) --x; break;                // Left
-                    case 77: if (x <= end) ++x; break;               // Right
-                    case 71: x = col; break;                         // Home
-                    case 79: x = add16(end, 1); break;               // End
-                    case 82: insert_mode = !insert_mode; break;      // Ins
-                    case 83:                                         // Del
+                    case 75:
+                        if (x > col) --x;
+                        break;  // Left
+                    case 77:
+                        if (x <= end) ++x;
+                        break;  // Right
+                    case 71:
+                        x = col;
+                        break;  // Home
+                    case 79:
+                        x = add16(end, 1);
+                        break;  // End
+                    case 82:
+                        insert_mode = !insert_mode;
+                        break;  // Ins
+                    case 83:    // Del
                         if (x <= end) {
                             shift_left(x, end, row);
                             local_changed = true;
                         }
                         break;
-                    case 72: exit_code = exit_up; break;
-                    case 80: exit_code = exit_down; break;
-                    case 73: exit_code = exit_pgup; break;
-                    case 81: exit_code = exit_pgdn; break;
-                    case 115: exit_code = exit_ctrl_left; break;
-                    case 116: exit_code = exit_ctrl_right; break;
-                    case 59: show_help(0); break;                    // F1
-                    case 60: f2_action(); break;                     // F2
+                    case 72:
+                        exit_code = exit_up;
+                        break;
+                    case 80:
+                        exit_code = exit_down;
+                        break;
+                    case 73:
+                        exit_code = exit_pgup;
+                        break;
+                    case 81:
+                        exit_code = exit_pgdn;
+                        break;
+                    case 115:
+                        exit_code = exit_ctrl_left;
+                        break;
+                    case 116:
+                        exit_code = exit_ctrl_right;
+                        break;
+                    case 59:
+                        show_help(0);
+                        break;  // F1
+                    case 60:
+                        f2_action();
+                        break;  // F2
                     default:
                         if (scan >= 61 && scan <= 68) exit_code = static_cast<uint8_t>(scan - 61 + exit_f3);
                         break;
@@ -278,14 +311,19 @@ void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxCo
                         for (int16_t k = x; k <= end; ++k) cell_char(k, row) = ' ';
                         local_changed = true;
                         break;
-                    case 13: exit_code = exit_enter; break;
+                    case 13:
+                        exit_code = exit_enter;
+                        break;
                     case 10:  // Ctrl+Enter
                         for (int16_t k = x; k <= end; ++k) cell_char(k, row) = ' ';
                         local_changed = true;
                         exit_code = exit_enter;
                         break;
-                    case 27: exit_code = exit_esc; break;
-                    default: break;
+                    case 27:
+                        exit_code = exit_esc;
+                        break;
+                    default:
+                        break;
                 }
             }
             gotoxy(x, row);
@@ -308,7 +346,8 @@ void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxCo
                 beep(5);
                 write_at(col, row, overflow_text);
                 message_wait_space(std::string("Wartosc parametru musi byc ") +
-                                   (negative ? "wieksza od " : "mniejsza od ") + fit_bound(width, decimals, negative));
+                                   (negative ? "wieksza od " : "mniejsza od ") +
+                                   fit_bound(width, decimals, negative));
                 write_at(col, row, "  ");
                 ok = false;
             }

@@ -32,8 +32,12 @@ enum FieldExit : uint8_t {
 
 // A set of exit codes 0..23, one bit per code.
 using ExitKeySet = uint32_t;
-inline constexpr ExitKeySet exit_key(unsigned code) { return code < 24 ? ExitKeySet{1} << code : 0; }
-inline constexpr bool has_exit_key(ExitKeySet set, unsigned code) { return (exit_key(code) & set) != 0; }
+inline constexpr ExitKeySet exit_key(unsigned code) {
+    return code < 24 ? ExitKeySet{1} << code : 0;
+}
+inline constexpr bool has_exit_key(ExitKeySet set, unsigned code) {
+    return (exit_key(code) & set) != 0;
+}
 
 // The value as shown in a field: fixed point with decimals places when
 // decimals < width, exponent form otherwise; " ?" when it does not fit
@@ -55,4 +59,5 @@ bool parse_field_text(const std::string& text, Real80& value);
 // Exactly what the field accepts: the syntax, the limit max_dane_Real and the
 // fit into a field of width characters with decimals places.  On failure a
 // one-line English message naming the problem.
-bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, Real80& value, std::string& error);
+bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, Real80& value,
+                      std::string& error);

@@ -48,7 +48,8 @@ void run_form(bool& changed, BoxColours colours) {
     int16_t longest_label = 0, widest_field = 0;
     for (int16_t i = 1; i <= n; ++i) {
         const FormField& f = fields[static_cast<std::size_t>(i)];
-        if (static_cast<int16_t>(f.label.size()) > longest_label) longest_label = static_cast<int16_t>(f.label.size());
+        if (static_cast<int16_t>(f.label.size()) > longest_label)
+            longest_label = static_cast<int16_t>(f.label.size());
         if (f.width > widest_field) widest_field = f.width;
     }
     int16_t w = add16(add16(longest_label, widest_field), 2);
@@ -59,8 +60,10 @@ void run_form(bool& changed, BoxColours colours) {
     int16_t left = form_centre, right = form_centre;
     fit_span(w, left, right);
     int16_t r = add16(form_top, band);
-    if (form_top <= 0) r = add16(band, 1);
-    else if (r > 24 - n) r = sub16(24, n);
+    if (form_top <= 0)
+        r = add16(band, 1);
+    else if (r > 24 - n)
+        r = sub16(24, n);
 
     draw_box(first_title, second_title, colours, left, right, sub16(r, band), add16(r, n + 1));
     textbackground(static_cast<int>(colour_field(colours, 7)));
@@ -76,20 +79,29 @@ void run_form(bool& changed, BoxColours colours) {
         write_at(value_col, add16(r, i), text);
     }
 
-    const ExitKeySet keys = exit_key(exit_up) | exit_key(exit_down) | exit_key(exit_pgup) | exit_key(exit_pgdn) |
-                            exit_key(exit_enter) | exit_key(exit_esc);
+    const ExitKeySet keys = exit_key(exit_up) | exit_key(exit_down) | exit_key(exit_pgup) |
+                            exit_key(exit_pgdn) | exit_key(exit_enter) | exit_key(exit_esc);
     int16_t c = 1;
     for (;;) {
         FormField& f = fields[static_cast<std::size_t>(c)];
         uint8_t code = 0;
         edit_field(value_col, add16(r, c), f.width, f.decimals, colours, *f.value, keys, code, changed);
         switch (code) {
-            case exit_up: c = c == 1 ? n : static_cast<int16_t>(c - 1); break;
+            case exit_up:
+                c = c == 1 ? n : static_cast<int16_t>(c - 1);
+                break;
             case exit_down:
-            case exit_enter: c = static_cast<int16_t>(c % n + 1); break;
-            case exit_pgup: c = 1; break;
-            case exit_pgdn: c = n; break;
-            default: break;
+            case exit_enter:
+                c = static_cast<int16_t>(c % n + 1);
+                break;
+            case exit_pgup:
+                c = 1;
+                break;
+            case exit_pgdn:
+                c = n;
+                break;
+            default:
+                break;
         }
         if (code == exit_esc || (code == exit_enter && n == 1)) break;
     }

@@ -79,8 +79,10 @@ bool read_volume(int volume, std::vector<std::string>& lines) {
     if (ok) {
         unsigned long long skip = 0;
         for (int v = 0; v < volume - 1 && ok; ++v) {
-            if (counts[v] < 0) ok = false;
-            else skip += static_cast<unsigned long long>(counts[v]);
+            if (counts[v] < 0)
+                ok = false;
+            else
+                skip += static_cast<unsigned long long>(counts[v]);
         }
         n = counts[volume - 1];
         if (n < 0) ok = false;
@@ -121,14 +123,16 @@ void help_legend(const std::string& text, std::initializer_list<std::pair<int, i
     clreol();
     uint8_t x = 0;
     write_centred(text, 25, x);
-    for (auto [offset, count] : spans) paint_attributes(static_cast<int16_t>(x + offset), 25, count, legend_highlight);
+    for (auto [offset, count] : spans)
+        paint_attributes(static_cast<int16_t>(x + offset), 25, count, legend_highlight);
 }
 
 void draw_lines(const std::vector<std::string>& lines, std::size_t first, std::size_t count) {
     int16_t h = static_cast<int16_t>(count / 2);
     int16_t k = static_cast<int16_t>(count - h);
     draw_box("", "", help_colours, 9, 72, static_cast<int16_t>(12 - k), static_cast<int16_t>(13 + h));
-    for (std::size_t i = 1; i <= count; ++i) write_at(11, static_cast<int16_t>(12 - k + i), lines[first + i - 1]);
+    for (std::size_t i = 1; i <= count; ++i)
+        write_at(11, static_cast<int16_t>(12 - k + i), lines[first + i - 1]);
 }
 
 // One key as a single code: the character, or the code of an extended key.
@@ -164,7 +168,8 @@ uint8_t classify_file(const std::string& name) {
     // Devices, FIFOs and sockets are never opened: opening one can block.
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0) {
-        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return 3;
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+            return 3;
         if (S_ISDIR(st.st_mode)) return 0;
     }
 

@@ -16,15 +16,15 @@ constexpr int16_t max_items = 22;
 
 struct Item {
     std::string text;
-    uint8_t hot = 0;       // hot character, 0 = none
-    int16_t hot_pos = 0;   // its 1-based position in the text, 0 = none
+    uint8_t hot = 0;      // hot character, 0 = none
+    int16_t hot_pos = 0;  // its 1-based position in the text, 0 = none
 };
 
 }  // namespace
 
 void run_menu(int16_t centre_col, int16_t top_row, const std::string& title1, const std::string& title2,
-              std::span<const std::string> items, int16_t item_count, int16_t current_item, BoxColours colours,
-              int16_t& choice) {
+              std::span<const std::string> items, int16_t item_count, int16_t current_item,
+              BoxColours colours, int16_t& choice) {
     set_cursor_visible(false);
     int16_t n = item_count > max_items ? max_items : item_count;
     if (n > static_cast<int16_t>(items.size())) n = static_cast<int16_t>(items.size());
@@ -56,7 +56,8 @@ void run_menu(int16_t centre_col, int16_t top_row, const std::string& title1, co
     std::string t1 = cut(title1, 80), t2 = cut(title2, 80);
     int16_t longest = 0;
     for (int16_t i = 1; i <= n; ++i)
-        if (static_cast<int16_t>(list[i].text.size()) > longest) longest = static_cast<int16_t>(list[i].text.size());
+        if (static_cast<int16_t>(list[i].text.size()) > longest)
+            longest = static_cast<int16_t>(list[i].text.size());
     int16_t w = longest;
     if (static_cast<int16_t>(t1.size()) > w) w = static_cast<int16_t>(t1.size());
     if (static_cast<int16_t>(t2.size()) > w) w = static_cast<int16_t>(t2.size());
@@ -65,11 +66,14 @@ void run_menu(int16_t centre_col, int16_t top_row, const std::string& title1, co
     fit_span(w, left, right);
     int16_t band = title_band_height(t1, t2);
     int16_t r = add16(top_row, band);
-    if (top_row <= 0) r = add16(band, 1);
-    else if (r > 24 - n) r = sub16(24, n);
+    if (top_row <= 0)
+        r = add16(band, 1);
+    else if (r > 24 - n)
+        r = sub16(24, n);
     int16_t col = add16(div16(sub16(add16(left, right), longest), 2), 1);
 
-    const int16_t normal_attr = static_cast<int16_t>(colour_field(colours, 7) * 16 + colour_field(colours, 0));
+    const int16_t normal_attr =
+        static_cast<int16_t>(colour_field(colours, 7) * 16 + colour_field(colours, 0));
     const int16_t hot_attr = static_cast<int16_t>(colour_field(colours, 7) * 16 + colour_field(colours, 1));
     const int16_t bar_attr = static_cast<int16_t>(colour_field(colours, 4) * 16 + colour_field(colours, 5));
 
@@ -88,7 +92,8 @@ void run_menu(int16_t centre_col, int16_t top_row, const std::string& title1, co
     };
     auto move_bar = [&](int16_t target) {
         paint_attributes(col, row_of(cur), static_cast<int16_t>(list[cur].text.size()), normal_attr);
-        if (list[cur].hot_pos > 0) paint_attributes(add16(col, list[cur].hot_pos - 1), row_of(cur), 1, hot_attr);
+        if (list[cur].hot_pos > 0)
+            paint_attributes(add16(col, list[cur].hot_pos - 1), row_of(cur), 1, hot_attr);
         cur = target;
         show_bar(cur);
     };
@@ -102,10 +107,14 @@ void run_menu(int16_t centre_col, int16_t top_row, const std::string& title1, co
         if (extended) code = readkey();
         int16_t target = cur;
         if (extended) {
-            if (code == 72) target = cur == 1 ? n : static_cast<int16_t>(cur - 1);
-            else if (code == 80) target = static_cast<int16_t>(cur % n + 1);
-            else if (code == 59) show_help(static_cast<uint8_t>(cur));
-            else if (code == 60) f2_action();
+            if (code == 72)
+                target = cur == 1 ? n : static_cast<int16_t>(cur - 1);
+            else if (code == 80)
+                target = static_cast<int16_t>(cur % n + 1);
+            else if (code == 59)
+                show_help(static_cast<uint8_t>(cur));
+            else if (code == 60)
+                f2_action();
         }
         if (target != cur) {
             move_bar(target);

@@ -15,5 +15,5 @@ extern bool restore_on_close;
 // items[0] is item 1.  choice: the chosen item 1..item_count, or 0 for Esc;
 // unchanged when there is no item.
 void run_menu(int16_t centre_col, int16_t top_row, const std::string& title1, const std::string& title2,
-              std::span<const std::string> items, int16_t item_count, int16_t current_item, BoxColours colours,
-              int16_t& choice);
+              std::span<const std::string> items, int16_t item_count, int16_t current_item,
+              BoxColours colours, int16_t& choice);

@@ -36,12 +36,15 @@ struct RecordingHost : HeadlessHost {
     };
     std::vector<Seen> seen;
     void pump(Machine& m, bool wait) override {
-        if (wait && m.keys.empty()) seen.push_back({m.text, m.cursor_col + 1, m.cursor_row + 1, m.cursor_start < 0x20});
+        if (wait && m.keys.empty())
+            seen.push_back({m.text, m.cursor_col + 1, m.cursor_row + 1, m.cursor_start < 0x20});
         HeadlessHost::pump(m, wait);
     }
 };
 
-inline uint8_t char_at(const ScreenImage& t, int x, int y) { return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)]; }
+inline uint8_t char_at(const ScreenImage& t, int x, int y) {
+    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)];
+}
 inline uint8_t attr_at(const ScreenImage& t, int x, int y) {
     return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2 + 1)];
 }
@@ -50,11 +53,21 @@ inline std::string text_at(const ScreenImage& t, int x, int y, int count) {
     for (int i = 0; i < count; ++i) s += static_cast<char>(char_at(t, x + i, y));
     return s;
 }
-inline std::string row_text(const ScreenImage& t, int y) { return text_at(t, 1, y, 80); }
-inline uint8_t char_at(int x, int y) { return char_at(machine().text, x, y); }
-inline uint8_t attr_at(int x, int y) { return attr_at(machine().text, x, y); }
-inline std::string text_at(int x, int y, int count) { return text_at(machine().text, x, y, count); }
-inline std::string row_text(int y) { return row_text(machine().text, y); }
+inline std::string row_text(const ScreenImage& t, int y) {
+    return text_at(t, 1, y, 80);
+}
+inline uint8_t char_at(int x, int y) {
+    return char_at(machine().text, x, y);
+}
+inline uint8_t attr_at(int x, int y) {
+    return attr_at(machine().text, x, y);
+}
+inline std::string text_at(int x, int y, int count) {
+    return text_at(machine().text, x, y, count);
+}
+inline std::string row_text(int y) {
+    return row_text(machine().text, y);
+}
 // True when every one of count cells from (x, y) has attribute a.
 inline bool attrs_are(const ScreenImage& t, int x, int y, int count, uint8_t a) {
     for (int i = 0; i < count; ++i)
@@ -73,7 +86,7 @@ inline std::pair<int, int> rows_with(const ScreenImage& t, int x, uint8_t c) {
 }
 
 class EntryTest : public ::testing::Test {
-protected:
+  protected:
     RecordingHost host_;
 
     void start(uint8_t mode = 3) {
@@ -149,7 +162,8 @@ protected:
         for (std::size_t i = 0; i < counts.size(); ++i) out += (i ? " " : "") + std::to_string(counts[i]);
         out += "\n";
         for (std::size_t v = 0; v < counts.size(); ++v)
-            for (int i = 1; i <= counts[v]; ++i) out += "V" + std::to_string(v + 1) + " line " + std::to_string(i) + "\n";
+            for (int i = 1; i <= counts[v]; ++i)
+                out += "V" + std::to_string(v + 1) + " line " + std::to_string(i) + "\n";
         return out;
     }
     // Writes the help file and makes it the program's; topic t shows volume v.

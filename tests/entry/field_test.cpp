@@ -24,6 +24,9 @@ TEST(FormatField, FixedAndExponentFormsRoundHalfAwayFromZero) {
         {8, 2, 0.125L, "    0.13"},  // an exact half goes away from zero
         {8, 2, -0.125L, "   -0.13"},
         {8, 2, 0.375L, "    0.38"},
+        {8, 2, 0.1249999L, "    0.12"},  // just below the half: the digits beyond count
+        {8, 2, -0.1249999L, "   -0.12"},
+        {8, 2, 0.1250001L, "    0.13"},
         {5, 0, 2.5L, "    3"},
         {5, 0, -2.5L, "   -3"},
         {5, 0, 0.4L, "    0"},
@@ -82,7 +85,7 @@ TEST(ParseFieldText, TheSyntaxOfTheField) {
         {"        ", true, 0},
         {"1e4932", true, 1e4932L},
         {"1e-4950", true, 1e-4950L},  // below the smallest normal number, still a number
-        {"1e0004998", false, 0},       // leading zeros count nothing; beyond the range
+        {"1e0004998", false, 0},      // leading zeros count nothing; beyond the range
         {"1,5", false, 0},
         {"5.", false, 0},
         {".", false, 0},
@@ -144,7 +147,7 @@ TEST(AcceptRealText, WhatTheFieldAcceptsWithAnEnglishReason) {
 
 // The P field of the program: 16 cells from column 49 of row 8, 6 decimals.
 class Field : public EntryTest {
-protected:
+  protected:
     Real80 value = 0.6L;
     uint8_t code = 99;
     bool changed = false;
@@ -154,7 +157,9 @@ protected:
         keys(script);
         edit_field(col, 8, width, decimals, entry_colours, value, exits, code, changed);
     }
-    std::string cells(std::size_t wait, int count = 16, int col = 49) const { return text_at(seen()[wait].text, col, 8, count); }
+    std::string cells(std::size_t wait, int count = 16, int col = 49) const {
+        return text_at(seen()[wait].text, col, 8, count);
+    }
 };
 
 TEST_F(Field, ShowsTheValueInEditingColoursWithTheCursorOnItsFirstDigit) {
@@ -214,9 +219,9 @@ TEST_F(Field, EditingKeysChangeTheCellsInPlace) {
         int cursor;
     };
     const Case cases[] = {
-        {R"("5")", "  51.0", 52},       // insert: the last cell is lost
-        {R"(Ins "5")", "  5.00", 52},   // overwrite
-        {R"(End "7")", " 1.007", 55},   // after the end: the text scrolls left
+        {R"("5")", "  51.0", 52},      // insert: the last cell is lost
+        {R"(Ins "5")", "  5.00", 52},  // overwrite
+        {R"(End "7")", " 1.007", 55},  // after the end: the text scrolls left
         {R"(End "7" "7")", "1.0077", 55},
         {R"(Home "9")", "9  1.0", 50},
         {"Bksp", " 1.00 ", 50},
@@ -297,7 +302,8 @@ TEST_F(Field, AfterARejectedTextTheNextKeyDoesNotCloseTheField) {
 TEST_F(Field, AValueBeyondTheLimitIsToldWithTheLimitInExponentForm) {
     run(R"(Home Ctrl+Bksp "1e36" Enter Space Home Ctrl+Bksp "2" Enter)");
     const auto& message = seen()[7];
-    EXPECT_NE(row_text(message.text, 22).find("Przyjeto: Abs(max_dane_Real)<= 1.000E+0035"), std::string::npos)
+    EXPECT_NE(row_text(message.text, 22).find("Przyjeto: Abs(max_dane_Real)<= 1.000E+0035"),
+              std::string::npos)
         << row_text(message.text, 22);
     EXPECT_NE(row_text(message.text, 25).find("Space - powrot"), std::string::npos);
     EXPECT_TRUE(tone_list().empty());
@@ -334,7 +340,8 @@ TEST_F(Field, AValueThatDoesNotFitGetsFiveBeepsTheMessageAndABlankField) {
         }
         EXPECT_EQ(tone_list(), (std::vector<int>{782, 586, 782, 586, 782})) << c.typed;
         const auto& message = seen()[typed_waits];
-        EXPECT_NE(row_text(message.text, 22).find(c.message), std::string::npos) << row_text(message.text, 22);
+        EXPECT_NE(row_text(message.text, 22).find(c.message), std::string::npos)
+            << row_text(message.text, 22);
         EXPECT_EQ(text_at(message.text, 49, 8, 16), " ?" + std::string(14, ' ')) << c.typed;
         const auto& after = seen()[typed_waits + 1];
         EXPECT_EQ(text_at(after.text, 49, 8, 16), std::string(16, ' ')) << c.typed;
@@ -366,9 +373,9 @@ TEST_F(Field, ExitCodesOfTheKeysOutsideTheSetLeaveTheFieldOpen) {
         uint8_t code;
     };
     const Case cases[] = {
-        {"Up", 1}, {"Down", 2}, {"Ctrl+Left", 3}, {"Ctrl+Right", 4}, {"PgUp", 5},
-        {"PgDn", 6}, {"Enter", 7}, {"Ctrl+Enter", 7}, {"Esc", 8}, {"F3", 10},
-        {"F4", 11}, {"F9", 16}, {"F10", 17},
+        {"Up", 1},   {"Down", 2},  {"Ctrl+Left", 3},  {"Ctrl+Right", 4}, {"PgUp", 5},
+        {"PgDn", 6}, {"Enter", 7}, {"Ctrl+Enter", 7}, {"Esc", 8},        {"F3", 10},
+        {"F4", 11},  {"F9", 16},   {"F10", 17},
     };
     ExitKeySet all = 0;
     for (unsigned k = 0; k < 24; ++k)
@@ -404,7 +411,6 @@ TEST_F(Field, F1ShowsTheHelpOfTopicZeroAndEditingGoesOn) {
     help_topic[0] = 6;
     run(R"(F1 Esc "1" Enter)");
     const auto& help = seen()[1];
-    for (int y = 1; y <= 25; ++y) std::printf("%s\n", row_text(help.text, y).c_str());
     EXPECT_EQ(text_at(help.text, 11, 11, 9), "V6 line 1");
     EXPECT_NE(row_text(help.text, 25).find("Esc - powrot"), std::string::npos);
     // Back in the field: the screen as before, the cursor where it was.

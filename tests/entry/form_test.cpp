@@ -1,4 +1,5 @@
 #include "entry/form.h"
+
 #include "entry_fixture.h"
 
 namespace {
@@ -7,7 +8,7 @@ const char* const p_title = " Podaj wartosc parametru  P = a*v ";
 const char* const p_label = "                 P                ";
 
 class Form : public EntryTest {
-protected:
+  protected:
     Real80 p = 0.6L;
     bool changed = true;
 
@@ -114,8 +115,8 @@ TEST_F(Form, PlacementAtTheTopAndPulledUpFromTheBottom) {
         int top_frame, field_row, bottom_frame;
     };
     const Case cases[] = {
-        {0, 1, 4, 5},     // as high as possible: band on rows 2..3
-        {24, 21, 24, 25}, // the last field on row 24, the bottom frame on row 25
+        {0, 1, 4, 5},      // as high as possible: band on rows 2..3
+        {24, 21, 24, 25},  // the last field on row 24, the bottom frame on row 25
         {10, 10, 13, 14},
     };
     for (const auto& c : cases) {

@@ -15,7 +15,7 @@ const char* const legend_last = "Esc - powrot   PgUp - strona poprzednia";
 const char* const legend_middle = "Esc - powrot   PgDn/PgUp - strona nastepna/strona poprzednia";
 
 class Help : public EntryTest {
-protected:
+  protected:
     // Volume 2 of n lines, shown for topic 1.
     void volume_of(int n) {
         use_help_file(help_text({3, n, 2}));
@@ -35,7 +35,8 @@ protected:
         EXPECT_TRUE(attrs_are(t, 9, bottom, 64, box_attr)) << what;
         for (int i = 1; i <= lines; ++i) {
             std::string line = "V2 line " + std::to_string(first_line + i - 1);
-            EXPECT_EQ(text_at(t, 11, top + i, static_cast<int>(line.size()) + 1), line + " ") << what << " row " << top + i;
+            EXPECT_EQ(text_at(t, 11, top + i, static_cast<int>(line.size()) + 1), line + " ")
+                << what << " row " << top + i;
             EXPECT_EQ(char_at(t, 10, top + i), ' ') << what;
         }
     }
@@ -44,12 +45,14 @@ protected:
     void expect_legend(const ScreenImage& t, const std::string& text, std::vector<std::pair<int, int>> spans,
                        const std::string& what) {
         int x = (80 - static_cast<int>(text.size())) / 2 + 1;
-        EXPECT_EQ(row_text(t, 25), std::string(x - 1, ' ') + text + std::string(81 - x - text.size(), ' ')) << what;
+        EXPECT_EQ(row_text(t, 25), std::string(x - 1, ' ') + text + std::string(81 - x - text.size(), ' '))
+            << what;
         std::vector<bool> lit(81, false);
         for (auto [offset, count] : spans)
             for (int i = 0; i < count; ++i) lit[x + offset + i] = true;
         for (int col = 1; col <= 80; ++col)
-            EXPECT_EQ(attr_at(t, col, 25), lit[col] ? legend_highlight : legend_attr) << what << " column " << col;
+            EXPECT_EQ(attr_at(t, col, 25), lit[col] ? legend_highlight : legend_attr)
+                << what << " column " << col;
     }
 };
 
@@ -277,9 +280,9 @@ TEST_F(ClassifyFile, NamesFilesDevicesAndNamesThatCanBeCreated) {
         {dir + "/sub/CONSOLE", 1},
         {dir + "/sub/aux.longextension", 3},
         {dir + "/missing.txt", 2},
-        {dir + "/PRN", 2},                // on Linux a device name that does not exist is just a name
+        {dir + "/PRN", 2},  // on Linux a device name that does not exist is just a name
         {dir + "/no/such/dir/file", 0},
-        {dir + "/sub", 0},                // a directory
+        {dir + "/sub", 0},  // a directory
         {"/dev/null", 3},
     };
     for (const auto& c : cases) EXPECT_EQ(classify_file(c.name), c.result) << '"' << c.name << '"';

@@ -6,7 +6,7 @@ namespace {
 constexpr uint8_t normal_attr = 0x70, hot_attr = 0x74, bar_attr = 0x1F;
 
 class Menu : public EntryTest {
-protected:
+  protected:
     std::vector<std::string> items{"Alpha", "ALSO", "azure", "9 lives"};
     int16_t choice = -5;
 
@@ -17,8 +17,8 @@ protected:
     void run(const std::string& script, int16_t current = 1, int16_t count = -1, int16_t top = 5,
              const std::string& t1 = "", const std::string& t2 = "") {
         keys(script);
-        run_menu(40, top, t1, t2, items, count < 0 ? static_cast<int16_t>(items.size()) : count, current, menu_colours,
-                 choice);
+        run_menu(40, top, t1, t2, items, count < 0 ? static_cast<int16_t>(items.size()) : count, current,
+                 menu_colours, choice);
     }
 };
 
@@ -49,12 +49,18 @@ TEST_F(Menu, KeysChooseAnItem) {
         int16_t choice;
     };
     const Case cases[] = {
-        {"a", 1},          {"A", 1},
-        {"l", 2},          {"L", 2},
-        {"9", 4},          {"z x Enter", 1},  // no hot letters: ignored
-        {"Enter", 1},      {"Down Down Enter", 3},
-        {"Up Enter", 4},   {"Down Down Down Down Enter", 1},
-        {"Esc", 0},        {"F2 Left Right Home Enter", 1},
+        {"a", 1},
+        {"A", 1},
+        {"l", 2},
+        {"L", 2},
+        {"9", 4},
+        {"z x Enter", 1},  // no hot letters: ignored
+        {"Enter", 1},
+        {"Down Down Enter", 3},
+        {"Up Enter", 4},
+        {"Down Down Down Down Enter", 1},
+        {"Esc", 0},
+        {"F2 Left Right Home Enter", 1},
         {"Down Up Enter", 1},
     };
     for (const auto& c : cases) {
@@ -118,9 +124,9 @@ TEST_F(Menu, BoxWidthFromItemsTitlesAndAMinimumOf15) {
         int left, right;
     };
     const Case cases[] = {
-        {{"ab", "cd"}, "", "", 32, 48},                               // 15 columns inside
-        {{"ab"}, std::string(30, 'T'), "", 24, 55},                   // the title widens it
-        {{"ab"}, "", std::string(20, 'S'), 29, 50},                   // so does the second title
+        {{"ab", "cd"}, "", "", 32, 48},              // 15 columns inside
+        {{"ab"}, std::string(30, 'T'), "", 24, 55},  // the title widens it
+        {{"ab"}, "", std::string(20, 'S'), 29, 50},  // so does the second title
         {{std::string(40, 'x')}, "", "", 19, 60},
     };
     for (const auto& c : cases) {

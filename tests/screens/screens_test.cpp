@@ -1,10 +1,11 @@
 #include "app/screens.h"
+
 #include "../entry/entry_fixture.h"
 
 namespace {
 
 class Screens : public EntryTest {
-protected:
+  protected:
     void SetUp() override {
         EntryTest::SetUp();
         init_screens();
@@ -46,10 +47,7 @@ TEST_F(Screens, CentredTextLine) {
         int column;
     };
     const Case cases[] = {
-        {std::string(80, 'x'), 1},
-        {title_bottom_line, 5},
-        {"abc", 40},
-        {"abcd", 39},
+        {std::string(80, 'x'), 1}, {title_bottom_line, 5}, {"abc", 40}, {"abcd", 39},
         {std::string(90, 'y'), 1},  // cut to 80
     };
     for (const auto& c : cases) {
@@ -102,7 +100,8 @@ TEST_F(Screens, TitleScreenInColourAndMonochrome) {
         }
         EXPECT_NE(credits_institution.find("19"), std::string::npos);
         EXPECT_EQ(text_at(5, 25, 73), title_bottom_line);
-        EXPECT_EQ(title_bottom_line, "                     Esc - koniec      Enter - start                     ");
+        EXPECT_EQ(title_bottom_line,
+                  "                     Esc - koniec      Enter - start                     ");
         EXPECT_TRUE(attrs_are(machine().text, 5, 25, 73, c.credits));
         EXPECT_EQ(attr_at(1, 1), c.cleared);
         EXPECT_EQ(cursor_visible, 0);
@@ -110,7 +109,7 @@ TEST_F(Screens, TitleScreenInColourAndMonochrome) {
 }
 
 class MainMenu : public Screens {
-protected:
+  protected:
     void SetUp() override {
         Screens::SetUp();
         save_screen();  // the backdrop, as the start confirmation leaves it
@@ -127,7 +126,8 @@ TEST_F(MainMenu, ItemsWithHotLettersIStartKAndTheLegend) {
     // Box centred on column 40 from row 5, title band of one title.
     EXPECT_NE(row_text(t, 6).find("Oferta programu OBRAVIK"), std::string::npos);
     // Items (20 characters) on rows 8..10 from column (28 + 52 - 20) div 2 + 1 = 31.
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(text_at(t, 31, 8 + i, 20), main_menu_items[static_cast<std::size_t>(i)]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(text_at(t, 31, 8 + i, 20), main_menu_items[static_cast<std::size_t>(i)]);
     EXPECT_TRUE(attrs_are(t, 31, 8, 20, 0x1F));  // the bar on item 1
     EXPECT_EQ(attr_at(t, 35, 9), 0x74);          // S
     EXPECT_EQ(attr_at(t, 35, 10), 0x74);         // K
