@@ -1,0 +1,348 @@
+// The window host: the emulated screen in a resizable SDL2 window at 4:3,
+// PC keys from keyboard events, the loudspeaker through SDL audio.
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "platform/crt.h"
+#include "platform/hosts/hosts.h"
+#include "platform/hosts/sdl/sdl_audio.h"
+#include "platform/hosts/sdl/sdl_keys.h"
+#include "platform/hosts/sdl/text_render.h"
+#include "platform/png.h"
+#include "platform/runtime.h"
+
+namespace {
+
+constexpr const char* window_title = "OBRAVIK";
+constexpr Uint32 title_message_ms = 3000;
+constexpr Uint32 busy_present_ms = 30;  // a busy program's screen is shown this often
+
+bool display_present() {
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    const char* v = std::getenv("SDL_VIDEODRIVER");
+    return (d && *d) || (w && *w) || (v && *v);
+}
+
+// Saves a picture as obravik-screen-NNN.png in the working directory under
+// the first free number; the file is created exclusively, so nothing is
+// ever overwritten.  Returns the name, or an empty string and the reason.
+std::string save_screenshot(const IndexedImage& img, std::string& error) {
+    for (int n = 1; n <= 999; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "obravik-screen-%03d.png", n);
+        int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            error = std::strerror(errno);
+            return {};
+        }
+        ::close(fd);
+        if (!write_png(name, img, error)) return {};
+        return name;
+    }
+    error = "obravik-screen-001.png to -999.png all exist";
+    return {};
+}
+
+class SdlHost : public Host {
+public:
+    ~SdlHost() override { restore(); }
+
+    bool start(std::string& error) {
+        restored_ = false;
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            error = SDL_GetError();
+            return false;
+        }
+        video_ = true;
+        int w = 1280, h = 960;
+        SDL_Rect usable;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            // Twice the 640x480 picture when it fits, else the largest 4:3 that does.
+            while ((w > usable.w - 40 || h > usable.h - 80) && w > 640) {
+                w -= 160;
+                h -= 120;
+            }
+        }
+        window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) {
+            error = SDL_GetError();
+            restore();
+            return false;
+        }
+        SDL_SetWindowMinimumSize(window_, 320, 240);
+        renderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (!renderer_) {
+            error = SDL_GetError();
+            restore();
+            return false;
+        }
+        SDL_RendererInfo info;
+        targets_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
+        SDL_StartTextInput();
+        std::string why;
+        if (!audio_.open(why)) std::fprintf(stderr, "obravik: no sound (%s)\n", why.c_str());
+        restored_ = false;
+        return true;
+    }
+
+    void present(const Machine& m) override {
+        if (!window_) return;
+        draw(m, true);
+    }
+
+    void pump(Machine& m, bool wait) override {
+        if (!window_) return;
+        handle_events(m);
+        audio_.keep_going();
+        if (!wait) {
+            if (SDL_GetTicks() - last_draw_ >= busy_present_ms) draw(m, false);
+            return;
+        }
+        while (m.keys.empty()) {
+            draw(m, false);
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, wait_timeout(m))) handle_event(m, ev);
+            handle_events(m);
+            audio_.keep_going();
+        }
+    }
+
+    void tone(int hz) override { audio_.tone(hz); }
+
+    void sleep_ms(Machine& m, int ms) override {
+        if (ms <= 0) return;
+        m.clock_ms += static_cast<uint64_t>(ms);
+        if (!window_) {
+            SDL_Delay(static_cast<Uint32>(ms));
+            return;
+        }
+        audio_.elapse(ms);
+        const Uint32 deadline = SDL_GetTicks() + static_cast<Uint32>(ms);
+        for (;;) {
+            handle_events(m);
+            if (SDL_GetTicks() - last_draw_ >= busy_present_ms) draw(m, false);
+            Uint32 now = SDL_GetTicks();
+            if (static_cast<int32_t>(deadline - now) <= 0) break;
+            Uint32 left = deadline - now;
+            SDL_Event ev;
+            if (SDL_WaitEventTimeout(&ev, static_cast<int>(std::min<Uint32>(left, busy_present_ms))))
+                handle_event(m, ev);
+        }
+    }
+
+    void flush(Machine&) override {
+        // Keys the window has delivered but the program has not yet seen are
+        // in the type-ahead buffer, which the caller empties.
+    }
+
+    void restore() override {
+        if (restored_) return;
+        restored_ = true;
+        audio_.close();
+        if (big_) SDL_DestroyTexture(big_);
+        if (source_) SDL_DestroyTexture(source_);
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (window_) SDL_DestroyWindow(window_);
+        big_ = source_ = nullptr;
+        renderer_ = nullptr;
+        window_ = nullptr;
+        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        video_ = false;
+        SDL_Quit();
+    }
+
+private:
+    bool blink_phase() const { return (SDL_GetTicks() / blink_period_ms) % 2 == 0; }
+
+    int wait_timeout(const Machine& m) const {
+        int t = 500;
+        if (text_screen_blinks(m)) t = static_cast<int>(blink_period_ms - SDL_GetTicks() % blink_period_ms) + 1;
+        if (message_until_) t = std::min<int>(t, 100);
+        if (m.tone_hz) t = std::min(t, 20);
+        return std::max(t, 1);
+    }
+
+    // Renders the screen when it changed (or always), scaled crisply to the window.
+    void draw(const Machine& m, bool always) {
+        last_draw_ = SDL_GetTicks();
+        if (message_until_ && static_cast<int32_t>(SDL_GetTicks() - message_until_) >= 0) {
+            SDL_SetWindowTitle(window_, window_title);
+            message_until_ = 0;
+        }
+        IndexedImage img = render_screen(m, blink_phase());
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        if (!always && !dirty_ && ow == out_w_ && oh == out_h_ && img.width == shown_.width &&
+            img.height == shown_.height && img.pixels == shown_.pixels && img.palette == shown_.palette)
+            return;
+        dirty_ = false;
+        out_w_ = ow;
+        out_h_ = oh;
+        shown_ = std::move(img);
+        upload(shown_);
+
+        // The largest 4:3 picture in the window, centred.
+        int dw = ow, dh = ow * 3 / 4;
+        if (dh > oh) {
+            dh = oh;
+            dw = oh * 4 / 3;
+        }
+        SDL_Rect dest{(ow - dw) / 2, (oh - dh) / 2, dw, dh};
+        SDL_SetRenderTarget(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (targets_ && ensure_big(dw, dh)) {
+            // Nearest neighbour into an integer multiple, then smooth into the window.
+            SDL_SetRenderTarget(renderer_, big_);
+            SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, big_, nullptr, &dest);
+        } else {
+            SDL_RenderCopy(renderer_, source_, nullptr, &dest);
+        }
+        SDL_RenderPresent(renderer_);
+    }
+
+    void upload(const IndexedImage& img) {
+        if (!source_ || src_w_ != img.width || src_h_ != img.height) {
+            if (source_) SDL_DestroyTexture(source_);
+            source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width,
+                                        img.height);
+            if (!source_) return;
+            SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+            src_w_ = img.width;
+            src_h_ = img.height;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) != 0) return;
+        for (int y = 0; y < img.height; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+            const uint8_t* src = &img.pixels[static_cast<std::size_t>(y) * img.width];
+            for (int x = 0; x < img.width; ++x) {
+                uint8_t i = src[x];
+                row[x] = 0xFF000000u | (i < img.palette.size() ? img.palette[i] : 0);
+            }
+        }
+        SDL_UnlockTexture(source_);
+    }
+
+    bool ensure_big(int dw, int dh) {
+        if (!source_) return false;
+        int k = std::max({1, (dw + src_w_ - 1) / src_w_, (dh + src_h_ - 1) / src_h_});
+        k = std::min(k, 8);
+        int bw = src_w_ * k, bh = src_h_ * k;
+        if (big_ && bw == big_w_ && bh == big_h_) return true;
+        if (big_) SDL_DestroyTexture(big_);
+        big_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+        if (!big_) return false;
+        SDL_SetTextureScaleMode(big_, SDL_ScaleModeLinear);
+        big_w_ = bw;
+        big_h_ = bh;
+        return true;
+    }
+
+    void handle_events(Machine& m) {
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) handle_event(m, ev);
+    }
+
+    void handle_event(Machine& m, const SDL_Event& ev) {
+        switch (ev.type) {
+        case SDL_QUIT:
+            // Closing the window ends the program as its own exit does.
+            throw ProgramExit{0};
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
+            dirty_ = true;
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            dirty_ = true;
+            if (big_) SDL_DestroyTexture(big_);
+            big_ = nullptr;
+            break;
+        case SDL_KEYDOWN: {
+            SdlKeyAction a = sdl_key_action(ev.key.keysym.sym, ev.key.keysym.mod);
+            drop_text_ = a.kind != SdlKeyAction::none;
+            switch (a.kind) {
+            case SdlKeyAction::key: push_key(a.ch, a.scan); break;
+            case SdlKeyAction::ctrl_break: m.break_pending = true; break;
+            case SdlKeyAction::toggle_fullscreen:
+                if (!ev.key.repeat) {
+                    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                    dirty_ = true;
+                }
+                break;
+            case SdlKeyAction::screenshot:
+                if (!ev.key.repeat) screenshot(m);
+                break;
+            default: break;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (drop_text_) {
+                drop_text_ = false;
+                break;
+            }
+            for (auto [ch, scan] : sdl_text_keys(ev.text.text)) push_key(ch, scan);
+            break;
+        default: break;
+        }
+    }
+
+    void screenshot(const Machine& m) {
+        std::string error;
+        std::string name = save_screenshot(render_screen(m, blink_phase()), error);
+        std::string title = name.empty() ? std::string(window_title) + " - screen not saved: " + error
+                                         : std::string(window_title) + " - screen saved as " + name;
+        SDL_SetWindowTitle(window_, title.c_str());
+        message_until_ = SDL_GetTicks() + title_message_ms;
+        if (message_until_ == 0) message_until_ = 1;
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* source_ = nullptr;
+    SDL_Texture* big_ = nullptr;
+    int src_w_ = 0, src_h_ = 0, big_w_ = 0, big_h_ = 0, out_w_ = 0, out_h_ = 0;
+    bool targets_ = false;
+    bool video_ = false;
+    bool restored_ = true;
+    bool dirty_ = true;
+    bool drop_text_ = false;
+    Uint32 last_draw_ = 0;
+    Uint32 message_until_ = 0;
+    IndexedImage shown_;
+    SquareWaveOutput audio_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_sdl_host(std::string& error) {
+    if (!display_present()) {
+        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        return nullptr;
+    }
+    auto h = std::make_unique<SdlHost>();
+    if (!h->start(error)) return nullptr;
+    return h;
+}
+
+bool sdl_host_available() { return display_present(); }
