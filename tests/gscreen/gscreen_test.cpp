@@ -4,7 +4,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -71,8 +73,14 @@ private:
     fs::path old_;
 };
 
+// A fresh directory of this test (tests run in parallel; the driver
+// directory must stay short, so the test is named by a hash).
 fs::path fresh(const std::string& name) {
-    fs::path d = fs::path(OBRAVIK_TEST_TMP) / "gscreen" / name;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    char tag[20];
+    std::snprintf(tag, sizeof tag, "%08zx", std::hash<std::string>{}(test) & 0xFFFFFFFFu);
+    fs::path d = fs::path(OBRAVIK_TEST_TMP) / "gscreen" / tag / name;
     fs::remove_all(d);
     fs::create_directories(d);
     return d;

@@ -46,8 +46,11 @@ inline std::vector<ScriptStep> key_script(const std::string& text) {
     return steps;
 }
 
+// A fresh directory of this test (tests run in parallel).
 inline std::filesystem::path fresh_tmp(const std::string& name) {
-    std::filesystem::path d = std::filesystem::path(OBRAVIK_TEST_TMP) / name;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
+    std::filesystem::path d = std::filesystem::path(OBRAVIK_TEST_TMP) / "printing" / test / name;
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d;
