@@ -168,7 +168,12 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
 
 bool parse_p_value(const std::string& text, long double& p, std::string& error) {
     Real80 v = 0;
-    if (!accept_real_text(trim(text), 16, 6, v, error)) {
+    std::string t = trim(text);
+    if (t.size() > 16) {
+        error = "bad value of P \"" + text + "\": longer than the 16 characters of the entry field";
+        return false;
+    }
+    if (!accept_real_text(t, 16, 6, v, error)) {
         error = "bad value of P \"" + text + "\": " + error;
         return false;
     }

@@ -257,6 +257,7 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         {{"--host", "x11"}, "x11"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"--ranges"}, "--ranges"},
+        {{"--ranges", "0.00000000000000001"}, "16 characters"},
     };
     for (const Case& c : cases) {
         RunResult r = run_obravik(c.args, d);
