@@ -67,6 +67,24 @@ inline void watch_end(FpWatch& w, const char* where) {
     if (w.stale) std::fesetexceptflag(&w.saved, FE_ALL_EXCEPT);
 }
 
+// (P x + 1) x + 2 = P x^2 + x + 2, carried with the rounding errors of its
+// products and sums (exact by fma and two-sum) and added in at the end.  Near
+// P = 0.125 the two roots of this quadratic close in on x = -4 and plain
+// evaluation there loses the digits that the thin neck of the region needs.
+Real80 quadratic_plus_two(Real80 p, Real80 x) {
+    const Real80 p1 = p * x;
+    const Real80 e1 = std::fma(p, x, -p1);  // p x = p1 + e1
+    const Real80 s1 = p1 + 1;
+    const Real80 b1 = s1 - p1;
+    const Real80 e2 = (p1 - (s1 - b1)) + (1 - b1);  // p1 + 1 = s1 + e2
+    const Real80 p2 = s1 * x;
+    const Real80 e3 = std::fma(s1, x, -p2);  // s1 x = p2 + e3
+    const Real80 s2 = p2 + 2;
+    const Real80 b2 = s2 - p2;
+    const Real80 e4 = (p2 - (s2 - b2)) + (2 - b2);  // p2 + 2 = s2 + e4
+    return s2 + (e4 + (e3 + (e1 + e2) * x));
+}
+
 // Ordinate magnitude of the boundary over the abscissa x (x = t), or the
 // cross height at the ends of the top arc of a wide region.
 //
@@ -77,21 +95,38 @@ inline void watch_end(FpWatch& w, const char* where) {
 // c2 = 2P^2 C, so that the roots are (beta -+ sqrt(delta)) / (2P^2) and the
 // one of smaller magnitude is c2 / (beta +- sqrt(delta)).  The selector
 // "B >= 0.9999999999 r" reads the same on the scaled values.
+//
+// The tolerance of that selector lets the smaller root B - r stand for zero
+// at the ends x = 0 and x = -1/P of the interval, where rounding leaves it a
+// little below zero.  For a large P the two roots differ so much in size that
+// the tolerance, measured against r, would also take a smaller root that is
+// truly negative, in the inside of the interval, and put the upper arc on the
+// axis there.  So B - r is kept only when it is zero within the same relative
+// tolerance measured against the size of its own terms, that is, near the
+// ends of the interval; otherwise the larger root is taken.
 Real80 ordinate_over(Real80 x, bool at_end) {
     if (at_end && wide_region) return cross_height;
     const Real80 p = param_p;
     const Real80 w = (p * x + 1) * x;
+    Real80 w_plus_2 = w + 2;
+    if (std::fabs(w_plus_2) < 0.001L) w_plus_2 = quadratic_plus_two(p, x);
     const Real80 a = two_p - 1;
     const Real80 beta = a - two_p * w;
     const Real80 delta = a * a - (two_p * four_p_minus_one) * (w + w);
-    const Real80 c2 = (w + w) * (w + 2);
+    const Real80 c2 = (w + w) * w_plus_2;
     Real80 u;
     if (delta >= 0) {
         const Real80 s = std::sqrt(delta);
         if (beta >= 0.9999999999L * s) {
             // The smaller root B - r, as C / (B + r).
             const Real80 den = beta + s;
-            u = den > 0 ? c2 / den : 0;
+            if (den > 0) {
+                u = c2 / den;
+                const Real80 size = 2 * (std::fabs(p * x) + 1) * std::fabs(x) * (std::fabs(w) + 2) / den;
+                if (u < -1e-10L * size) u = (beta + s) / two_p_squared;
+            } else {
+                u = 0;
+            }
         } else if (beta >= 0) {
             u = (beta + s) / two_p_squared;  // B + r, both terms positive
         } else {
@@ -165,6 +200,7 @@ Real80 outer_root(Real80 p) {
     FpWatch w;
     watch_begin(w);
     const Real80 t = 0.5L / p;
+    fp_check("outer_root");
     Real80 r;
     if (p > 0) {
         const Real80 t_minus_4 = (0.5L - p * 4) / p;
@@ -211,9 +247,11 @@ void boundary_point(Real80 t, Real80& x, Real80& y, bool at_end) {
         }
         by = upper_branch ? d : -d;
     }
+    fp_check_value(bx, "boundary_point");
+    fp_check_value(by, "boundary_point");
     watch_end(w, "boundary_point");
-    x = fp_check_value(bx, "boundary_point");
-    y = fp_check_value(by, "boundary_point");
+    x = bx;
+    y = by;
 }
 
 void classify_region() {
@@ -233,6 +271,7 @@ void classify_region() {
     two_p = p + p;
     two_p_squared = p_squared + p_squared;
     four_p_minus_one = p * 4 - 1;
+    fp_check("classify_region");
 
     if (p > 0.125L) {
         interval_count = 1;
@@ -274,6 +313,8 @@ void classify_region() {
         re_min[1] = -outer_root(p);
         re_max[2] = re_min[2] - re_min[1];
     }
+
+    fp_check("classify_region");
 
     // Abscissa range with margins.
     Real80 x_min, x_max;

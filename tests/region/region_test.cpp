@@ -216,7 +216,7 @@ TEST_F(Region, OrdinateOverTheAbscissa) {
 
     // At the ends of the interval one root is 0 and the tolerance selects it;
     // with at_end in a wide region the ends give the cross height.
-    for (Real80 p : {0.6L, 5.0L, 0.3L, 0.5L, 0.1L, 0.01L, -0.1L, -0.01L, 1e-12L, -1e-12L, 1e6L}) {
+    for (Real80 p : {0.6L, 5.0L, 0.3L, 0.5L, 0.1L, 0.01L, -0.1L, -0.01L, 1e-12L, -1e-12L, 1e6L, 1e9L}) {
         SCOPED_TRACE(static_cast<double>(p));
         classify(p);
         upper_branch = true;
@@ -383,6 +383,35 @@ TEST_F(Region, ExtentOfTheRegion) {
     EXPECT_EQ(region_imaginary_interval(-3), 0);
     classify(0.6L);
     EXPECT_EQ(region_imaginary_interval(0.6L), cross_height);
+}
+
+}  // namespace
+
+namespace {
+
+class LargeP : public ::testing::Test {
+protected:
+    void SetUp() override { reset_machine(); }
+};
+
+// For a large P the two roots of the boundary equation differ by many orders
+// of magnitude; the upper arc must still stay off the axis inside the
+// interval and follow the top of the region.
+TEST_F(LargeP, UpperArcStaysOffTheAxisInsideTheInterval) {
+    for (Real80 p : {1e6L, 1e8L, 1e9L, 999999999.999999L}) {
+        SCOPED_TRACE(static_cast<double>(p));
+        param_p = p;
+        classify_region();
+        boundary_mode = 2;
+        on_axis = false;
+        upper_branch = true;
+        for (int k = 1; k < 100; ++k) {
+            Real80 x = 0, y = 0;
+            boundary_point(re_min[1] * k / 100, x, y, false);
+            EXPECT_GT(y, cross_height * 0.99L) << k;
+            EXPECT_LE(y, im_max);
+        }
+    }
 }
 
 }  // namespace
