@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "platform/machine.h"
 
 struct CommandLine {
@@ -33,8 +34,6 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
 // Checks a P given on the command line exactly as the entry field would accept it.
 bool parse_p_value(const std::string& text, long double& p, std::string& error);
 
-// Resets the machine and starts every module in the program's fixed order.
-void start_modules(const CommandLine& cl, uint8_t text_mode);
 
 std::string usage_text();
 int cli_main(int argc, char** argv);

@@ -1,0 +1,38 @@
+// The --plot path as a whole: classify, start graphics, draw, encode the PNG.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include "app/startup.h"
+#include "app/cli.h"
+#include "app/driver.h"
+#include "app/region.h"
+#include "app/result.h"
+#include "gscreen/gstart.h"
+#include "platform/png.h"
+#include "twindows/exitproc.h"
+
+static void BM_PlotPathToPngBytes(benchmark::State& state) {
+    // The driver files are found in the current directory.
+    if (chdir(OBRAVIK_DATA_DIR) != 0) {
+        state.SkipWithError("no data directory");
+        return;
+    }
+    CommandLine cl;
+    start_modules(cl, 3);
+    set_result_colours();
+    const long double ps[] = {0.6L, 0.1L, -0.1L};
+    long double p = ps[state.range(0)];
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        param_p = p;
+        classify_region();
+        start_graphics();
+        draw_result_screen();
+        std::vector<uint8_t> png = encode_png(graphics_screen_image());
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+        leave_graphics();
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_PlotPathToPngBytes)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
