@@ -247,8 +247,10 @@ void boundary_point(Real80 t, Real80& x, Real80& y, bool at_end) {
         }
         by = upper_branch ? d : -d;
     }
-    fp_check_value(bx, "boundary_point");
-    fp_check_value(by, "boundary_point");
+    if (!std::isfinite(bx) || !std::isfinite(by)) {
+        fp_check_value(bx, "boundary_point");
+        fp_check_value(by, "boundary_point");
+    }
     watch_end(w, "boundary_point");
     x = bx;
     y = by;

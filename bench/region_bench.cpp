@@ -1,0 +1,77 @@
+// The region engine: one classification (with its 201-sample sweep for
+// P > 0.125) and the boundary point the curve tracer samples, against the
+// plain formulas for the ordinate over the abscissa.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "app/region.h"
+
+namespace {
+
+void BM_classify_region(benchmark::State& state, Real80 p) {
+    for (auto _ : state) {
+        param_p = p;
+        classify_region();
+        benchmark::DoNotOptimize(im_max);
+    }
+}
+BENCHMARK_CAPTURE(BM_classify_region, wide_0_6, 0.6L);
+BENCHMARK_CAPTURE(BM_classify_region, connected_0_3, 0.3L);
+BENCHMARK_CAPTURE(BM_classify_region, two_parts_0_1, 0.1L);
+BENCHMARK_CAPTURE(BM_classify_region, tiny_1e_12, 1e-12L);
+
+// One arc of 101 samples as the tracer takes them.
+void BM_boundary_arc(benchmark::State& state, Real80 p, int16_t mode) {
+    param_p = p;
+    classify_region();
+    boundary_mode = mode;
+    on_axis = false;
+    upper_branch = true;
+    upper_half = true;
+    const Real80 t0 = mode == 3 ? 0 : re_min[1], t1 = mode == 3 ? cross_height : re_max[1];
+    const Real80 h = (t1 - t0) / 100;
+    for (auto _ : state) {
+        for (int k = 0; k <= 100; ++k) {
+            Real80 x, y;
+            boundary_point(k * h + t0, x, y, k == 0 || k == 100);
+            benchmark::DoNotOptimize(y);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 101);
+}
+BENCHMARK_CAPTURE(BM_boundary_arc, over_x_0_6, 0.6L, int16_t{2});
+BENCHMARK_CAPTURE(BM_boundary_arc, over_x_0_01, 0.01L, int16_t{2});
+BENCHMARK_CAPTURE(BM_boundary_arc, over_x_near_0_125, 0.125L + 1e-15L, int16_t{2});
+BENCHMARK_CAPTURE(BM_boundary_arc, bulge_0_6, 0.6L, int16_t{3});
+BENCHMARK_CAPTURE(BM_boundary_arc, circle_0, 0.0L, int16_t{1});
+
+// The ordinate over the abscissa evaluated as the formulas stand, without
+// fault checks: the cost of the rearranged arithmetic and of the checks.
+Real80 plain_ordinate(Real80 p, Real80 x) {
+    const Real80 v = (p * x + 1) * x + 1;
+    const Real80 c = (v * v - 1) / (p * p);
+    const Real80 b = -((p + p) * ((p * x + 1) * x - 1) + 1) / (p * p + p * p);
+    const Real80 d = b * b - c;
+    Real80 u;
+    if (d >= 0) {
+        const Real80 r = std::sqrt(d);
+        u = b >= 0.9999999999L * r ? b - r : b + r;
+    } else {
+        u = b;
+    }
+    return u > 0 ? std::sqrt(u) : 0;
+}
+
+void BM_plain_ordinate_arc(benchmark::State& state, Real80 p) {
+    const Real80 t0 = -1 / p, h = (0 - t0) / 100;
+    for (auto _ : state) {
+        for (int k = 0; k <= 100; ++k) {
+            benchmark::DoNotOptimize(plain_ordinate(p, k * h + t0));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 101);
+}
+BENCHMARK_CAPTURE(BM_plain_ordinate_arc, plain_0_6, 0.6L);
+
+}  // namespace
