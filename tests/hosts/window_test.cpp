@@ -1,0 +1,191 @@
+// The window host's own parts: the code page 437 font, the text screen
+// picture with blink and cursor, the PC codes of SDL keys, exact tone lengths.
+#include <gtest/gtest.h>
+
+#ifdef OBRAVIK_HAVE_SDL
+#include <vector>
+
+#include "platform/hosts/sdl/sdl_audio.h"
+#include "platform/hosts/sdl/sdl_keys.h"
+#include "platform/hosts/sdl/text_render.h"
+#include "platform/machine.h"
+
+namespace {
+
+int ink(uint8_t c) {
+    int n = 0;
+    for (int r = 0; r < 16; ++r) n += __builtin_popcount(glyph_rows(c)[r]);
+    return n;
+}
+
+TEST(WindowFont, GlyphsFromTheConsoleFontAndOurOwn) {
+    for (int c = 0x21; c < 0x7F; ++c) {
+        EXPECT_TRUE(glyph_from_font(static_cast<uint8_t>(c))) << c;
+        EXPECT_GT(ink(static_cast<uint8_t>(c)), 0) << c;
+    }
+    for (int c = 0x80; c < 0xFF; ++c) EXPECT_GT(ink(static_cast<uint8_t>(c)), 0) << c;
+    for (int c = 1; c < 0x20; ++c) EXPECT_GT(ink(static_cast<uint8_t>(c)), 0) << c;
+    EXPECT_EQ(ink(0), 0);
+    EXPECT_EQ(ink(' '), 0);
+    // Our own shades and half blocks, exact.
+    EXPECT_EQ(ink(0xDB), 128);
+    EXPECT_EQ(ink(0xB1), 64);
+    EXPECT_EQ(ink(0xB0), 32);
+    EXPECT_EQ(ink(0xB2), 96);
+    for (int r = 0; r < 16; ++r) {
+        EXPECT_EQ(glyph_rows(0xDC)[r], r >= 8 ? 0xFF : 0x00);
+        EXPECT_EQ(glyph_rows(0xDF)[r], r < 8 ? 0xFF : 0x00);
+        EXPECT_EQ(glyph_rows(0xDD)[r], 0xF0);
+        EXPECT_EQ(glyph_rows(0xDE)[r], 0x0F);
+    }
+    // Box lines reach the cell edges, so frames join: ─ spans the width, │ and ║ the height.
+    bool full_row = false;
+    for (int r = 0; r < 16; ++r) full_row |= glyph_rows(0xC4)[r] == 0xFF;
+    EXPECT_TRUE(full_row);
+    for (int r = 0; r < 16; ++r) {
+        EXPECT_NE(glyph_rows(0xB3)[r], 0) << r;
+        EXPECT_NE(glyph_rows(0xBA)[r], 0) << r;
+    }
+}
+
+class TextPicture : public ::testing::Test {
+protected:
+    void SetUp() override { reset_machine(); }
+    static uint8_t pixel(const IndexedImage& img, int x, int y) {
+        return img.pixels[static_cast<std::size_t>(y) * img.width + x];
+    }
+};
+
+TEST_F(TextPicture, CellsColoursBlinkAndCursor) {
+    Machine& m = machine();
+    m.text[0] = 0xDB;
+    m.text[1] = 0x1E;          // yellow on blue
+    m.text[2] = 0xDB;
+    m.text[3] = 0x9C;          // blinking light red on blue
+    m.cursor_col = 5;
+    m.cursor_row = 2;          // shape 6..7 of an 8-line cell: rows 12..15 of 16
+    IndexedImage on = render_text_screen(m, true);
+    ASSERT_EQ(on.width, 640);
+    ASSERT_EQ(on.height, 400);
+    EXPECT_EQ(pixel(on, 3, 8), 14);
+    EXPECT_EQ(pixel(on, 11, 8), 12);
+    EXPECT_EQ(pixel(on, 5 * 8 + 3, 2 * 16 + 11), 0);
+    EXPECT_EQ(pixel(on, 5 * 8 + 3, 2 * 16 + 12), 7);
+    EXPECT_EQ(pixel(on, 5 * 8 + 3, 2 * 16 + 15), 7);
+    IndexedImage off = render_text_screen(m, false);
+    EXPECT_EQ(pixel(off, 3, 8), 14);
+    EXPECT_EQ(pixel(off, 11, 8), 1);                       // the blinking one shows its background
+    EXPECT_EQ(pixel(off, 5 * 8 + 3, 2 * 16 + 13), 0);      // the cursor blinks too
+    m.cursor_start = 0x20;                                 // hidden
+    EXPECT_EQ(pixel(render_text_screen(m, true), 5 * 8 + 3, 2 * 16 + 13), 0);
+    m.cursor_start = 0;
+    m.cursor_end = 7;                                      // a full block
+    EXPECT_EQ(pixel(render_text_screen(m, true), 5 * 8 + 3, 2 * 16), 7);
+}
+
+TEST_F(TextPicture, MonochromeAttributes) {
+    reset_machine(Adapter::herc, 7);
+    Machine& m = machine();
+    m.text[0] = 0xDB;
+    m.text[1] = 0x70;          // reverse: black on light
+    m.text[2] = ' ';
+    m.text[3] = 0x70;
+    m.text[4] = 'x';
+    m.text[5] = 0x01;          // underlined
+    m.cursor_start = 0x20;
+    IndexedImage img = render_text_screen(m, true);
+    EXPECT_EQ(pixel(img, 3, 3), 0);
+    EXPECT_EQ(pixel(img, 8 + 3, 3), 7);
+    EXPECT_EQ(pixel(img, 16 + 3, 14), 7);                  // the underline
+}
+
+struct KeyCase {
+    SDL_Keycode sym;
+    uint16_t mod;
+    SdlKeyAction::Kind kind;
+    uint8_t ch, scan;
+};
+
+TEST(WindowKeys, PcCodesOfKeyEvents) {
+    using K = SdlKeyAction;
+    const KeyCase cases[] = {
+        {SDLK_F1, 0, K::key, 0, 59},
+        {SDLK_F10, 0, K::key, 0, 68},
+        {SDLK_F2, KMOD_LSHIFT, K::key, 0, 85},
+        {SDLK_UP, 0, K::key, 0, 72},
+        {SDLK_DOWN, 0, K::key, 0, 80},
+        {SDLK_LEFT, 0, K::key, 0, 75},
+        {SDLK_RIGHT, 0, K::key, 0, 77},
+        {SDLK_LEFT, KMOD_LCTRL, K::key, 0, 115},
+        {SDLK_RIGHT, KMOD_RCTRL, K::key, 0, 116},
+        {SDLK_HOME, 0, K::key, 0, 71},
+        {SDLK_END, 0, K::key, 0, 79},
+        {SDLK_PAGEUP, 0, K::key, 0, 73},
+        {SDLK_PAGEDOWN, 0, K::key, 0, 81},
+        {SDLK_INSERT, 0, K::key, 0, 82},
+        {SDLK_DELETE, 0, K::key, 0, 83},
+        {SDLK_KP_8, 0, K::key, 0, 72},                 // keypad without Num Lock
+        {SDLK_KP_8, KMOD_NUM, K::none, 0, 0},          // with it: the digit comes as text
+        {SDLK_RETURN, 0, K::key, 13, 28},
+        {SDLK_KP_ENTER, 0, K::key, 13, 28},
+        {SDLK_RETURN, KMOD_LCTRL, K::key, 10, 28},
+        {SDLK_BACKSPACE, 0, K::key, 8, 14},
+        {SDLK_BACKSPACE, KMOD_LCTRL, K::key, 127, 14},
+        {SDLK_ESCAPE, 0, K::key, 27, 1},
+        {SDLK_TAB, 0, K::key, 9, 15},
+        {SDLK_g, KMOD_LALT, K::key, 0, 34},
+        {SDLK_d, KMOD_LALT, K::key, 0, 32},
+        {SDLK_g, KMOD_RALT, K::none, 0, 0},            // AltGr types
+        {SDLK_c, KMOD_LCTRL, K::key, 3, 46},
+        {SDLK_1, KMOD_LCTRL, K::swallow, 0, 0},
+        {SDLK_a, 0, K::none, 0, 0},                    // plain letters come as text
+        {SDLK_RETURN, KMOD_LALT, K::toggle_fullscreen, 0, 0},
+        {SDLK_F12, 0, K::screenshot, 0, 0},
+        {SDLK_PAUSE, KMOD_LCTRL, K::ctrl_break, 0, 0},
+    };
+    for (const KeyCase& c : cases) {
+        SdlKeyAction a = sdl_key_action(c.sym, c.mod);
+        EXPECT_EQ(a.kind, c.kind) << SDL_GetKeyName(c.sym) << " mod " << c.mod;
+        if (c.kind == K::key) {
+            EXPECT_EQ(a.ch, c.ch) << SDL_GetKeyName(c.sym);
+            EXPECT_EQ(a.scan, c.scan) << SDL_GetKeyName(c.sym);
+        }
+    }
+}
+
+TEST(WindowKeys, TextToCodePage437) {
+    using V = std::vector<std::pair<uint8_t, uint8_t>>;
+    EXPECT_EQ(sdl_text_keys("a"), (V{{'a', 30}}));
+    EXPECT_EQ(sdl_text_keys("0.3"), (V{{'0', 11}, {'.', 52}, {'3', 4}}));
+    EXPECT_EQ(sdl_text_keys("\xc3\xa9\xe2\x82\xac\xc3\x9f"), (V{{0x82, 0}, {0xE1, 0}}));  // é, € dropped, ß
+    EXPECT_TRUE(sdl_text_keys("\xff\xfe").empty());
+}
+
+TEST(WindowSound, SquareWaveLengthsAreExact) {
+    std::vector<int16_t> out;
+    double phase = 0;
+    int carry = 0;
+    SquareWaveOutput::square_wave(out, 800, 44100, 150, phase, carry);
+    EXPECT_EQ(out.size(), 6615u);
+    // 70 ms pieces at 44.1 kHz are 3087 samples each; at 48 kHz 3360; many
+    // short pieces add up exactly through the carry.
+    std::size_t total = 0;
+    phase = 0;
+    carry = 0;
+    for (int i = 0; i < 1000; ++i) {
+        SquareWaveOutput::square_wave(out, 440, 22050, 7, phase, carry);
+        total += out.size();
+    }
+    EXPECT_EQ(total, 22050u * 7);
+    // A square wave: half the samples high, half low; silence is zeros.
+    SquareWaveOutput::square_wave(out, 1000, 48000, 10, phase = 0, carry = 0);
+    int high = 0;
+    for (int16_t s : out) high += s > 0;
+    EXPECT_NEAR(high, 240, 1);
+    SquareWaveOutput::square_wave(out, 0, 48000, 10, phase, carry);
+    EXPECT_EQ(out.size(), 480u);
+    for (int16_t s : out) EXPECT_EQ(s, 0);
+}
+
+}  // namespace
+#endif
