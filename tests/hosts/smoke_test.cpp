@@ -1,0 +1,387 @@
+// Smoke tests of the real program in its real hosts: the window under Xvfb
+// (keys from xdotool, screenshots compared with the headless snapshots, tone
+// lengths from SDL's disk audio file) and the terminal under tmux (screens
+// read with capture-pane, the terminal restored after SIGTERM).  They skip
+// when the tools are missing or the program has no --host option yet.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/hosts/headless/headless.h"
+#include "platform/machine.h"
+#ifdef OBRAVIK_HAVE_SDL
+#include "platform/hosts/sdl/text_render.h"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a shell command made of fixed text and our own paths; its output and exit status.
+std::string run(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+bool have(const std::string& tool) {
+    int st = 0;
+    run("command -v " + tool + " >/dev/null 2>&1", &st);
+    return st == 0;
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+bool program_has_hosts() {
+    static int known = -1;
+    if (known < 0) known = run(quote(OBRAVIK_BINARY) + " --help 2>&1").find("--host") != std::string::npos;
+    return known == 1;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+fs::path fresh_dir(const std::string& name) {
+    fs::path d = fs::path(OBRAVIK_TEST_TMP) / ("hosts-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+// The headless snapshots of the title screen and of the result screen for P = 0.3.
+bool headless_snapshots(const fs::path& dir) {
+    int st = 0;
+    run("cd " + quote(dir.string()) + " && ASAN_OPTIONS=detect_leaks=0 " + quote(OBRAVIK_BINARY) +
+            " --host headless --keys 'Enter S Ctrl+Bksp \"0.3\" Enter' --snapshot snap >/dev/null 2>&1",
+        &st);
+    return fs::exists(dir / "snap" / "000.txt");
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+    std::vector<std::string> v;
+    std::stringstream in(s);
+    std::string l;
+    while (std::getline(in, l)) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        v.push_back(l);
+    }
+    while (!v.empty() && v.back().empty()) v.pop_back();
+    return v;
+}
+
+template <class F>
+bool poll_until(F ok, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < until) {
+        if (ok()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ok();
+}
+
+// ---------------------------------------------------------------- terminal under tmux
+
+class TerminalSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have("tmux")) GTEST_SKIP() << "tmux is not installed";
+        if (!program_has_hosts()) GTEST_SKIP() << "the program has no --host option yet";
+        dir_ = fresh_dir("tmux");
+        socket_ = "obravik-test-" + std::to_string(getpid());
+        std::ofstream s(dir_ / "run.sh");
+        s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
+          << "sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= "
+          << quote(OBRAVIK_BINARY) << " --host terminal'\n"
+          << "echo $? > status\nstty -a > stty.txt\nsleep 60\n";
+        s.close();
+        fs::permissions(dir_ / "run.sh", fs::perms::owner_all);
+    }
+    void TearDown() override {
+        if (!socket_.empty()) run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
+        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
+    }
+    bool start() {
+        int st = 0;
+        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " + quote((dir_ / "run.sh").string()),
+            &st);
+        return st == 0;
+    }
+    std::string screen() { return run("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
+    void keys(const std::string& args) { run("tmux -L " + socket_ + " send-keys " + args); }
+    bool wait_for(const std::string& text, double seconds = 10) {
+        bool ok = poll_until([&] { return screen().find(text) != std::string::npos; }, seconds);
+        // The program empties the type-ahead buffer before it waits: let it get there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return ok;
+    }
+    fs::path dir_;
+    std::string socket_;
+};
+
+TEST_F(TerminalSmoke, ScreensKeysAndRestoreAfterSigterm) {
+    ASSERT_TRUE(headless_snapshots(dir_));
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    // The title screen as the headless host sees it.
+    EXPECT_EQ(lines_of(screen()), lines_of(read_file(dir_ / "snap" / "000.txt")));
+
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Informacje")) << screen();
+    EXPECT_NE(screen().find("Koniec"), std::string::npos);
+    keys("S");
+    ASSERT_TRUE(wait_for("Podaj wartosc parametru")) << screen();
+    keys("-H 08");  // Ctrl+Backspace blanks the field
+    keys("-l 0.3");
+    poll_until([&] { return screen().find("0.3") != std::string::npos; }, 5);
+    EXPECT_NE(screen().find("0.3"), std::string::npos) << screen();
+    keys("Enter");
+    // The result screen is a picture of symbols: the form's text is gone and
+    // most of the screen is drawn.
+    ASSERT_TRUE(poll_until([&] { return screen().find("Podaj") == std::string::npos; }, 10)) << screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string pic = screen();
+    int drawn = 0;
+    for (unsigned char c : pic) drawn += c >= 0x80;
+    EXPECT_GT(drawn, 300) << pic;
+    keys("Escape");
+    ASSERT_TRUE(wait_for("Informacje")) << screen();
+
+    // SIGTERM gives the terminal back: canonical mode and echo are on again.
+    std::string pid = read_file(dir_ / "pid");
+    ASSERT_FALSE(pid.empty());
+    run("kill -TERM " + pid);
+    ASSERT_TRUE(poll_until([&] { return fs::exists(dir_ / "stty.txt") && fs::file_size(dir_ / "stty.txt") > 0; }, 10));
+    std::string stty = read_file(dir_ / "stty.txt");
+    EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+    EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+    EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+    EXPECT_EQ(read_file(dir_ / "status"), "143\n");  // ended by the signal itself
+}
+
+TEST_F(TerminalSmoke, TooSmallTerminalSaysSo) {
+    int st = 0;
+    run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 60 -y 20 " + quote((dir_ / "run.sh").string()), &st);
+    ASSERT_EQ(st, 0);
+    ASSERT_TRUE(wait_for("Terminal too small: 80x25 needed, have 60x20")) << screen();
+    run("tmux -L " + socket_ + " resize-window -x 80 -y 25");
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    keys("Escape");  // Esc on the title screen ends the program
+    ASSERT_TRUE(poll_until([&] { return fs::exists(dir_ / "status") && fs::file_size(dir_ / "status") > 0; }, 10));
+    EXPECT_EQ(read_file(dir_ / "status"), "0\n");
+}
+
+// ---------------------------------------------------------------- window under Xvfb
+
+#ifdef OBRAVIK_HAVE_SDL
+
+struct Rgb {
+    int w = 0, h = 0;
+    std::string px;  // w*h*3
+    const unsigned char* at(int x, int y) const {
+        return reinterpret_cast<const unsigned char*>(px.data()) + (static_cast<std::size_t>(y) * w + x) * 3;
+    }
+};
+
+Rgb load_rgb(const fs::path& png) {
+    Rgb r;
+    std::string size = run("identify -format '%w %h' " + quote(png.string()) + " 2>/dev/null");
+    if (std::sscanf(size.c_str(), "%d %d", &r.w, &r.h) != 2) return r;
+    r.px = run("convert " + quote(png.string()) + " -depth 8 rgb:- 2>/dev/null");
+    if (r.px.size() != static_cast<std::size_t>(r.w) * r.h * 3) r.w = r.h = 0;
+    return r;
+}
+
+// The text screen of a headless snapshot back in the machine.
+bool load_text_snapshot(const fs::path& txt, const fs::path& attr, Machine& m) {
+    std::vector<std::string> t = lines_of(read_file(txt));
+    std::stringstream a(read_file(attr));
+    std::string line;
+    for (int r = 0; r < 25; ++r) {
+        if (!std::getline(a, line) || line.size() < 160) return false;
+        std::string text = r < static_cast<int>(t.size()) ? t[static_cast<std::size_t>(r)] : "";
+        std::size_t i = 0;
+        for (int c = 0; c < 80; ++c) {
+            char32_t u = ' ';
+            if (i < text.size()) {
+                unsigned char b = static_cast<unsigned char>(text[i]);
+                int more = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : 3;
+                u = more == 0 ? b : b & (0x3F >> more);
+                for (int k = 1; k <= more && i + static_cast<std::size_t>(k) < text.size(); ++k)
+                    u = (u << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+                i += static_cast<std::size_t>(more) + 1;
+            }
+            int code = ' ';
+            for (int k = 0; k < 256; ++k)
+                if (cp437_unicode[k] == u && k != 0) {
+                    code = k;
+                    break;
+                }
+            std::size_t o = static_cast<std::size_t>(r * 80 + c) * 2;
+            m.text[o] = static_cast<uint8_t>(code);
+            m.text[o + 1] = static_cast<uint8_t>(std::stoi(line.substr(static_cast<std::size_t>(c) * 2, 2), nullptr, 16));
+        }
+    }
+    return true;
+}
+
+// Mean colour of a block of a picture.
+void block_mean(const Rgb& img, int x0, int y0, int x1, int y1, double out[3]) {
+    double s[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = img.at(x, y);
+            for (int k = 0; k < 3; ++k) s[k] += p[k];
+            ++n;
+        }
+    for (int k = 0; k < 3; ++k) out[k] = n ? s[k] / n : 0;
+}
+
+// How many blocks of a gx x gy grid differ in mean colour by more than tol.
+int differing_blocks(const Rgb& a, const Rgb& b, int gx, int gy, double tol, std::string& where) {
+    int bad = 0;
+    for (int j = 0; j < gy; ++j)
+        for (int i = 0; i < gx; ++i) {
+            double ma[3], mb[3];
+            block_mean(a, i * a.w / gx, j * a.h / gy, (i + 1) * a.w / gx, (j + 1) * a.h / gy, ma);
+            block_mean(b, i * b.w / gx, j * b.h / gy, (i + 1) * b.w / gx, (j + 1) * b.h / gy, mb);
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(ma[k] - mb[k]) > tol) {
+                    if (bad < 5) where += " (" + std::to_string(i) + "," + std::to_string(j) + ")";
+                    ++bad;
+                    break;
+                }
+        }
+    return bad;
+}
+
+TEST(WindowSmoke, ScreensKeysScreenshotAndToneLengths) {
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert", "identify"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
+    if (!program_has_hosts()) GTEST_SKIP() << "the program has no --host option yet";
+    fs::path dir = fresh_dir("xvfb");
+    ASSERT_TRUE(headless_snapshots(dir));
+
+    // Everything inside the X server's life: start, wait for each screen by
+    // its colours, type, take window screenshots, end with SIGTERM (as a
+    // window manager's close does through SDL's quit event).
+    std::ofstream s(dir / "run.sh");
+    s << R"SH(#!/bin/sh
+cd "$1"
+export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/audio.raw" ASAN_OPTIONS=detect_leaks=0
+"$2" --host sdl 2>err.txt &
+P=$!
+W=$(timeout 15 xdotool search --sync --name '^OBRAVIK$' | head -1)
+[ -n "$W" ] || { echo nowindow; kill $P; exit 1; }
+pixel() { import -window "$W" cur.png 2>/dev/null && convert cur.png -format "%[pixel:p{$1,$2}]" info: 2>/dev/null; }
+waitpx() { i=0; while [ $i -lt 60 ]; do [ "$(pixel $1 $2)" = "$3" ] && return 0; sleep 0.1; i=$((i+1)); done; echo "timeout $3"; return 1; }
+waitnot() { i=0; while [ $i -lt 60 ]; do [ "$(pixel $1 $2)" != "$3" ] && return 0; sleep 0.1; i=$((i+1)); done; echo "timeout not $3"; return 1; }
+# the title screen: brown background in the top-left cell
+waitpx 5 5 'srgb(170,85,0)' && sleep 0.3 && import -window "$W" title.png
+xdotool key --window "$W" Return
+waitnot 5 5 'srgb(170,85,0)'
+sleep 0.4
+xdotool key --window "$W" s
+sleep 0.6
+xdotool key --window "$W" ctrl+BackSpace
+xdotool type --window "$W" 0.3
+xdotool key --window "$W" Return
+# the result screen: black around its frame
+waitpx 3 3 'srgb(0,0,0)' && sleep 0.5 && import -window "$W" result.png
+xdotool key --window "$W" F12
+i=0; while [ $i -lt 50 ] && [ ! -s obravik-screen-001.png ]; do sleep 0.1; i=$((i+1)); done
+kill -TERM $P
+wait $P
+echo "exit $?"
+)SH";
+    s.close();
+    fs::permissions(dir / "run.sh", fs::perms::owner_all);
+    std::string out = run("timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' " + quote((dir / "run.sh").string()) +
+                          " " + quote(dir.string()) + " " + quote(OBRAVIK_BINARY) + " 2>&1");
+    EXPECT_NE(out.find("exit 0"), std::string::npos) << out << read_file(dir / "err.txt");
+
+    // The title screen: every text cell has the colours of the headless snapshot.
+    Rgb title = load_rgb(dir / "title.png");
+    ASSERT_GT(title.w, 0) << out;
+    EXPECT_EQ(title.w * 3, title.h * 4);  // the window is 4:3 and the picture fills it
+    reset_machine();
+    Machine& m = machine();
+    ASSERT_TRUE(load_text_snapshot(dir / "snap" / "000.txt", dir / "snap" / "000.attr", m));
+    m.cursor_start = 0x20;
+    IndexedImage want = render_text_screen(m, true);
+    Rgb expected;
+    expected.w = want.width;
+    expected.h = want.height;
+    for (uint8_t i : want.pixels) {
+        uint32_t c = want.palette[i];
+        expected.px += static_cast<char>(c >> 16);
+        expected.px += static_cast<char>(c >> 8);
+        expected.px += static_cast<char>(c);
+    }
+    std::string where;
+    EXPECT_LE(differing_blocks(title, expected, 80, 25, 24, where), 1) << "cells" << where;  // the cursor, if shown
+
+    // The result screen: the picture stretched to 4:3 matches the headless one block by block.
+    Rgb result = load_rgb(dir / "result.png");
+    Rgb graphics;
+    for (const char* n : {"007.png", "006.png", "005.png", "004.png", "003.png"})
+        if (fs::exists(dir / "snap" / n)) {
+            graphics = load_rgb(dir / "snap" / n);
+            break;
+        }
+    ASSERT_GT(result.w, 0) << out;
+    ASSERT_GT(graphics.w, 0);
+    where.clear();
+    EXPECT_LE(differing_blocks(result, graphics, 64, 35, 40, where), 3) << "blocks" << where;
+
+    // F12 saved the screen itself, pixel for pixel.
+    Rgb saved = load_rgb(dir / "obravik-screen-001.png");
+    ASSERT_EQ(saved.w, graphics.w);
+    ASSERT_EQ(saved.h, graphics.h);
+    EXPECT_TRUE(saved.px == graphics.px);
+
+    // Tones: every wait for a key is announced by 70 ms tones; the disk audio
+    // file (16-bit mono, 44.1 kHz) holds them with their exact lengths.
+    std::string audio = read_file(dir / "audio.raw");
+    const auto* smp = reinterpret_cast<const int16_t*>(audio.data());
+    std::size_t n = audio.size() / 2, run_start = 0;
+    std::vector<std::size_t> runs;
+    bool in = false;
+    for (std::size_t i = 0; i <= n; ++i) {
+        bool sounding = i < n && smp[i] != 0;
+        if (sounding && !in) run_start = i;
+        if (!sounding && in) runs.push_back(i - run_start);
+        in = sounding;
+    }
+    ASSERT_GE(runs.size(), 2u) << audio.size();
+    for (std::size_t len : runs) EXPECT_EQ(len % 3087, 0u) << len;  // 70 ms = 3087 samples
+    if (!::testing::Test::HasFailure()) fs::remove_all(dir);
+}
+
+#endif
+
+}  // namespace
