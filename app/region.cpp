@@ -121,9 +121,10 @@ Real80 ordinate_over(Real80 x, bool at_end) {
             // The smaller root B - r, as C / (B + r).
             const Real80 den = beta + s;
             if (den > 0) {
-                u = c2 / den;
-                const Real80 size = 2 * (std::fabs(p * x) + 1) * std::fabs(x) * (std::fabs(w) + 2) / den;
-                if (u < -1e-10L * size) u = (beta + s) / two_p_squared;
+                // u = c2 / den is negative beyond the tolerance when c2 is,
+                // measured against the size of its terms (den > 0).
+                const Real80 size = 2 * (std::fabs(p * x) + 1) * std::fabs(x) * (std::fabs(w) + 2);
+                u = c2 < -1e-10L * size ? den / two_p_squared : c2 / den;
             } else {
                 u = 0;
             }
@@ -229,10 +230,14 @@ Real80 region_imaginary_interval(Real80 p) {
     return r;
 }
 
+// boundary_point is sampled thousands of times per screen, so it does not
+// watch the fault flags itself: a result that is not finite raises the
+// fault's code at once, and a fault hidden inside a finite result is raised
+// by the caller's watch over the whole computation (classify_region over its
+// sweep, the curve tracer over each arc, the command-line outputs over their
+// samples).
 void boundary_point(Real80 t, Real80& x, Real80& y, bool at_end) {
     if (boundary_mode < 1 || boundary_mode > 3) return;
-    FpWatch w;
-    watch_begin(w);
     Real80 bx = t, by = 0;
     if (boundary_mode == 3) {
         bulge_point(t, bx, by);
@@ -251,7 +256,6 @@ void boundary_point(Real80 t, Real80& x, Real80& y, bool at_end) {
         fp_check_value(bx, "boundary_point");
         fp_check_value(by, "boundary_point");
     }
-    watch_end(w, "boundary_point");
     x = bx;
     y = by;
 }

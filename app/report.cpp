@@ -20,12 +20,14 @@ void classify(Real80 p) {
 // with at_end for the first and the last sample.
 void sample_arc(std::vector<BoundarySample>& out, int arc, const char* kind, Real80 t_start, Real80 t_end) {
     const Real80 h = (t_end - t_start) / trace_steps;
+    fp_clear();
     for (int k = 0; k <= trace_steps; ++k) {
         const Real80 t = static_cast<Real80>(k) * h + t_start;
         Real80 x = 0, y = 0;
         boundary_point(t, x, y, k == 0 || k == trace_steps);
         out.push_back(BoundarySample{arc, kind, t, x, y});
     }
+    fp_check("boundary samples");
 }
 
 std::string json_string(const std::string& s) {

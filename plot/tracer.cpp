@@ -11,6 +11,9 @@ namespace {
 // One coordinate: origin + r(fraction of the span × pixel span), checked.
 int16_t map_axis(Real80 lo, Real80 hi, Real80 v, int16_t from, int16_t to) {
     const Real80 span = hi - lo;
+    // A value that is not finite comes from a floating-point fault: raise
+    // that fault's own code when its flag is up.
+    if (!std::isfinite(v) || !std::isfinite(span)) fp_check("world_to_pixel");
     if (std::isnan(span) || std::isnan(v)) run_error(rt_fp_invalid, "world_to_pixel: NaN");
     if (span == 0) run_error(rt_division_by_zero, "world_to_pixel: empty window");
     const Real80 pixels = static_cast<Real80>(static_cast<int32_t>(to) - static_cast<int32_t>(from));
@@ -52,6 +55,9 @@ void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunc
     const int16_t right = sub16(view.x2, view.x1);
     const int16_t bottom = sub16(view.y2, view.y1);
     int16_t prev_x = 0, prev_y = 0;
+    // The point function's floating-point faults are watched over the whole
+    // arc: one that hides in a finite point ends the trace with its code.
+    fp_clear();
     for (int16_t k = 0; k <= steps; ++k) {
         const Real80 t = k * h + t_start;
         Real80 x = 0, y = 0;
@@ -68,4 +74,5 @@ void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunc
         prev_y = py;
         if (k == steps) break;  // k + 1 would overflow for steps = 32767
     }
+    fp_check("trace_curve");
 }

@@ -49,6 +49,20 @@ void not_a_number(Real80, Real80& x, Real80& y, bool) {
     y = 0;
 }
 
+// A point function whose overflow hides inside a finite point (1 / inf = 0).
+void hidden_overflow(Real80 t, Real80& x, Real80& y, bool) {
+    volatile Real80 big = std::numeric_limits<Real80>::max();
+    x = t;
+    y = 1 / (big * 2);
+}
+
+// An overflow that reaches the point itself.
+void open_overflow(Real80 t, Real80& x, Real80& y, bool) {
+    volatile Real80 big = std::numeric_limits<Real80>::max();
+    x = t;
+    y = big * 2;
+}
+
 }  // namespace
 
 TEST(WorldToPixel, CornersMapToTheRectangleEdges) {
@@ -202,6 +216,9 @@ TEST_F(TraceCurveTest, BadArgumentsAreRunTimeErrors) {
     EXPECT_EQ(error_code([&] { trace_curve(view, window, not_a_number, 0, 10, 10, 15, 1); }), rt_fp_invalid);
     const Real80 inf = std::numeric_limits<Real80>::infinity();
     EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, 0, inf, 10, 15, 1); }), rt_fp_overflow);
+    // The point function's floating-point faults end the trace with their own code.
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, hidden_overflow, 0, 10, 10, 15, 1); }), rt_fp_overflow);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, open_overflow, 0, 10, 10, 15, 1); }), rt_fp_overflow);
     // A curve that leaves the 16-bit device range.
     EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, 0, 1e6L, 10, 15, 1); }), rt_range_check);
 }
