@@ -218,6 +218,12 @@ void draw_box(const std::string& title1, const std::string& title2, BoxColours c
     textbackground(static_cast<int>(colour_field(colours, 7) & 7));
     const uint8_t* fs = frame_styles[std::min(colour_field(colours, 6), 6u)];
     int band = title_band_height(t1, t2) + 1;
+    // Columns asked for past the screen's edges are brought to the edges (a
+    // message of 78 characters or more asks for columns 0 to 80): a frame
+    // cell in column 0 or 81 would land on the neighbouring row, and a
+    // rectangle off the screen could not be cleared.
+    left = std::max<int16_t>(left, 1);
+    right = std::min<int16_t>(right, screen_columns);
     fit_span(ck16(static_cast<long long>(std::max(t1.size(), t2.size()))), left, right);
 
     // The whole rectangle, frame included, takes the frame colour; then the

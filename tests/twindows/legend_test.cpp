@@ -73,6 +73,65 @@ TEST_F(Legends, MessageBoxWidthFollowsTheText) {
     }
 }
 
+// A text of 78 characters or more asks for a box from column 0 to 80: the box
+// stays on the screen, from column 1 to 80, and nothing lands outside it.
+TEST_F(Legends, LongMessageBoxStaysOnTheScreen) {
+    struct Case {
+        std::size_t length;
+        int left, right;
+        std::size_t shown;
+    };
+    const Case cases[] = {
+        {77, 1, 79, 77},  // the widest box that needs no care
+        {78, 1, 80, 78},
+        {79, 1, 80, 78},  // a box holds 78 characters at most
+        {80, 1, 80, 78},
+        {90, 1, 80, 78},
+    };
+    for (const Case& c : cases) {
+        start();
+        write_at(1, 1, std::string(80, '.'));
+        for (int y = 2; y <= 25; ++y) write_at(1, static_cast<int16_t>(y), std::string(80, '.'));
+        auto before = machine().text;
+        std::string text;
+        for (std::size_t i = 0; i < c.length; ++i) text += static_cast<char>('a' + i % 26);
+        show_message(text);
+        for (int y = 1; y <= 25; ++y) {
+            if (y >= 21 && y <= 23) continue;
+            EXPECT_EQ(row_text(y), row_text(before, y)) << c.length << " row " << y;
+        }
+        for (int y = 21; y <= 23; ++y) {
+            for (int x = 1; x < c.left; ++x) EXPECT_EQ(char_at(x, y), '.') << c.length;
+            for (int x = c.right + 1; x <= 80; ++x) EXPECT_EQ(char_at(x, y), '.') << c.length;
+        }
+        EXPECT_EQ(char_at(c.left, 21), 0xDA) << c.length;
+        EXPECT_EQ(char_at(c.right, 21), 0xBF) << c.length;
+        EXPECT_EQ(char_at(c.left, 22), 0xB3) << c.length;
+        EXPECT_EQ(char_at(c.right, 22), 0xB3) << c.length;
+        EXPECT_EQ(char_at(c.left, 23), 0xC0) << c.length;
+        EXPECT_EQ(char_at(c.right, 23), 0xD9) << c.length;
+        EXPECT_EQ(row_text(22, 2, 1 + static_cast<int>(c.shown)), text.substr(0, c.shown)) << c.length;
+        for (int x = c.left; x <= c.right; ++x) EXPECT_EQ(attr_at(x, 22), 0x4F) << c.length << " column " << x;
+        hide_message();
+        EXPECT_EQ(machine().text, before) << c.length;
+    }
+}
+
+TEST_F(Legends, MissingFileWithALongPathLeavesNoStrayFrame) {
+    keys("Esc");
+    std::string path = "/" + std::string(60, 'k') + "/OBRAVIK.HLP";
+    message_wait_esc("Brak pliku " + path);
+    ASSERT_EQ(host_.seen.size(), 1u);
+    const auto& shown = host_.seen[0].text;
+    EXPECT_EQ(row_text(shown, 20), std::string(80, ' '));
+    EXPECT_EQ(attr_at(shown, 80, 20), 0x17);
+    EXPECT_EQ(char_at(shown, 1, 21), 0xDA);
+    EXPECT_EQ(char_at(shown, 80, 21), 0xBF);
+    EXPECT_EQ(char_at(shown, 80, 22), 0xB3);
+    EXPECT_EQ(row_text(shown, 22, 2, 79), ("Brak pliku " + path).substr(0, 78));
+    EXPECT_EQ(row_text(shown, 25, 35, 46), "Esc - powrot");
+}
+
 TEST_F(Legends, MessageHidesAVisibleCursorAndShowsItAgain) {
     set_cursor_visible(true);
     show_message("abc");

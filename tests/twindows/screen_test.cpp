@@ -218,6 +218,43 @@ TEST_F(Screen, BoxWidensForALongTitleAndShiftsAtTheEdges) {
     EXPECT_EQ(char_at(80, 11), 0xBA);
 }
 
+// Columns asked for past the screen's edges are brought to the edges; no
+// frame cell lands on a neighbouring row.
+TEST_F(Screen, BoxColumnsPastTheEdgesStayOnTheScreen) {
+    struct Case {
+        std::string title;
+        int16_t left, right;
+        int want_left, want_right;
+    };
+    const Case cases[] = {
+        {"", 0, 30, 1, 30},
+        {"", 50, 81, 50, 80},
+        {"", -5, 90, 1, 80},
+        {std::string(20, 't'), -5, 20, 1, 22},  // on the screen first, then widened
+        {std::string(78, 't'), 0, 80, 1, 80},
+    };
+    for (const Case& c : cases) {
+        start();
+        for (int y = 1; y <= 25; ++y) write_at(1, static_cast<int16_t>(y), std::string(80, '.'));
+        draw_box(c.title, "", test_colours, c.left, c.right, 10, 14);
+        EXPECT_EQ(row_text(9), std::string(80, '.')) << c.left << ".." << c.right;
+        EXPECT_EQ(row_text(15), std::string(80, '.')) << c.left << ".." << c.right;
+        EXPECT_EQ(char_at(c.want_left, 10), 0xC9) << c.left << ".." << c.right;
+        EXPECT_EQ(char_at(c.want_right, 10), 0xBB) << c.left << ".." << c.right;
+        EXPECT_EQ(char_at(c.want_left, 14), 0xC8) << c.left << ".." << c.right;
+        EXPECT_EQ(char_at(c.want_right, 14), 0xBC) << c.left << ".." << c.right;
+        for (int y = 10; y <= 14; ++y) {
+            for (int x = 1; x < c.want_left; ++x) EXPECT_EQ(char_at(x, y), '.');
+            for (int x = c.want_right + 1; x <= 80; ++x) EXPECT_EQ(char_at(x, y), '.');
+            EXPECT_EQ(attr_at(c.want_left, y) >> 4, colour_field(test_colours, 7) & 7);
+            EXPECT_EQ(attr_at(c.want_right, y) >> 4, colour_field(test_colours, 7) & 7);
+        }
+        if (!c.title.empty()) {
+            EXPECT_EQ(row_text(11, c.want_left + 1, c.want_left + static_cast<int>(c.title.size())), c.title);
+        }
+    }
+}
+
 TEST_F(Screen, FrameStylesAndStyleAboveSixIsBlank) {
     for (unsigned style = 0; style <= 9; ++style) {
         start();
