@@ -507,3 +507,86 @@ TEST_F(GScreen, TheResultScreenPrintsOnTheVirtualPrinterAsOnTheScreen) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- the print look of the result screen
+
+namespace {
+
+// Keeps the graphics screen as it was when the printout began.
+struct ScreenAtPrint : CapturePrinter {
+    std::vector<uint8_t> screen;
+    int write(const uint8_t* b, std::size_t n) override {
+        if (screen.empty()) screen = machine().g.fb;
+        return CapturePrinter::write(b, n);
+    }
+};
+
+// The pixels a 640 x 350 printout shows, as 0/1 per screen pixel.
+std::vector<uint8_t> printed_pixels(const std::vector<uint8_t>& s) {
+    std::vector<uint8_t> set(640 * 350, 0);
+    for (int line = 0; line < 80; ++line)
+        for (int y = 0; y < 350; ++y) {
+            uint8_t b = s[3 + static_cast<std::size_t>(line) * 385 + 17 + y];
+            for (int k = 0; k < 8; ++k)
+                if (b & (0x80 >> k)) set[static_cast<std::size_t>(y) * 640 + 639 - 8 * line - k] = 1;
+        }
+    return set;
+}
+
+TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOfThePrintout) {
+    for (bool mono : {false, true}) {
+        SCOPED_TRACE(mono ? "mono" : "colour");
+        start(Adapter::vga, mono);
+        set_result_colours();
+        param_p = 0.6L;
+        classify_region();
+        start_graphics();
+        draw_result_screen();
+        const std::vector<uint8_t> before = machine().g.fb;
+        auto printer = std::make_shared<ScreenAtPrint>();
+        machine().printer = printer;
+
+        key_code = 'D';
+        print_result_screen();
+
+        ASSERT_EQ(printer->bytes.size(), 3u + 80u * 385u);
+        ASSERT_FALSE(printer->screen.empty());
+        const std::vector<uint8_t>& during = printer->screen;
+        // The printout holds exactly what the screen showed while printing.
+        std::vector<uint8_t> printed = printed_pixels(printer->bytes);
+        for (std::size_t i = 0; i < during.size(); ++i)
+            ASSERT_EQ(printed[i], during[i] != 0 ? 1 : 0) << i % 640 << "," << i / 640;
+        EXPECT_EQ(machine().g.fb, before);  // the screen's own look is back
+        EXPECT_EQ(key_code, '.');
+
+        if (mono) {
+            EXPECT_EQ(during, before);  // nothing is redrawn for the printout
+            continue;
+        }
+        // The Esc box (160 x 16 around its centre) is white on black while
+        // printing; every other change is a blue headline fill turned black.
+        long fills = 0, esc_white = 0;
+        for (int y = 0; y < 350; ++y)
+            for (int x = 0; x < 640; ++x) {
+                uint8_t b = px(before, x, y), d = px(during, x, y);
+                bool in_esc = std::abs(x - esc_box_x) <= 80 && std::abs(y - esc_box_y) <= 8;
+                if (in_esc) {
+                    ASSERT_TRUE(d == 0 || d == 15) << x << "," << y;
+                    esc_white += d == 15;
+                    continue;
+                }
+                if (b != d) {
+                    ASSERT_EQ(b, 1) << x << "," << y;
+                    ASSERT_EQ(d, 0) << x << "," << y;
+                    ++fills;
+                }
+            }
+        EXPECT_GT(fills, 4 * 500);   // four title boxes
+        EXPECT_GT(esc_white, 160 * 2);  // at least its frame
+        EXPECT_NE(px(before, esc_box_x - 78, esc_box_y), 0);  // grey before
+        EXPECT_EQ(px(during, esc_box_x - 78, esc_box_y), 0);  // black inside while printing
+        leave_graphics();
+    }
+}
+
+}  // namespace
