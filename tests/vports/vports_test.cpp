@@ -259,10 +259,12 @@ TEST_F(VPorts, FailureWithGraphicsUpReturnsToTextFirst) {
 
     struct Probe : HeadlessHost {
         bool graphics_at_wait = true;
+        bool cursor_hidden_at_wait = false;
         std::array<uint8_t, 4000> text{};
         void pump(Machine& m, bool wait) override {
             if (wait) {
                 graphics_at_wait = m.g.active;
+                cursor_hidden_at_wait = m.cursor_start == 0x20;
                 text = m.text;
             }
             HeadlessHost::pump(m, wait);
@@ -273,9 +275,11 @@ TEST_F(VPorts, FailureWithGraphicsUpReturnsToTextFirst) {
     ASSERT_TRUE(parse_key_script("Enter", steps, error));
     probe.set_script(steps);
     set_host(&probe);
+    set_cursor_visible(true);
 
     EXPECT_EQ(exit_handler(200), 0);
     EXPECT_FALSE(probe.graphics_at_wait);
+    EXPECT_TRUE(probe.cursor_hidden_at_wait);  // hidden while the box waits
     EXPECT_EQ(probe.text[0], 'b');  // the box stands on the saved text screen
     std::string row3;
     for (int x = 0; x < 80; ++x) row3 += static_cast<char>(probe.text[2 * 160 + 2 * x]);
