@@ -160,3 +160,57 @@ TEST_F(FrameTest, CrowdedXLabelsTakeASecondRowOrAreLeftOut) {
     // 1200 and 1800 would reach x2 = 189.
     EXPECT_EQ(count(166, 322, 190, 345, 15), 0);
 }
+
+namespace {
+
+// Where the frame should write one axis title: justification and point.
+struct TitleAt {
+    int h, v, x, y;
+};
+
+}  // namespace
+
+TEST_F(FrameTest, AxisTitlesFollowTheAxesOrTheFirstLabels) {
+    // The same frame without titles, with the titles then written by hand at
+    // the expected points, gives the same screen.
+    struct Case {
+        const char* name;
+        RegionWindow window;
+        FramePlacement placement;
+        TitleAt y_title, x_title;
+    };
+    const Case cases[] = {
+        // Both axes with room: " Im" right of the axis, "Re " below it (x1 44, x2 412, ax 228, ay 202).
+        {"room", {-2, 2, -2, 2}, result_placement, {LEFT_TEXT, TOP_TEXT, 234, 76}, {RIGHT_TEXT, TOP_TEXT, 410, 207}},
+        // The vertical axis near x2 (ax 400): " Im" ends left of it.
+        {"axis at the right", {-4, 0.1L, -2, 2}, result_placement, {RIGHT_TEXT, TOP_TEXT, 394, 76},
+         {RIGHT_TEXT, TOP_TEXT, 410, 207}},
+        // The horizontal axis near y2 (ay 323, x1 36): "Re " above it.
+        {"axis at the bottom", {-2, 2, -0.1L, 4}, result_placement, {LEFT_TEXT, TOP_TEXT, 230, 76},
+         {RIGHT_TEXT, BOTTOM_TEXT, 410, 318}},
+        // A low area (y1 73, y2 91, ay 82): no room on either side, "Re " stands on the lowest Y tick (90).
+        {"low area", {-2, 2, -2, 2}, FramePlacement{0.01L, 0.65L, 0.3L, 0.2L}, {LEFT_TEXT, TOP_TEXT, 234, 76},
+         {RIGHT_TEXT, BOTTOM_TEXT, 410, 90}},
+        // No axes (x1 36): " Im" after the first X tick (58), "Re " near the bottom (the lowest Y tick at 317).
+        {"no axes", {1, 5, 1, 5}, result_placement, {LEFT_TEXT, TOP_TEXT, 61, 76}, {RIGHT_TEXT, BOTTOM_TEXT, 410, 328}},
+        // No horizontal axis and the lowest Y tick close to y2 (329): "Re " stands just above it.
+        {"low first tick", {-2, 2, 0.6L, 4.6L}, result_placement, {LEFT_TEXT, TOP_TEXT, 230, 76},
+         {RIGHT_TEXT, BOTTOM_TEXT, 410, 327}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cleardevice();
+        draw_plot_frame(c.placement, c.window, test_colours, view, "Re ", " Im");
+        const std::vector<uint8_t> with_titles = machine().g.fb;
+
+        cleardevice();
+        draw_plot_frame(c.placement, c.window, test_colours, view, "", "");
+        setcolor(14);
+        settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+        settextjustify(c.y_title.h, c.y_title.v);
+        outtextxy(c.y_title.x, c.y_title.y, " Im");
+        settextjustify(c.x_title.h, c.x_title.v);
+        outtextxy(c.x_title.x, c.x_title.y, "Re ");
+        EXPECT_TRUE(machine().g.fb == with_titles);
+    }
+}

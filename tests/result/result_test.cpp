@@ -216,6 +216,20 @@ TEST_F(ResultScreenTest, FarIntervalSharesTheWidthOfItsMinimum) {
     EXPECT_EQ(read_text(320 - 112, 36, 28, 15), "CZESC OBSZARU BLIZSZA  (0,0)");
 }
 
+TEST_F(ResultScreenTest, ExponentFormsOfAMinimumAndItsMaximum) {
+    // The maximum needs the exponent form: the minimum takes it too.
+    draw(0.5000001L);
+    EXPECT_EQ(read_text(447, 108, 22, 0), "Re_min  = -2.000E+0000");
+    EXPECT_EQ(read_text(447, 118, 11, 0), "Re_max  =  ");
+    EXPECT_EQ(read_text(447 + 8 * 16, 118, 6, 0), "E-0014");
+    // The minimum needs it: the maximum keeps the fixed form in the shared width.
+    cleardevice();
+    draw(-99999999.0L);
+    EXPECT_EQ(read_text(447, 138, 22, 0), "Re_min2 =  1.000E-0008");
+    EXPECT_EQ(read_text(447, 148, 22, 0), "Re_max2 =    0.0001414");
+    EXPECT_EQ(read_text(447, 168, 22, 0), "Im_max  =  4.817E-0005");
+}
+
 TEST_F(ResultScreenTest, FourTracesPerPartAndFourMoreForAWideRegion) {
     struct Case { Real80 p; int traces; };
     const Case cases[] = {{0.3L, 4}, {0.01L, 4}, {0, 4}, {-0.01L, 4}, {0.6L, 8}, {0.1L, 8}, {-0.1L, 8}};
