@@ -157,6 +157,17 @@ TEST_F(Help, LongLinesAreCutTo60Characters) {
     EXPECT_EQ(char_at(t, 72, 12), 0xB3);
 }
 
+// A file written without a line end after its last line shows that line too.
+TEST_F(Help, TheLastLineNeedsNoLineEnd) {
+    use_help_file("1 2\nv1\nlast a\nlast b");
+    help_topic[1] = 2;
+    keys("Esc");
+    show_help(1);
+    ASSERT_EQ(seen().size(), 1u);
+    EXPECT_EQ(text_at(seen()[0].text, 11, 12, 7), "last a ");
+    EXPECT_EQ(text_at(seen()[0].text, 11, 13, 7), "last b ");
+}
+
 TEST_F(Help, ATopicWithoutAVolumeShowsNothing) {
     volume_of(3);
     help_topic[5] = -1;
@@ -226,12 +237,22 @@ TEST_F(Help, TheVolumesOfTheProgramsHelpFile) {
     int total = 0;
     for (int n : counts) total += n;
     int lines = 0;
+    std::vector<std::string> first_lines;  // the first line of every volume
+    std::size_t volume = 0;
+    int in_volume = 0;
     while (std::getline(in, line)) {
         ++lines;
         EXPECT_LE(line.size(), 60u) << "line " << lines + 1;
         for (char ch : line) EXPECT_TRUE(ch >= 32 && ch <= 126) << "line " << lines + 1;
+        while (volume < counts.size() && in_volume == counts[volume]) ++volume, in_volume = 0;
+        if (in_volume++ == 0) first_lines.push_back(line);
     }
     EXPECT_EQ(lines, total);
+    // Each volume where the program shows it: the menu items, the description, the entry of P.
+    ASSERT_GE(first_lines.size(), 6u);
+    const char* const headings[] = {"INFORMACJE", "START", "KONIEC", "OBRAVIK", "P = a*v"};
+    for (std::size_t v = 2; v <= 6; ++v)
+        EXPECT_NE(first_lines[v - 1].find(headings[v - 2]), std::string::npos) << "volume " << v;
 
     // Volume 5, "Informacje", page by page to the last page and back.
     help_topic[1] = 5;
