@@ -58,11 +58,12 @@
 //
 // Text (built-in 8x8 font, size n): textwidth = 8*n*length, textheight = 8*n.
 // For horizontal text the box of w x h pixels is placed at (x, y) by the
-// justification: left x = x (LEFT), x - w/2 (CENTER, integer division), x - w
-// (RIGHT, so the text ends at x - 1); top y = y (TOP), y - h/2 (CENTER,
-// integer division), y - h (BOTTOM, so the text stands on y - 1).  Vertical
-// text runs upwards, each glyph turned a quarter turn counter-clockwise; its
-// box is h wide and w high and is placed by the same rules.
+// justification: left x = x (LEFT), x - w/2 (CENTER, integer division),
+// x - w + 1 (RIGHT, so the last column of the text is x); top y = y (TOP),
+// y - h/2 (CENTER, integer division), y - h + 1 (BOTTOM, so the text stands
+// on y: its last row is y).  Vertical text runs upwards, each glyph turned a
+// quarter turn counter-clockwise; its box is h wide and w high and is placed
+// by the same rules.
 //
 // Images (getimage/putimage): 16-bit width and height (little-endian), then
 // for every row, for every bit plane (bit 0 first), (width + 7) / 8 bytes with
@@ -692,9 +693,9 @@ void outtextxy(int x, int y, const std::string& text) {
     const long long bh = g.direction == VERT_DIR ? w : h;
     long long left = x, top = y;
     if (g.hjust == CENTER_TEXT) left -= bw / 2;
-    else if (g.hjust == RIGHT_TEXT) left -= bw;
+    else if (g.hjust == RIGHT_TEXT) left -= bw - 1;
     if (g.vjust == 1 /* centre */) top -= bh / 2;
-    else if (g.vjust == BOTTOM_TEXT) top -= bh;
+    else if (g.vjust == BOTTOM_TEXT) top -= bh - 1;
     draw_text_abs(g.vp.x1 + left, g.vp.y1 + top, text);
 }
 

@@ -100,10 +100,10 @@ TEST_F(Text, JustificationPlacesTheBox) {
     const int x = 200, y = 100;
     const Case cases[] = {
         {LEFT_TEXT, TOP_TEXT, x, y},          {LEFT_TEXT, 1, x, y - 4},
-        {LEFT_TEXT, BOTTOM_TEXT, x, y - 8},   {CENTER_TEXT, TOP_TEXT, x - 12, y},
-        {CENTER_TEXT, 1, x - 12, y - 4},      {CENTER_TEXT, BOTTOM_TEXT, x - 12, y - 8},
-        {RIGHT_TEXT, TOP_TEXT, x - 24, y},    {RIGHT_TEXT, 1, x - 24, y - 4},
-        {RIGHT_TEXT, BOTTOM_TEXT, x - 24, y - 8},
+        {LEFT_TEXT, BOTTOM_TEXT, x, y - 7},   {CENTER_TEXT, TOP_TEXT, x - 12, y},
+        {CENTER_TEXT, 1, x - 12, y - 4},      {CENTER_TEXT, BOTTOM_TEXT, x - 12, y - 7},
+        {RIGHT_TEXT, TOP_TEXT, x - 23, y},    {RIGHT_TEXT, 1, x - 23, y - 4},
+        {RIGHT_TEXT, BOTTOM_TEXT, x - 23, y - 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "justify " << c.h << "/" << c.v);
@@ -111,6 +111,23 @@ TEST_F(Text, JustificationPlacesTheBox) {
         settextjustify(c.h, c.v);
         outtextxy(x, y, "MMM");
         EXPECT_EQ(ink_box(), (Box{c.left + 1, c.top, c.left + 21, c.top + 6}));
+    }
+
+    // Vertical "MMM" has a box 8 wide and 24 high; the turned M covers columns
+    // 0..6 and rows 2..6 of its cell, so the ink box is (left, top + 2) to
+    // (left + 6, top + 22).
+    settextstyle(DEFAULT_FONT, VERT_DIR, 1);
+    const Case vertical[] = {
+        {LEFT_TEXT, TOP_TEXT, x, y},         {CENTER_TEXT, 1, x - 4, y - 12},
+        {RIGHT_TEXT, BOTTOM_TEXT, x - 7, y - 23}, {RIGHT_TEXT, TOP_TEXT, x - 7, y},
+        {LEFT_TEXT, BOTTOM_TEXT, x, y - 23},
+    };
+    for (const Case& c : vertical) {
+        SCOPED_TRACE(::testing::Message() << "vertical, justify " << c.h << "/" << c.v);
+        cleardevice();
+        settextjustify(c.h, c.v);
+        outtextxy(x, y, "MMM");
+        EXPECT_EQ(ink_box(), (Box{c.left, c.top + 2, c.left + 6, c.top + 22}));
     }
 }
 
@@ -124,15 +141,18 @@ TEST_F(Text, CentreRoundsDownHalfTheSize) {
 }
 
 TEST_F(Text, TheDialogMessageEndsOnItsPoint) {
-    // The printer dialog writes right/bottom at (xr, yb): the text box ends at
-    // xr - 1 and stands on yb - 1.
+    // The printer dialog writes right/bottom at (xr, yb): the text box's last
+    // column is xr and its last row is yb.
     settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
     outtextxy(607, 262, " AWARIA DRUKARKI ? ");
     const Box b = ink_box();
-    EXPECT_GE(b.x1, 607 - 152);
-    EXPECT_LE(b.x2, 606);
-    EXPECT_GE(b.y1, 262 - 8);
-    EXPECT_EQ(b.y2, 262 - 2);  // capitals end on row 6 of the cell
+    EXPECT_EQ(b.x1, 607 - 151 + 8 + 1);
+    EXPECT_EQ(b.x2, 607 - 8 - 8 + 6);
+    EXPECT_EQ(b.y1, 262 - 7);
+    EXPECT_EQ(b.y2, 262 - 1);  // capitals end on row 6 of the cell
+    cleardevice();
+    outtextxy(607, 262, "MjM");
+    EXPECT_EQ(ink_box(), (Box{607 - 23 + 1, 262 - 7, 607 - 2, 262}));
 }
 
 TEST_F(Text, GlyphPixelsAndScaling) {
@@ -166,7 +186,7 @@ TEST_F(Text, VerticalTextRunsUpwards) {
     PixelSet expect;
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c)
-            if ((g[r] >> (7 - c)) & 1) expect.insert({100 + r, 192 + 7 - c});
+            if ((g[r] >> (7 - c)) & 1) expect.insert({100 + r, 193 + 7 - c});
     EXPECT_EQ(lit_pixels(), expect);
 
     // The first character is the lowest one.
@@ -204,10 +224,17 @@ TEST_F(Text, OutTextMovesTheCurrentPoint) {
     EXPECT_EQ(getx(), 42);  // only left-justified text moves it
     settextjustify(LEFT_TEXT, BOTTOM_TEXT);
     settextstyle(DEFAULT_FONT, VERT_DIR, 1);
+    cleardevice();
     moveto(50, 100);
     outtext("ab");
     EXPECT_EQ(getx(), 50);
     EXPECT_EQ(gety(), 84);
+    // The next vertical text continues right above the first one.
+    outtext("cd");
+    const PixelSet chained = lit_pixels();
+    cleardevice();
+    outtextxy(50, 100, "abcd");
+    EXPECT_EQ(lit_pixels(), chained);
 }
 
 }  // namespace

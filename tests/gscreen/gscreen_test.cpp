@@ -323,11 +323,10 @@ TEST_F(GScreen, KeyBarCoversItsRowsAndIsRemovedPixelForPixel) {
         }
     // "Esc" in the key colour, the description in the text colour, standing
     // on the text point y = 337 and ending at x = (639 + 96) div 2 = 367.
-    EXPECT_GE(key_min_y, 329);
-    EXPECT_LE(key_max_y, 337);
-    EXPECT_GE(key_min_x, 367 - 96 + 1);
-    EXPECT_LE(text_max_x, 367);
-    EXPECT_GT(text_max_x, 367 - 8);
+    EXPECT_EQ(key_min_y, 337 - 7);
+    EXPECT_EQ(key_max_y, 337 - 1);
+    EXPECT_EQ(key_min_x, 367 - 96 + 1 + 1);
+    EXPECT_EQ(text_max_x, 367 - 2);
     textsettingstype ts{};
     gettextsettings(ts);
     EXPECT_EQ(ts.horiz, RIGHT_TEXT);
@@ -390,10 +389,10 @@ TEST_F(GScreen, PrinterDialogWaitsForEscOnlyAndRestoresThePlot) {
             if (px(shown, x, y) == 15)
                 text_max_x = std::max(text_max_x, x), text_max_y = std::max(text_max_y, y),
                 text_min_y = std::min(text_min_y, y);
-    EXPECT_LE(text_max_x, 607 - 8);
-    EXPECT_GT(text_max_x, 607 - 16);
-    EXPECT_LE(text_max_y, 262);
-    EXPECT_GE(text_min_y, 254);
+    EXPECT_EQ(text_max_x, 607 - 8 - 8 + 6);
+    EXPECT_EQ(text_min_y, 262 - 7);
+    EXPECT_EQ(text_max_y, 262 - 1);
+    EXPECT_EQ(text_min_y - 247 - 1, 269 - text_max_y - 1);
 
     EXPECT_EQ(machine().g.fb, before);
     EXPECT_TRUE(dialog_image.empty());

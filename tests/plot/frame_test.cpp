@@ -137,11 +137,11 @@ TEST_F(FrameTest, CrowdedYLabelsAreLeftOut) {
     EXPECT_EQ(view.y2, 143);
     // The lowest label is always written; -1.2 is too close to it, -0.6 is not;
     // 1.8 would stick out above the area.
-    EXPECT_EQ(read_text(9, 137, 4, 15), "-1.8");  // centred on y = 141
-    EXPECT_EQ(read_text(9, 127, 4, 15), "-0.6");  // y = 131
-    EXPECT_EQ(read_text(17, 116, 3, 15), "0.6");  // y = 120
+    EXPECT_EQ(read_text(10, 137, 4, 15), "-1.8");  // centred on y = 141
+    EXPECT_EQ(read_text(10, 127, 4, 15), "-0.6");  // y = 131
+    EXPECT_EQ(read_text(18, 116, 3, 15), "0.6");  // y = 120
     for (int y = 106; y <= 156; ++y) {
-        if (count(9, y, 40, y, 15) == 0) continue;
+        if (count(9, y, 41, y, 15) == 0) continue;
         const bool in_a_label = (y >= 116 && y <= 123) || (y >= 127 && y <= 134) || (y >= 137 && y <= 144);
         EXPECT_TRUE(in_a_label) << y;
     }

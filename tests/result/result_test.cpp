@@ -55,6 +55,10 @@ std::string read_text(int x, int y, int n, unsigned colour) {
     return s;
 }
 
+// Reads a line of the ranges panel: the 10-character label ending on the
+// centre line 527, then n characters of the value starting there.
+std::string panel_line(int y, int n) { return read_text(527 - 80 + 1, y, 10, 0) + read_text(527, y, n, 0); }
+
 // Rows from y1 to y2 in which some pixel between x1 and x2 is of the colour.
 std::vector<int> rows_with(int x1, int x2, int y1, int y2, unsigned colour) {
     std::vector<int> rows;
@@ -161,9 +165,9 @@ TEST_F(ResultScreenTest, LayoutWithOneInterval) {
     EXPECT_EQ(pixel(500, 159), 0u);
 
     // The label lines, labels ending and values starting at the centre line 527.
-    EXPECT_EQ(read_text(447, 108, 20, 0), "Re_min  = -3.3333333");
-    EXPECT_EQ(read_text(447, 118, 20, 0), "Re_max  =  0.0000000");
-    EXPECT_EQ(read_text(447, 138, 19, 0), "Im_max  = 1.9720266");
+    EXPECT_EQ(panel_line(108, 10), "Re_min  = -3.3333333");
+    EXPECT_EQ(panel_line(118, 10), "Re_max  =  0.0000000");
+    EXPECT_EQ(panel_line(138, 9), "Im_max  = 1.9720266");
     for (int y : rows_with(423, 631, 98, 158, 0)) {
         const bool on_a_line = (y >= 108 && y < 116) || (y >= 118 && y < 126) || (y >= 138 && y < 146);
         EXPECT_TRUE(on_a_line) << y;
@@ -191,11 +195,11 @@ TEST_F(ResultScreenTest, LayoutWithTwoIntervals) {
     EXPECT_EQ(esc_box_y, 293);
     EXPECT_EQ(pixel(631, 188), 7u);
     EXPECT_EQ(pixel(631, 189), 0u);
-    EXPECT_EQ(read_text(447, 108, 20, 0), "Re_min1 = -2.7639320");
-    EXPECT_EQ(read_text(447, 118, 20, 0), "Re_max1 =  0.0000000");
-    EXPECT_EQ(read_text(447, 138, 21, 0), "Re_min2 = -10.0000000");
-    EXPECT_EQ(read_text(447, 148, 21, 0), "Re_max2 =  -7.2360680");
-    EXPECT_EQ(read_text(447, 168, 19, 0), "Im_max  = 1.2906096");
+    EXPECT_EQ(panel_line(108, 10), "Re_min1 = -2.7639320");
+    EXPECT_EQ(panel_line(118, 10), "Re_max1 =  0.0000000");
+    EXPECT_EQ(panel_line(138, 11), "Re_min2 = -10.0000000");
+    EXPECT_EQ(panel_line(148, 11), "Re_max2 =  -7.2360680");
+    EXPECT_EQ(panel_line(168, 9), "Im_max  = 1.2906096");
     EXPECT_EQ(read_text(320 - 76, 36, 19, 15), "OBIE CZESCI OBSZARU");
     for (int y : {253, 273, 293}) {
         EXPECT_EQ(pixel(447, y - 8), 7u) << y;
@@ -205,29 +209,29 @@ TEST_F(ResultScreenTest, LayoutWithTwoIntervals) {
 
 TEST_F(ResultScreenTest, PanelShowsTheExtentOfAWideRegion) {
     draw(0.6L);
-    EXPECT_EQ(read_text(447, 108, 20, 0), "Re_min  = -1.6784876");
-    EXPECT_EQ(read_text(447, 118, 20, 0), "Re_max  =  0.0118209");
+    EXPECT_EQ(panel_line(108, 10), "Re_min  = -1.6784876");
+    EXPECT_EQ(panel_line(118, 10), "Re_max  =  0.0118209");
 }
 
 TEST_F(ResultScreenTest, FarIntervalSharesTheWidthOfItsMinimum) {
     draw(0.01L);
-    EXPECT_EQ(read_text(447, 138, 22, 0), "Re_min2 = -100.0000000");
-    EXPECT_EQ(read_text(447, 148, 22, 0), "Re_max2 =  -97.9583152");
+    EXPECT_EQ(panel_line(138, 12), "Re_min2 = -100.0000000");
+    EXPECT_EQ(panel_line(148, 12), "Re_max2 =  -97.9583152");
     EXPECT_EQ(read_text(320 - 112, 36, 28, 15), "CZESC OBSZARU BLIZSZA  (0,0)");
 }
 
 TEST_F(ResultScreenTest, ExponentFormsOfAMinimumAndItsMaximum) {
     // The maximum needs the exponent form: the minimum takes it too.
     draw(0.5000001L);
-    EXPECT_EQ(read_text(447, 108, 22, 0), "Re_min  = -2.000E+0000");
-    EXPECT_EQ(read_text(447, 118, 11, 0), "Re_max  =  ");
-    EXPECT_EQ(read_text(447 + 8 * 16, 118, 6, 0), "E-0014");
+    EXPECT_EQ(panel_line(108, 12), "Re_min  = -2.000E+0000");
+    EXPECT_EQ(panel_line(118, 1), "Re_max  =  ");
+    EXPECT_EQ(read_text(527 + 8 * 6, 118, 6, 0), "E-0014");
     // The minimum needs it: the maximum keeps the fixed form in the shared width.
     cleardevice();
     draw(-99999999.0L);
-    EXPECT_EQ(read_text(447, 138, 22, 0), "Re_min2 =  1.000E-0008");
-    EXPECT_EQ(read_text(447, 148, 22, 0), "Re_max2 =    0.0001414");
-    EXPECT_EQ(read_text(447, 168, 22, 0), "Im_max  =  4.817E-0005");
+    EXPECT_EQ(panel_line(138, 12), "Re_min2 =  1.000E-0008");
+    EXPECT_EQ(panel_line(148, 12), "Re_max2 =    0.0001414");
+    EXPECT_EQ(panel_line(168, 12), "Im_max  =  4.817E-0005");
 }
 
 TEST_F(ResultScreenTest, FourTracesPerPartAndFourMoreForAWideRegion) {
