@@ -254,6 +254,10 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
             cl.program_args.push_back(a);
         }
     }
+    if (cl.printer_set && cl.printer.empty()) {
+        error = "--printer needs a target";
+        return false;
+    }
     if (cl.json && cl.task != CommandLine::Task::ranges) {
         error = "--json goes with --ranges";
         return false;
@@ -330,7 +334,13 @@ int cli_main(int argc, char** argv) {
     int status = 0;
     try {
         if (cl.task == CommandLine::Task::plot) {
-            status = batch_plot(cl, batch_host);
+            try {
+                status = batch_plot(cl, batch_host);
+            } catch (const RunError& e) {
+                std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code)
+                          << ") for P = " << cl.p_text << "\n";
+                status = 4;
+            }
             set_host(nullptr);
             return status;
         }
@@ -370,10 +380,6 @@ int cli_main(int argc, char** argv) {
             chosen = real_host.get();
         }
         set_host(chosen);
-        if (cl.printer_set && cl.printer.empty()) {
-            std::cerr << "obravik: --printer needs a target\n";
-            return 2;
-        }
         start_modules(cl, text_mode);
         if (cl.printer_set && (lpt_status() & (prn_io_error | prn_timeout)))
             std::cerr << "obravik: printer " << machine().printer->describe() << " is not ready\n";

@@ -257,6 +257,7 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         {{"--host", "x11"}, "x11"},
         {{"--frobnicate"}, "--frobnicate"},
         {{"--ranges"}, "--ranges"},
+        {{"--printer", ""}, "--printer"},
         {{"--ranges", "0.00000000000000001"}, "16 characters"},
     };
     for (const Case& c : cases) {
@@ -287,7 +288,13 @@ TEST(CommandLine, RangesTextAndJson) {
     ASSERT_EQ(j.status, 0) << j.err;
     EXPECT_NE(j.out.find("\"case\""), std::string::npos);
     EXPECT_NE(j.out.find("\"wide\":true"), std::string::npos) << j.out;
-    RunResult fault = run_obravik({"--ranges", "1e-3000"}, d);
-    EXPECT_NE(fault.status, 0);
-    EXPECT_NE(fault.err.find("205"), std::string::npos) << fault.err;
+    // A run-time error of a batch task: its code on stderr, status 4, no picture.
+    for (const char* task : {"--ranges", "--boundary", "--plot"}) {
+        std::vector<std::string> args = {task, "1e-3000"};
+        if (std::string(task) == "--plot") args.insert(args.end(), {"--png", "fault.png"});
+        RunResult fault = run_obravik(args, d);
+        EXPECT_EQ(fault.status, 4) << task;
+        EXPECT_NE(fault.err.find("run-time error 205"), std::string::npos) << fault.err;
+    }
+    EXPECT_FALSE(fs::exists(d / "fault.png"));
 }
