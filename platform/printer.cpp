@@ -435,6 +435,9 @@ constexpr int char_advance = 72;               // 10 characters per inch
 constexpr int form_length = 11 * 216;          // an 11-inch form
 constexpr int page_margin_dots = 36;           // half an inch above and below the printing
 constexpr int max_page_dots_down = 100 * 11 * 72;  // a hundred forms
+// The head never goes further right than this (far past the paper's edge):
+// a line of endless characters or tabs stays within the picture's arithmetic.
+constexpr int max_head_across = 1 << 24;
 
 class Page {
 public:
@@ -540,6 +543,7 @@ IndexedImage render_printout(const std::vector<uint8_t>& s) {
             break;
         }
         if (y > max_page_dots_down * down_per_dot) y = max_page_dots_down * down_per_dot;
+        if (x > max_head_across) x = max_head_across;
     }
     return page.image(y);
 }

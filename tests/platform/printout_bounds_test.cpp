@@ -1,0 +1,27 @@
+// The page picture of the virtual printer stays bounded for streams that no
+// printout of the program makes: an endless line of tabs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/png.h"
+#include "platform/printer.h"
+
+namespace {
+
+TEST(PrintoutBounds, AnEndlessLineOfTabsLeavesTheHeadPastThePaperUntilCarriageReturn) {
+    // Four million tabs of 8 characters each run far past any position the
+    // arithmetic of the head could hold; the carriage return brings it back.
+    std::vector<uint8_t> s(4'000'000, 0x09);
+    s.insert(s.end(), {'\r', 0x1B, '*', 0, 1, 0, 0x80});  // one dot at the left edge
+    IndexedImage img = render_printout(s);
+    ASSERT_EQ(img.width, 480);
+    ASSERT_EQ(img.height, 72 + 1);
+    std::vector<int> dots;
+    for (std::size_t k = 0; k < img.pixels.size(); ++k)
+        if (img.pixels[k]) dots.push_back(static_cast<int>(k));
+    EXPECT_EQ(dots, std::vector<int>{36 * 480});
+}
+
+}  // namespace
