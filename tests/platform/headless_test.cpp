@@ -87,7 +87,7 @@ TEST(KeyScript, StepsQuotesGroupsBusyAndComments) {
 }
 
 TEST(KeyScript, ErrorsNameTheToken) {
-    struct Case { const char* text; const char* message; };
+    struct Case { std::string text, message; };
     const Case cases[] = {
         {"Enter Entr Esc", "unknown key \"Entr\" in key script"},
         {"enter", "unknown key \"enter\" in key script"},
@@ -99,6 +99,11 @@ TEST(KeyScript, ErrorsNameTheToken) {
         {"{ a b", "unclosed \"{\" in key script"},
         {"a }", "unexpected \"}\" in key script"},
         {"\"abc", "unterminated text \"abc in key script"},
+        // A message stays one short line of plain characters whatever the script holds.
+        {std::string(100000, 'x'), "unknown key \"" + std::string(40, 'x') + "...\" in key script"},
+        {std::string("Enter a\x01\0\xFF" "b", 11), "unknown key \"a\\x01\\x00\\xFFb\" in key script"},
+        {"\"ab\x1b[2J", "unterminated text \"ab\\x1B[2J in key script"},
+        {"{ \"" + std::string(100, 'q'), "unterminated text \"" + std::string(19, 'q') + " in key script"},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps = parse_ok("a");

@@ -124,6 +124,27 @@ const std::map<std::string, std::pair<uint8_t, uint8_t>>& key_names() {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+// A token as an error message shows it: at most 40 characters (then "..."),
+// bytes other than printable ASCII as \xNN, so that a message stays one
+// short, readable line whatever the script holds.
+std::string shown(const std::string& token) {
+    constexpr std::size_t most = 40;
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < token.size() && i < most; ++i) {
+        unsigned char c = static_cast<unsigned char>(token[i]);
+        if (c >= 32 && c <= 126) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    if (token.size() > most) out += "...";
+    return out;
+}
+
 struct ScriptParser {
     const std::string& text;
     std::vector<ScriptStep>& steps;
@@ -144,7 +165,7 @@ struct ScriptParser {
             if (c == '\\' && pos < text.size() && (text[pos] == '"' || text[pos] == '\\')) c = text[pos++];
             keys.emplace_back(static_cast<uint8_t>(c), 0);
         }
-        return fail("unterminated text " + text.substr(start, 20));
+        return fail("unterminated text " + shown(text.substr(start, 20)));
     }
 
     // The next blank-separated word starting at pos.
@@ -172,7 +193,7 @@ struct ScriptParser {
             return true;
         }
         auto it = key_names().find(w);
-        if (it == key_names().end()) return fail("unknown key \"" + token + "\"");
+        if (it == key_names().end()) return fail("unknown key \"" + shown(token) + "\"");
         key = it->second;
         return true;
     }
@@ -212,7 +233,7 @@ struct ScriptParser {
                 if (pos < text.size() && !is_blank(text[pos])) {
                     pos = token_start;
                     std::string t = word();
-                    return fail("unknown key \"" + t + "\"");
+                    return fail("unknown key \"" + shown(t) + "\"");
                 }
                 for (auto k : keys) steps.push_back({{k}, busy});
                 continue;
