@@ -155,8 +155,15 @@ void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& te
     }
 }
 
-bool parse_field_text(const std::string& raw, Real80& value) {
+namespace {
+
+// Why a text that follows the number syntax was still refused.
+enum class Refusal { syntax, exponent, range };
+
+// The parser of parse_field_text, telling why a text was refused.
+bool parse_number(const std::string& raw, Real80& value, Refusal& refusal) {
     value = 0;
+    refusal = Refusal::syntax;
     std::string s = trim_blanks(raw);
     if (s.empty()) return true;
     std::size_t i = 0, n = s.size();
@@ -181,21 +188,40 @@ bool parse_field_text(const std::string& raw, Real80& value) {
             if (magnitude < 100000) magnitude = magnitude * 10 + (s[i] - '0');
             normal.push_back(s[i++]);
         }
-        if (magnitude >= 4999) return false;
+        if (magnitude >= 4999) {
+            if (i == n) refusal = Refusal::exponent;
+            return false;
+        }
     }
     if (i != n) return false;
     Real80 v = c_strtold(normal);
-    if (!std::isfinite(v)) return false;  // beyond the range of Real80
+    if (!std::isfinite(v)) {  // beyond the range of Real80
+        refusal = Refusal::range;
+        return false;
+    }
     value = v;
     return true;
+}
+
+}  // namespace
+
+bool parse_field_text(const std::string& raw, Real80& value) {
+    Refusal refusal;
+    return parse_number(raw, value, refusal);
 }
 
 bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, Real80& value,
                       std::string& error) {
     error.clear();
-    if (!parse_field_text(text, value)) {
+    Refusal refusal;
+    if (!parse_number(text, value, refusal)) {
         value = 0;
-        error = "not a number: " + text;
+        if (refusal == Refusal::range)
+            error = "magnitude above 1e35";
+        else if (refusal == Refusal::exponent)
+            error = "exponent of 4999 or more: " + text;
+        else
+            error = "not a number: " + text;
         return false;
     }
     if (std::fabs(value) > max_dane_Real) {

@@ -128,6 +128,12 @@ TEST(AcceptRealText, WhatTheFieldAcceptsWithAnEnglishReason) {
         {"-99999999", 16, 6, true, -99999999, ""},
         {"1,5", 16, 6, false, 0, "not a number: 1,5"},
         {"abc", 16, 6, false, 0, "not a number: abc"},
+        // Numbers beyond what the field can read are told apart from texts that are none.
+        {"2e4932", 16, 6, false, 0, "magnitude above 1e35"},
+        {"-9e4932", 16, 6, false, 0, "magnitude above 1e35"},
+        {"1e4999", 16, 6, false, 0, "exponent of 4999 or more: 1e4999"},
+        {"1e-5000", 16, 6, false, 0, "exponent of 4999 or more: 1e-5000"},
+        {"1e4999x", 16, 6, false, 0, "not a number: 1e4999x"},
         {"1e36", 16, 6, false, 1e36L, "magnitude above 1e35"},
         {"-2e35", 16, 6, false, -2e35L, "magnitude above 1e35"},
         {"1000000000", 16, 6, false, 1e9L,
