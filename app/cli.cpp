@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
@@ -77,8 +78,10 @@ std::string trim(const std::string& s) {
 }
 
 bool read_file(const std::string& path, std::string& text, std::string& error) {
+    // A directory opens as a stream that reads as empty: it is no script.
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    if (!in || std::filesystem::is_directory(path, ec)) {
         error = "cannot read key script file " + path;
         return false;
     }

@@ -259,6 +259,9 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         {{"--ranges"}, "--ranges"},
         {{"--printer", ""}, "--printer"},
         {{"--ranges", "0.00000000000000001"}, "16 characters"},
+        {{"--ranges", "2e4932"}, "magnitude above 1e35"},
+        {{"--keys-file", "missing.keys"}, "cannot read key script file missing.keys"},
+        {{"--keys-file", d.string()}, "cannot read key script file " + d.string()},
     };
     for (const Case& c : cases) {
         RunResult r = run_obravik(c.args, d);
