@@ -198,6 +198,7 @@ public:
         if (argv_.empty() || fault_) return rt_device_write_fault;
         if (pid_ < 0 && !start_child()) {
             fault_ = true;
+            report();
             return rt_device_write_fault;
         }
         if (n == 0) return 0;
@@ -206,6 +207,7 @@ public:
         fault_ = true;
         reason_ = err == EPIPE ? "the command ended before the printout was complete"
                                : "write to the command failed: " + errno_text(err);
+        report();
         finish_child(0);
         return rt_device_write_fault;
     }
@@ -228,7 +230,7 @@ public:
             if (st > 0 && !fault_) {
                 fault_ = true;
                 reason_ = exit_text(st);
-                std::cerr << "obravik: printer " << describe() << "\n";
+                report();
             }
         }
         printing_ = false;
@@ -240,6 +242,11 @@ public:
     }
 
 private:
+    // A printout that failed is named on the standard error, so that the
+    // reason (a missing command, one that ended early) is not lost: the
+    // printout itself only stops.
+    void report() const { std::cerr << "obravik: printer " << describe() << "\n"; }
+
     bool start_child() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) < 0) {
