@@ -71,6 +71,8 @@
 // limit).
 #include "platform/graph.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -291,6 +293,10 @@ void set_mode_screen(const ModeInfo& m) {
 
 // Reads and checks a driver file; returns grOk with its modes, or the failure code.
 int load_driver_file(const std::string& path, std::vector<int>& drivers, std::vector<ModeInfo>& modes) {
+    // Only a regular file can be a driver: a FIFO or a device would block or never end.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return grFileNotFound;
+    if (!S_ISREG(st.st_mode)) return grInvalidDriver;
     std::ifstream in(path, std::ios::binary);
     if (!in) return grFileNotFound;
     std::string content;

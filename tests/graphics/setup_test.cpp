@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "graphics_fixture.h"
@@ -206,6 +207,26 @@ TEST_F(Setup, MalformedDriverFiles) {
     initgraph(d, m, dir);
     EXPECT_EQ(graphresult(), grInvalidDriver);
     EXPECT_NE(grapherrormsg(grInvalidDriver).find("EGAVGA.BGI"), std::string::npos);
+}
+
+TEST_F(Setup, ADriverThatIsNotARegularFileIsRefusedWithoutWaiting) {
+    const std::string dir = test_tmp("fifo-driver");
+    const std::string fifo = dir + "/EGAVGA.BGI";
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    reset_machine();
+    int d = VGA, m = VGAMED;
+    initgraph(d, m, dir);  // a FIFO without a writer would block a plain read
+    EXPECT_EQ(graphresult(), grInvalidDriver);
+    EXPECT_FALSE(machine().g.active);
+    std::filesystem::remove(fifo);
+    std::filesystem::create_directory(fifo);  // a directory of the driver's name
+    reset_machine();
+    d = VGA;
+    m = VGAMED;
+    initgraph(d, m, dir);
+    EXPECT_EQ(graphresult(), grInvalidDriver);
+    std::filesystem::remove(fifo);
 }
 
 TEST_F(Setup, GraphResultIsReadOnce) {
