@@ -572,14 +572,14 @@ int CapturePrinter::write(const uint8_t* b, std::size_t n) {
     return take == n ? 0 : rt_device_write_fault;
 }
 
-std::shared_ptr<PrinterTarget> make_printer_target(const std::string& spec, const std::string& dir) {
-    if (spec.empty()) return std::make_shared<VirtualPrinter>(dir);
-    if (spec.front() == '|') return std::make_shared<PipePrinter>(spec.substr(1));
+std::shared_ptr<PrinterTarget> make_printer_target(const std::string& target, const std::string& dir) {
+    if (target.empty()) return std::make_shared<VirtualPrinter>(dir);
+    if (target.front() == '|') return std::make_shared<PipePrinter>(target.substr(1));
     // A name under /dev is a device even while it is missing (a printer
     // switched off or unplugged): it is never created as a file there.
     struct stat st {};
-    bool device = (::stat(spec.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) || spec.rfind("/dev/", 0) == 0;
-    return std::make_shared<FdPrinter>(spec, device);
+    bool device = (::stat(target.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) || target.rfind("/dev/", 0) == 0;
+    return std::make_shared<FdPrinter>(target, device);
 }
 
 int lpt_write(const uint8_t* bytes, std::size_t n) {

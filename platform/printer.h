@@ -33,7 +33,7 @@ struct PrinterTarget {
 // (run without a shell, the stream on its standard input), or "" for the
 // virtual printer that keeps each printout in dir as obravik-print-NNN.prn
 // and .png.  A target that cannot be opened gives a printer that is not ready.
-std::shared_ptr<PrinterTarget> make_printer_target(const std::string& spec, const std::string& dir = ".");
+std::shared_ptr<PrinterTarget> make_printer_target(const std::string& target, const std::string& dir = ".");
 // A printer that keeps the bytes in memory (tests and batch).
 struct CapturePrinter : PrinterTarget {
     std::vector<uint8_t> bytes;
