@@ -22,7 +22,6 @@ std::string driver_fallback_dir;
 
 namespace {
 
-constexpr std::size_t fallback_dir_capacity = 67;
 constexpr std::size_t path_capacity = 80;
 
 std::string program_directory() {
@@ -82,13 +81,16 @@ void init_exit_handling() {
     // to the parent directory).
     std::string d = program_directory();
     if (d.size() > 11) d = d.substr(0, d.size() - 12) + d.back();
-    driver_fallback_dir = cut(d, fallback_dir_capacity);
+    // Linux paths are longer than the PC's: the directory is kept whole so that
+    // it still names a directory that exists.
+    driver_fallback_dir = d;
 }
 
 std::string path_beside_program(const std::string& name) {
-    // A path longer than 80 characters is cut, like every text of the
-    // program; such a path names no file that can be opened.
-    return cut(program_directory() + cut(name, path_capacity), path_capacity);
+    // The name is a text of the program (at most 80 characters); the
+    // directory is a Linux path and is kept whole, however long, so that the
+    // help file is found wherever the program is installed.
+    return program_directory() + cut(name, path_capacity);
 }
 
 int16_t printer_status() {

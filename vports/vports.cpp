@@ -119,7 +119,7 @@ void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir) {
     graph_driver = driver;
     graph_mode = mode;
     int d = graph_driver, m = graph_mode;
-    initgraph(d, m, cut(driver_dir, 79));
+    initgraph(d, m, driver_dir);  // a Linux path, kept whole
     graph_driver = ck16(d);
     graph_mode = ck16(m);
     int r = graphresult();

@@ -203,6 +203,35 @@ TEST(WholeProgram, MissingDriverFileEndsWithTheDiagnosticAndCodeOne) {
     EXPECT_NE(shown.find("Graph message:- "), std::string::npos);
 }
 
+TEST(WholeProgram, AnInstallDeepInADirectoryTreeFindsItsFilesFromAnywhere) {
+    fs::path d = fresh_dir("e2e-deep");
+    fs::path bin = d / std::string(40, 'a') / std::string(40, 'b') / "lib" / "obravik";
+    fs::create_directories(bin);
+    ASSERT_GT(bin.string().size(), 100u);
+    fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
+    for (const char* f : {"OBRAVIK.HLP", "EGAVGA.BGI"}) fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / f, bin / f);
+    fs::path work = d / "work";
+    fs::create_directories(work);
+    std::string prog = (bin / "obravik").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(work.c_str()) != 0) _exit(126);
+        int n = open("/dev/null", O_WRONLY);
+        dup2(n, 1);
+        setenv("PATH", "/usr/bin:/bin", 1);
+        execl(prog.c_str(), prog.c_str(), "--keys", "Enter I Esc S Enter Esc Esc T", "--snapshot", "snap", nullptr);
+        _exit(127);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 0);
+    std::string help = slurp(work / "snap/002.txt");
+    EXPECT_EQ(help.find("Brak pliku"), std::string::npos);
+    EXPECT_NE(help.find("OBRAVIK"), std::string::npos);
+    EXPECT_TRUE(fs::exists(work / "snap/005.png"));  // the result screen: the driver was found beside the program
+}
+
 TEST(WholeProgram, HerculesAndTheMonochromeLook) {
     fs::path d = fresh_dir("e2e-herc");
     RunResult r = run_obravik({"--adapter", "herc", "--keys", "Enter S Enter Esc Esc T", "--snapshot", "snap"}, d);

@@ -180,15 +180,18 @@ TEST_F(Exit, DriverFallbackDirectory) {
     }
     set_program_path("/" + std::string(100, 'd') + "/obravik");
     init_exit_handling();
-    EXPECT_EQ(driver_fallback_dir.size(), 67u);
+    // A long Linux path is kept whole (the rule still takes its 11 characters).
+    EXPECT_EQ(driver_fallback_dir, "/" + std::string(89, 'd') + "/");
 }
 
 TEST_F(Exit, PathBesideProgram) {
     set_program_path("/opt/obravik/obravik");
     EXPECT_EQ(path_beside_program("OBRAVIK.HLP"), "/opt/obravik/OBRAVIK.HLP");
     set_program_path("/" + std::string(70, 'd') + "/obravik");
-    EXPECT_EQ(path_beside_program("OBRAVIK.HLP"), cut("/" + std::string(70, 'd') + "/OBRAVIK.HLP", 80));
-    EXPECT_EQ(path_beside_program("OBRAVIK.HLP").size(), 80u);
+    // A directory longer than the program's texts is kept whole: the help
+    // file of a program installed deep in a home directory is still found.
+    EXPECT_EQ(path_beside_program("OBRAVIK.HLP"), "/" + std::string(70, 'd') + "/OBRAVIK.HLP");
+    EXPECT_EQ(path_beside_program(std::string(90, 'n')), "/" + std::string(70, 'd') + "/" + std::string(80, 'n'));
 }
 
 TEST_F(Exit, PrinterStatusMapping) {
