@@ -181,21 +181,10 @@ TEST(WholeProgram, MissingDriverFileEndsWithTheDiagnosticAndCodeOne) {
     fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
     fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / "OBRAVIK.HLP", bin / "OBRAVIK.HLP");
     // Run the copy, which has no driver files beside it, with a PATH without them.
-    std::string prog = (bin / "obravik").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(d.c_str()) != 0) _exit(126);
-        int o = open((d / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        setenv("PATH", "/usr/bin:/bin", 1);
-        execl(prog.c_str(), prog.c_str(), "--keys", "Enter S Enter Esc", "--snapshot", "snap", nullptr);
-        _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 1);
-    std::string out = slurp(d / "out.txt");
+    RunResult r = run_binary((bin / "obravik").string(), {"--keys", "Enter S Enter Esc", "--snapshot", "snap"}, d,
+                             {"PATH=/usr/bin:/bin"});
+    EXPECT_EQ(r.status, 1);
+    const std::string& out = r.out;
     EXPECT_EQ(out.rfind("Graph message:- \n\n", 0), 0u) << out;
     EXPECT_NE(out.find("EGAVGA.BGI"), std::string::npos) << out;
     // The diagnostic is on the text screen the program waited on.
@@ -212,20 +201,10 @@ TEST(WholeProgram, AnInstallDeepInADirectoryTreeFindsItsFilesFromAnywhere) {
     for (const char* f : {"OBRAVIK.HLP", "EGAVGA.BGI"}) fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / f, bin / f);
     fs::path work = d / "work";
     fs::create_directories(work);
-    std::string prog = (bin / "obravik").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(work.c_str()) != 0) _exit(126);
-        int n = open("/dev/null", O_WRONLY);
-        dup2(n, 1);
-        setenv("PATH", "/usr/bin:/bin", 1);
-        execl(prog.c_str(), prog.c_str(), "--keys", "Enter I Esc S Enter Esc Esc T", "--snapshot", "snap", nullptr);
-        _exit(127);
-    }
-    int st = 0;
-    waitpid(pid, &st, 0);
-    ASSERT_TRUE(WIFEXITED(st));
-    EXPECT_EQ(WEXITSTATUS(st), 0);
+    RunResult r = run_binary((bin / "obravik").string(),
+                             {"--keys", "Enter I Esc S Enter Esc Esc T", "--snapshot", "snap"}, work,
+                             {"PATH=/usr/bin:/bin"});
+    EXPECT_EQ(r.status, 0) << r.err;
     std::string help = slurp(work / "snap/002.txt");
     EXPECT_EQ(help.find("Brak pliku"), std::string::npos);
     EXPECT_NE(help.find("OBRAVIK"), std::string::npos);

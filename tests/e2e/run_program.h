@@ -31,8 +31,9 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
     return d;
 }
 
-inline RunResult run_obravik(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                             const std::vector<std::string>& env_extra = {}) {
+// Runs `binary` in `cwd` with the arguments; env_extra holds NAME=value settings.
+inline RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
+                            const std::filesystem::path& cwd, const std::vector<std::string>& env_extra = {}) {
     RunResult r;
     std::filesystem::path out = cwd / ".stdout", err = cwd / ".stderr";
     pid_t pid = fork();
@@ -48,7 +49,7 @@ inline RunResult run_obravik(const std::vector<std::string>& args, const std::fi
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
         std::vector<char*> argv;
-        std::string bin = OBRAVIK_BINARY;
+        std::string bin = binary;
         argv.push_back(bin.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());
@@ -62,6 +63,11 @@ inline RunResult run_obravik(const std::vector<std::string>& args, const std::fi
     r.out = slurp(out);
     r.err = slurp(err);
     return r;
+}
+
+inline RunResult run_obravik(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                             const std::vector<std::string>& env_extra = {}) {
+    return run_binary(OBRAVIK_BINARY, args, cwd, env_extra);
 }
 
 // Line `row` (1-based) of a text snapshot.
