@@ -11,9 +11,6 @@ namespace {
 // One coordinate: origin + r(fraction of the span × pixel span), checked.
 int16_t map_axis(Real80 lo, Real80 hi, Real80 v, int16_t from, int16_t to) {
     const Real80 span = hi - lo;
-    // A value that is not finite comes from a floating-point fault: raise
-    // that fault's own code when its flag is up.
-    if (!std::isfinite(v) || !std::isfinite(span)) fp_check("world_to_pixel");
     if (std::isnan(span) || std::isnan(v)) run_error(rt_fp_invalid, "world_to_pixel: NaN");
     if (span == 0) run_error(rt_division_by_zero, "world_to_pixel: empty window");
     const Real80 pixels = static_cast<Real80>(static_cast<int32_t>(to) - static_cast<int32_t>(from));
@@ -62,6 +59,10 @@ void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunc
         const Real80 t = k * h + t_start;
         Real80 x = 0, y = 0;
         point_of(t, x, y, k == 0 || k == steps);
+        // A point that is not finite comes from a fault of the point
+        // function: raise that fault's own code (its flag is up since the
+        // flags were cleared for this arc).
+        if (!std::isfinite(x) || !std::isfinite(y)) fp_check("trace_curve");
         int16_t px = 0, py = 0;
         world_to_pixel(window.x_min, window.x_max, window.y_min, window.y_max, x, y, 0, right, bottom, 0, px, py);
         if (k == 0) {
