@@ -108,27 +108,7 @@ TEST_F(FrameTest, TheYTitleIsCutToFiveCharacters) {
     EXPECT_EQ(count(274, 76, 300, 83, 14), 0);
 }
 
-namespace {
-
-// Reads n characters of the 8x8 font drawn in colour from the cell corner (x, y).
-std::string read_text(int x, int y, int n, unsigned colour) {
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        char found = '?';
-        for (int c = 32; c < 127 && found == '?'; ++c) {
-            const uint8_t* glyph = font8x8_glyph(static_cast<unsigned char>(c));
-            bool same = true;
-            for (int r = 0; r < 8 && same; ++r)
-                for (int b = 0; b < 8 && same; ++b)
-                    same = ((glyph[r] >> (7 - b)) & 1) == (machine().g.fb[(y + r) * 640 + x + 8 * i + b] == colour);
-            if (same) found = static_cast<char>(c);
-        }
-        s += found;
-    }
-    return s;
-}
-
-}  // namespace
+using plot_test::read_text;
 
 TEST_F(FrameTest, CrowdedYLabelsAreLeftOut) {
     // A low area (y 105 .. 157, the ticks from 108 to 143): the ticks -1.8 .. 1.8 lie about 6 pixels apart.

@@ -14,6 +14,11 @@
 #include "platform/png.h"
 #include "plot/frame.h"
 #include "plot/tracer.h"
+#include "tests/plot/graphics_fixture.h"
+
+using plot_test::count;
+using plot_test::pixel;
+using plot_test::read_text;
 
 namespace {
 
@@ -27,33 +32,6 @@ PlotColours colour_word(std::initializer_list<unsigned> fields) {
     return w;
 }
 
-unsigned pixel(int x, int y) { return machine().g.fb[y * machine().g.width + x]; }
-
-int count(int x1, int y1, int x2, int y2, unsigned colour) {
-    int n = 0;
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) n += pixel(x, y) == colour;
-    return n;
-}
-
-// Reads n characters of the 8x8 font drawn in colour with their top-left
-// cell corner at (x, y); '?' for a cell that is no character.
-std::string read_text(int x, int y, int n, unsigned colour) {
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        char found = '?';
-        for (int c = 32; c < 127 && found == '?'; ++c) {
-            const uint8_t* glyph = font8x8_glyph(static_cast<unsigned char>(c));
-            bool same = true;
-            for (int r = 0; r < 8 && same; ++r)
-                for (int b = 0; b < 8 && same; ++b)
-                    same = ((glyph[r] >> (7 - b)) & 1) == (pixel(x + 8 * i + b, y + r) == colour);
-            if (same) found = static_cast<char>(c);
-        }
-        s += found;
-    }
-    return s;
-}
 
 // Reads a line of the ranges panel: the 10-character label ending on the
 // centre line 527, then n characters of the value starting there.
@@ -69,24 +47,16 @@ std::vector<int> rows_with(int x1, int x2, int y1, int y2, unsigned colour) {
 
 }  // namespace
 
-class ResultScreenTest : public ::testing::Test {
+class ResultScreenTest : public GraphicsTest {
 protected:
     void SetUp() override {
-        reset_machine();
-        int driver = DETECT, mode = 0;
-        initgraph(driver, mode, OBRAVIK_DATA_DIR);
-        ASSERT_EQ(graphresult(), grOk);
-        setgraphmode(VGAMED);
-        ASSERT_EQ(getmaxx(), 639);
-        ASSERT_EQ(getmaxy(), 349);
-        setbkcolor(0);
+        GraphicsTest::SetUp();
         // The colour look of the main driver.
         plot_colours = colour_word({0, 15, 14, 2, 1, 0, 1, 0});
         title_fill = 1;
         axis_band_colour = 12;
         axis_band_thickness = 3;
     }
-    void TearDown() override { closegraph(); }
 
     static void draw(Real80 p) {
         param_p = p;
