@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/cli.h"
+#include "app/options.h"
 
 #include <string>
 #include <vector>

@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "app/startup.h"
-#include "app/cli.h"
+#include "app/options.h"
 #include "app/driver.h"
 #include "app/region.h"
 #include "app/result.h"

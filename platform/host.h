@@ -15,6 +15,11 @@ struct Host {
     virtual ~Host() = default;
 };
 
-// The host in use.  Until one is set, a headless host without keys is used.
+// Thrown by a host that has no more keys to give while the program waits
+// for one (a key script used up, a batch task that keeps waiting).
+struct ScriptExhausted {};
+
+// The host in use.  Until one is set, a host without a screen or keys is
+// used: its clock is virtual and a wait for a key ends with ScriptExhausted.
 Host& host();
 void set_host(Host* h);  // not owned; nullptr returns to the default

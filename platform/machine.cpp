@@ -1,7 +1,6 @@
 #include "platform/machine.h"
 
 #include "platform/host.h"
-#include "platform/hosts/headless/headless.h"
 #include "platform/printer.h"
 
 const std::array<uint32_t, 16> pc_colours = {
@@ -35,11 +34,25 @@ void reset_machine(Adapter adapter, uint8_t video_mode) {
 }
 
 namespace {
+
 Host* current_host = nullptr;
-}
+
+// No screen, no keys, virtual time.
+struct NoHost : Host {
+    void present(const Machine&) override {}
+    void pump(Machine& m, bool wait) override {
+        if (wait && m.keys.empty()) throw ScriptExhausted{};
+    }
+    void tone(int) override {}
+    void sleep_ms(Machine& m, int ms) override {
+        if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
+    }
+};
+
+}  // namespace
 
 Host& host() {
-    static HeadlessHost fallback;
+    static NoHost fallback;
     return current_host ? *current_host : fallback;
 }
 

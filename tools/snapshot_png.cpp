@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/hosts/headless/headless.h"
-#include "platform/hosts/sdl/text_render.h"
+#include "hosts/shared/cp437.h"
+#include "hosts/sdl/text_render.h"
 #include "platform/machine.h"
 #include "platform/png.h"
 

@@ -17,7 +17,7 @@
 #include "entry/menu.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
-#include "platform/hosts/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "twindows/exitproc.h"
 #include "twindows/keys.h"

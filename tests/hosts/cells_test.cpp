@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "platform/hosts/terminal/cells.h"
-#include "platform/hosts/terminal/term_graphics.h"
+#include "hosts/terminal/cells.h"
+#include "hosts/terminal/term_graphics.h"
 #include "platform/machine.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/terminal/keydecode.h"
-#include "platform/hosts/terminal/pckeys.h"
+#include "hosts/terminal/keydecode.h"
+#include "hosts/shared/pckeys.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hosts/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #ifdef OBRAVIK_HAVE_SDL
-#include "platform/hosts/sdl/text_render.h"
+#include "hosts/sdl/text_render.h"
 #endif
 
 namespace fs = std::filesystem;

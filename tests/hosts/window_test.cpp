@@ -5,9 +5,9 @@
 #ifdef OBRAVIK_HAVE_SDL
 #include <vector>
 
-#include "platform/hosts/sdl/sdl_audio.h"
-#include "platform/hosts/sdl/sdl_keys.h"
-#include "platform/hosts/sdl/text_render.h"
+#include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/text_render.h"
 #include "platform/machine.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/crt.h"
 #include "platform/host.h"
-#include "platform/hosts/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 

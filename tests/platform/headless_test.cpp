@@ -10,7 +10,7 @@
 
 #include "platform/crt.h"
 #include "platform/host.h"
-#include "platform/hosts/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "platform/hosts/headless/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"

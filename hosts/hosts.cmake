@@ -4,7 +4,7 @@
 #                          from the console font at build time
 #   obravik_host_sdl_stub  in its place when SDL2 is missing: make_sdl_host says so
 #   obravik_host_terminal  the terminal host (tones through SDL audio when built)
-set(obravik_hosts_dir ${CMAKE_SOURCE_DIR}/platform/hosts)
+set(obravik_hosts_dir ${CMAKE_SOURCE_DIR}/hosts)
 set(obravik_generated_dir ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${obravik_generated_dir})
 

@@ -18,16 +18,16 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/hosts/hosts.h"
-#include "platform/hosts/terminal/cells.h"
-#include "platform/hosts/terminal/keydecode.h"
-#include "platform/hosts/terminal/term_graphics.h"
+#include "hosts/front/hosts.h"
+#include "hosts/terminal/cells.h"
+#include "hosts/terminal/keydecode.h"
+#include "hosts/terminal/term_graphics.h"
 #include "platform/png.h"
 #include "platform/runtime.h"
 #ifdef OBRAVIK_HAVE_SDL
 #include <SDL.h>
 
-#include "platform/hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_audio.h"
 #endif
 
 namespace {

@@ -1,7 +1,7 @@
-#include "platform/hosts/terminal/cells.h"
+#include "hosts/terminal/cells.h"
 
-#include "platform/hosts/headless/headless.h"
-#include "platform/hosts/terminal/cell_look.h"
+#include "hosts/shared/cp437.h"
+#include "hosts/shared/cell_look.h"
 #include "platform/machine.h"
 
 std::string sgr_for(const ShownCell& c, ColourDepth depth) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/hosts/terminal/cells.h"
+#include "hosts/terminal/cells.h"
 #include "platform/png.h"
 
 enum class GraphicsProtocol { sixel, kitty, symbols };

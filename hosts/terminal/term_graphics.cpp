@@ -1,4 +1,4 @@
-#include "platform/hosts/terminal/term_graphics.h"
+#include "hosts/terminal/term_graphics.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,8 +1,8 @@
-#include "platform/hosts/terminal/keydecode.h"
+#include "hosts/terminal/keydecode.h"
 
 #include <string>
 
-#include "platform/hosts/terminal/pckeys.h"
+#include "hosts/shared/pckeys.h"
 
 namespace {
 

@@ -1,13 +1,11 @@
-// The command line: platform and batch options, host choice, the start-up
-// of the modules in their fixed order, and the program's run.
+// The command line: the platform and batch options, set aside from what the
+// program itself reads (its first-argument rule).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
 #include "platform/machine.h"
-
 struct CommandLine {
     std::string host;                 // "", "sdl", "terminal", "headless"
     Adapter adapter = Adapter::vga;
@@ -34,6 +32,5 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
 // Checks a P given on the command line exactly as the entry field would accept it.
 bool parse_p_value(const std::string& text, long double& p, std::string& error);
 
-
+// The text of --help.
 std::string usage_text();
-int cli_main(int argc, char** argv);

@@ -1,4 +1,4 @@
-#include "platform/hosts/sdl/text_render.h"
+#include "hosts/sdl/text_render.h"
 
 #include <array>
 

@@ -1,55 +1,13 @@
-#include "app/cli.h"
+#include "app/options.h"
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <new>
 #include <sstream>
 
-#include "app/driver.h"
-#include "app/region.h"
-#include "app/report.h"
-#include "app/result.h"
-#include "app/screens.h"
 #include "entry/field.h"
-#include "gscreen/gstart.h"
-#include "platform/crt.h"
-#include "platform/dos.h"
-#include "platform/graph.h"
-#include "platform/host.h"
-#include "platform/hosts/headless/headless.h"
-#include "platform/hosts/hosts.h"
-#include "platform/png.h"
-#include "platform/printer.h"
 #include "platform/runtime.h"
-#include "twindows/exitproc.h"
-#include "twindows/screen.h"
-#include "twindows/twindows.h"
-#include "vports/vports.h"
-
-#ifndef OBRAVIK_VERSION
-#define OBRAVIK_VERSION "0"
-#endif
 
 namespace {
-
-// Batch tasks run on the headless machine; a wait for a key there (the
-// graphics diagnostic holds its message until a key) is answered with Esc.
-class BatchHost : public HeadlessHost {
-public:
-    void pump(Machine& m, bool wait) override {
-        if (wait && m.keys.empty()) {
-            if (++waits_ > 1000) throw ScriptExhausted{};
-            push_key(27);
-        }
-    }
-
-private:
-    int waits_ = 0;
-};
 
 bool take_value(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
                 std::string& value, std::string& error) {
@@ -89,82 +47,6 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
     ss << in.rdbuf();
     text = ss.str();
     return true;
-}
-
-const char* run_error_text(int code) {
-    switch (code) {
-        case 200: return "division by zero";
-        case 201: return "range check error";
-        case 202: return "stack overflow";
-        case 203: return "out of memory";
-        case 205: return "floating-point overflow";
-        case 207: return "invalid floating-point operation";
-        case 215: return "arithmetic overflow";
-        default: return "run-time error";
-    }
-}
-
-int batch_numbers(const CommandLine& cl) {
-    long double p = 0;
-    std::string error;
-    if (!parse_p_value(cl.p_text, p, error)) {
-        std::cerr << "obravik: " << error << "\n";
-        return 2;
-    }
-    try {
-        fp_clear();
-        if (cl.task == CommandLine::Task::ranges)
-            std::cout << (cl.json ? ranges_json(p) : ranges_text(p));
-        else
-            std::cout << boundary_csv(p);
-        std::cout.flush();
-    } catch (const RunError& e) {
-        std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code) << ") for P = "
-                  << cl.p_text << "\n";
-        return 4;
-    }
-    return 0;
-}
-
-int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
-    long double p = 0;
-    std::string error;
-    if (!parse_p_value(cl.p_text, p, error)) {
-        std::cerr << "obravik: " << error << "\n";
-        return 2;
-    }
-    if (cl.png.empty() && cl.print_to.empty()) {
-        std::cerr << "obravik: --plot needs --png FILE or --print-to FILE\n";
-        return 2;
-    }
-    set_host(&batch_host);
-    start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
-    set_result_colours();
-    param_p = p;
-    fp_clear();
-    classify_region();
-    start_graphics();
-    draw_result_screen();
-    if (!cl.png.empty()) {
-        if (!write_png(cl.png, graphics_screen_image(), error)) {
-            std::cerr << "obravik: " << error << "\n";
-            return 2;
-        }
-    }
-    if (!cl.print_to.empty()) {
-        // A fresh file holds exactly the stream of one printout.
-        std::FILE* f = std::fopen(cl.print_to.c_str(), "wb");
-        if (!f) {
-            std::cerr << "obravik: cannot write " << cl.print_to << "\n";
-            return 2;
-        }
-        std::fclose(f);
-        machine().printer = make_printer_target(cl.print_to);
-        print_result_screen();
-        lpt_idle();
-    }
-    leave_graphics();
-    return 0;
 }
 
 }  // namespace
@@ -305,107 +187,3 @@ std::string usage_text() {
            "3 key script used up, 4 run-time error in a batch task.\n";
 }
 
-int cli_main(int argc, char** argv) {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    CommandLine cl;
-    std::string error;
-    if (!parse_command_line(args, cl, error)) {
-        std::cerr << "obravik: " << error << "\n";
-        return 2;
-    }
-    if (cl.help) {
-        std::cout << usage_text();
-        return 0;
-    }
-    if (cl.version) {
-        std::cout << "obravik " OBRAVIK_VERSION "\n";
-        return 0;
-    }
-    if (cl.task == CommandLine::Task::ranges || cl.task == CommandLine::Task::boundary) return batch_numbers(cl);
-
-    std::vector<ScriptStep> steps;
-    if (cl.keys_set && !parse_key_script(cl.keys, steps, error)) {
-        std::cerr << "obravik: " << error << "\n";
-        return 2;
-    }
-
-    BatchHost batch_host;
-    HeadlessHost headless(steps);
-    std::unique_ptr<Host> real_host;
-    Host* chosen = nullptr;
-    uint8_t text_mode = cl.adapter == Adapter::herc ? 7 : 3;
-    int status = 0;
-    try {
-        if (cl.task == CommandLine::Task::plot) {
-            try {
-                status = batch_plot(cl, batch_host);
-            } catch (const RunError& e) {
-                std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code)
-                          << ") for P = " << cl.p_text << "\n";
-                status = 4;
-            }
-            set_host(nullptr);
-            return status;
-        }
-        std::string host_name = cl.host;
-        if (host_name.empty() && (cl.keys_set || !cl.snapshot_dir.empty())) host_name = "headless";
-        if ((cl.keys_set || !cl.snapshot_dir.empty()) && host_name != "headless") {
-            std::cerr << "obravik: --keys and --snapshot need the headless host\n";
-            return 2;
-        }
-        if (host_name == "headless") {
-            headless.set_snapshot_dir(cl.snapshot_dir);
-            chosen = &headless;
-        } else {
-            std::string why_sdl, why_term;
-            if (host_name.empty() || host_name == "sdl") {
-                real_host = make_sdl_host(why_sdl);
-                if (!real_host && host_name == "sdl") {
-                    std::cerr << "obravik: cannot open a window: " << why_sdl << "\n";
-                    return 2;
-                }
-            }
-            if (!real_host && (host_name == "terminal" || (host_name.empty() && isatty(0) && isatty(1)))) {
-                bool colour = true;
-                real_host = make_terminal_host(colour, why_term);
-                if (!real_host) {
-                    std::cerr << "obravik: cannot use the terminal: " << why_term << "\n";
-                    return 2;
-                }
-                if (!colour) text_mode = 7;
-            }
-            if (!real_host) {
-                std::cerr << "obravik: no window (" << why_sdl
-                          << ") and no terminal; run it in a terminal, or use --host headless with --keys,"
-                             " or a batch option (see obravik --help)\n";
-                return 2;
-            }
-            chosen = real_host.get();
-        }
-        set_host(chosen);
-        start_modules(cl, text_mode);
-        if (cl.printer_set && (lpt_status() & (prn_io_error | prn_timeout)))
-            std::cerr << "obravik: printer " << machine().printer->describe() << " is not ready\n";
-        try {
-            run_program();
-            status = 0;
-        } catch (const RunError& e) {
-            status = exit_handler(e.code);
-        } catch (const std::bad_alloc&) {
-            status = exit_handler(rt_heap_overflow);
-        }
-    } catch (const ProgramExit& e) {
-        status = e.code;
-    } catch (const ScriptExhausted&) {
-        std::cerr << "obravik: the key script is used up while the program waits for a key\n";
-        status = 3;
-    } catch (const RunError& e) {
-        // A failure inside the termination handler itself.
-        std::cerr << "obravik: run-time error " << e.code << " while ending\n";
-        status = 0;
-    }
-    lpt_idle();
-    if (chosen) chosen->restore();
-    set_host(nullptr);
-    return status;
-}

@@ -1,5 +1,5 @@
 // The window host when the program is built without SDL2.
-#include "platform/hosts/hosts.h"
+#include "hosts/front/hosts.h"
 
 std::unique_ptr<Host> make_sdl_host(std::string& error) {
     error = "built without SDL2";

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/hosts/headless/headless.h"
+#include "hosts/shared/cp437.h"
 
 namespace pckey {
 

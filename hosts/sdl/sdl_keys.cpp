@@ -1,6 +1,6 @@
-#include "platform/hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/sdl_keys.h"
 
-#include "platform/hosts/terminal/pckeys.h"
+#include "hosts/shared/pckeys.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/hosts/terminal/cell_look.h"
+#include "hosts/shared/cell_look.h"
 #include "platform/machine.h"
 #include "platform/png.h"
 

@@ -14,10 +14,10 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "platform/hosts/hosts.h"
-#include "platform/hosts/sdl/sdl_audio.h"
-#include "platform/hosts/sdl/sdl_keys.h"
-#include "platform/hosts/sdl/text_render.h"
+#include "hosts/front/hosts.h"
+#include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/text_render.h"
 #include "platform/png.h"
 #include "platform/runtime.h"
 

@@ -1,0 +1,167 @@
+#include "app/tasks.h"
+
+#include <cstdio>
+#include <iostream>
+#include <new>
+
+#include "app/driver.h"
+#include "app/region.h"
+#include "app/report.h"
+#include "app/result.h"
+#include "app/startup.h"
+#include "gscreen/gstart.h"
+#include "platform/crt.h"
+#include "platform/graph.h"
+#include "platform/host.h"
+#include "platform/png.h"
+#include "platform/printer.h"
+#include "platform/runtime.h"
+#include "twindows/exitproc.h"
+
+namespace {
+
+// Batch tasks run on a machine without a screen; a wait for a key there (the
+// graphics diagnostic holds its message until a key) is answered with Esc.
+class BatchHost : public Host {
+public:
+    void present(const Machine&) override {}
+    void pump(Machine& m, bool wait) override {
+        if (wait && m.keys.empty()) {
+            if (++waits_ > 1000) throw ScriptExhausted{};
+            push_key(27);
+        }
+    }
+    void tone(int) override {}
+    void sleep_ms(Machine& m, int ms) override {
+        if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
+    }
+
+private:
+    int waits_ = 0;
+};
+
+const char* run_error_text(int code) {
+    switch (code) {
+        case 200: return "division by zero";
+        case 201: return "range check error";
+        case 202: return "stack overflow";
+        case 203: return "out of memory";
+        case 205: return "floating-point overflow";
+        case 207: return "invalid floating-point operation";
+        case 215: return "arithmetic overflow";
+        default: return "run-time error";
+    }
+}
+
+int batch_numbers(const CommandLine& cl) {
+    long double p = 0;
+    std::string error;
+    if (!parse_p_value(cl.p_text, p, error)) {
+        std::cerr << "obravik: " << error << "\n";
+        return 2;
+    }
+    try {
+        fp_clear();
+        if (cl.task == CommandLine::Task::ranges)
+            std::cout << (cl.json ? ranges_json(p) : ranges_text(p));
+        else
+            std::cout << boundary_csv(p);
+        std::cout.flush();
+    } catch (const RunError& e) {
+        std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code) << ") for P = "
+                  << cl.p_text << "\n";
+        return 4;
+    }
+    return 0;
+}
+
+int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
+    long double p = 0;
+    std::string error;
+    if (!parse_p_value(cl.p_text, p, error)) {
+        std::cerr << "obravik: " << error << "\n";
+        return 2;
+    }
+    if (cl.png.empty() && cl.print_to.empty()) {
+        std::cerr << "obravik: --plot needs --png FILE or --print-to FILE\n";
+        return 2;
+    }
+    set_host(&batch_host);
+    start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
+    set_result_colours();
+    param_p = p;
+    fp_clear();
+    classify_region();
+    start_graphics();
+    draw_result_screen();
+    if (!cl.png.empty()) {
+        if (!write_png(cl.png, graphics_screen_image(), error)) {
+            std::cerr << "obravik: " << error << "\n";
+            return 2;
+        }
+    }
+    if (!cl.print_to.empty()) {
+        // A fresh file holds exactly the stream of one printout.
+        std::FILE* f = std::fopen(cl.print_to.c_str(), "wb");
+        if (!f) {
+            std::cerr << "obravik: cannot write " << cl.print_to << "\n";
+            return 2;
+        }
+        std::fclose(f);
+        machine().printer = make_printer_target(cl.print_to);
+        print_result_screen();
+        lpt_idle();
+    }
+    leave_graphics();
+    return 0;
+}
+
+}  // namespace
+
+int run_batch_task(const CommandLine& cl) {
+    if (cl.task == CommandLine::Task::ranges || cl.task == CommandLine::Task::boundary) return batch_numbers(cl);
+    BatchHost batch_host;
+    int status = 0;
+    try {
+        status = batch_plot(cl, batch_host);
+    } catch (const RunError& e) {
+        std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code) << ") for P = "
+                  << cl.p_text << "\n";
+        status = 4;
+    } catch (const ProgramExit& e) {
+        status = e.code;
+    } catch (const ScriptExhausted&) {
+        std::cerr << "obravik: the batch task kept waiting for a key\n";
+        status = 3;
+    }
+    set_host(nullptr);
+    return status;
+}
+
+int run_program_on_host(const CommandLine& cl, uint8_t text_mode) {
+    int status = 0;
+    try {
+        start_modules(cl, text_mode);
+        if (cl.printer_set && (lpt_status() & (prn_io_error | prn_timeout)))
+            std::cerr << "obravik: printer " << machine().printer->describe() << " is not ready\n";
+        try {
+            run_program();
+            status = 0;
+        } catch (const RunError& e) {
+            status = exit_handler(e.code);
+        } catch (const std::bad_alloc&) {
+            status = exit_handler(rt_heap_overflow);
+        }
+    } catch (const ProgramExit& e) {
+        status = e.code;
+    } catch (const ScriptExhausted&) {
+        std::cerr << "obravik: the key script is used up while the program waits for a key\n";
+        status = 3;
+    } catch (const RunError& e) {
+        // A failure inside the termination handler itself.
+        std::cerr << "obravik: run-time error " << e.code << " while ending\n";
+        status = 0;
+    }
+    lpt_idle();
+    return status;
+}

@@ -1,0 +1,105 @@
+// The executable's front end: reads the options, runs a batch task, or
+// chooses a host, builds it and runs the program on it.
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+
+#include "app/options.h"
+#include "app/tasks.h"
+#include "hosts/front/hosts.h"
+#include "hosts/headless/headless.h"
+#include "platform/host.h"
+
+#ifndef OBRAVIK_VERSION
+#define OBRAVIK_VERSION "0"
+#endif
+
+namespace {
+
+int run(int argc, char** argv) {
+    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    CommandLine cl;
+    std::string error;
+    if (!parse_command_line(args, cl, error)) {
+        std::cerr << "obravik: " << error << "\n";
+        return 2;
+    }
+    if (cl.help) {
+        std::cout << usage_text();
+        return 0;
+    }
+    if (cl.version) {
+        std::cout << "obravik " OBRAVIK_VERSION "\n";
+        return 0;
+    }
+    if (cl.task != CommandLine::Task::program) return run_batch_task(cl);
+
+    std::vector<ScriptStep> steps;
+    if (cl.keys_set && !parse_key_script(cl.keys, steps, error)) {
+        std::cerr << "obravik: " << error << "\n";
+        return 2;
+    }
+
+    HeadlessHost headless(steps);
+    std::unique_ptr<Host> real_host;
+    Host* chosen = nullptr;
+    uint8_t text_mode = cl.adapter == Adapter::herc ? 7 : 3;
+    std::string host_name = cl.host;
+    if (host_name.empty() && (cl.keys_set || !cl.snapshot_dir.empty())) host_name = "headless";
+    if ((cl.keys_set || !cl.snapshot_dir.empty()) && host_name != "headless") {
+        std::cerr << "obravik: --keys and --snapshot need the headless host\n";
+        return 2;
+    }
+    if (host_name == "headless") {
+        headless.set_snapshot_dir(cl.snapshot_dir);
+        chosen = &headless;
+    } else {
+        std::string why_sdl, why_term;
+        if (host_name.empty() || host_name == "sdl") {
+            real_host = make_sdl_host(why_sdl);
+            if (!real_host && host_name == "sdl") {
+                std::cerr << "obravik: cannot open a window: " << why_sdl << "\n";
+                return 2;
+            }
+        }
+        if (!real_host && (host_name == "terminal" || (host_name.empty() && isatty(0) && isatty(1)))) {
+            bool colour = true;
+            real_host = make_terminal_host(colour, why_term);
+            if (!real_host) {
+                std::cerr << "obravik: cannot use the terminal: " << why_term << "\n";
+                return 2;
+            }
+            if (!colour) text_mode = 7;
+        }
+        if (!real_host) {
+            std::cerr << "obravik: no window (" << why_sdl
+                      << ") and no terminal; run it in a terminal, or use --host headless with --keys,"
+                         " or a batch option (see obravik --help)\n";
+            return 2;
+        }
+        chosen = real_host.get();
+    }
+    // The real terminal or window is given back on every way out.
+    struct Restore {
+        Host* h;
+        ~Restore() {
+            h->restore();
+            set_host(nullptr);
+        }
+    } restore{chosen};
+    set_host(chosen);
+    return run_program_on_host(cl, text_mode);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "obravik: " << e.what() << "\n";
+        return 2;
+    }
+}
