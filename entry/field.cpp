@@ -120,7 +120,8 @@ std::string zeros(int n) {
 
 // The bound that a value which did not fit the field is told about.
 std::string fit_bound(uint8_t width, uint8_t decimals, bool negative) {
-    return negative ? "-1" + zeros(width - decimals - 2) : "1" + zeros(width - decimals - 1);
+    std::string bound = negative ? "-1" : "1";
+    return bound.append(zeros(width - decimals - (negative ? 2 : 1)));
 }
 
 std::string limit_text() {

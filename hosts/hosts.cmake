@@ -1,12 +1,45 @@
-# Real hosts, each its own target (included from the top CMakeLists.txt).
+# The hosts (included from the top CMakeLists.txt).  Light hosts are static
+# libraries linked into the program; hosts with heavy libraries are loadable
+# modules (obravik-NAME.so beside the program), opened only when they start:
 #
-#   obravik_host_sdl       the window host (SDL2), with the text font generated
-#                          from the console font at build time
-#   obravik_host_sdl_stub  in its place when SDL2 is missing: make_sdl_host says so
-#   obravik_host_terminal  the terminal host (tones through SDL audio when built)
+#   obravik_hosts_shared   what every host shares: code page 437, PC keys, cell look, key scripts
+#   obravik_host_headless  virtual clock, key scripts, snapshots
+#   obravik_host_terminal  ANSI cells and keys; its pictures come from the modules
+#   obravik-sixel, obravik-chafa   the terminal's sixel and symbol pictures
+#   obravik-sdl            the window host and the loudspeaker (SDL2); the same code
+#                          as the static obravik_host_sdl that the tests and tools use
 set(obravik_hosts_dir ${CMAKE_SOURCE_DIR}/hosts)
 set(obravik_generated_dir ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${obravik_generated_dir})
+set(OBRAVIK_MODULES)
+
+# The shared part calls nothing of the platform (it reads the machine's
+# screen only), so the modules can carry their own copy of it.
+obravik_layer(obravik_hosts_shared hosts/shared)
+set_target_properties(obravik_hosts_shared PROPERTIES POSITION_INDEPENDENT_CODE ON)
+obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
+obravik_layer(obravik_host_terminal hosts/terminal obravik_hosts_shared obravik_platform)
+
+# A loadable module: obravik_module(name sources... LIBS libs...)
+function(obravik_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(obravik-${name} MODULE ${M_SOURCES})
+  set_target_properties(obravik-${name} PROPERTIES PREFIX "" POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(obravik-${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(obravik-${name} PRIVATE ${M_LIBS})
+  set(OBRAVIK_MODULES ${OBRAVIK_MODULES} obravik-${name} PARENT_SCOPE)
+endfunction()
+
+if(SIXEL_FOUND)
+  obravik_module(sixel SOURCES ${obravik_hosts_dir}/terminal/pictures/sixel.cpp LIBS PkgConfig::SIXEL PkgConfig::PNG)
+else()
+  message(STATUS "libsixel not found: the terminal host shows no sixel pictures")
+endif()
+if(CHAFA_FOUND)
+  obravik_module(chafa SOURCES ${obravik_hosts_dir}/terminal/pictures/chafa.cpp LIBS PkgConfig::CHAFA PkgConfig::PNG)
+else()
+  message(STATUS "libchafa not found: the terminal host shows no symbol pictures")
+endif()
 
 if(SDL2_FOUND)
   # The 8x16 code page 437 font of the window, read from Debian's Terminus
@@ -41,41 +74,15 @@ if(SDL2_FOUND)
     VERBATIM)
 
   file(GLOB sdl_srcs CONFIGURE_DEPENDS ${obravik_hosts_dir}/sdl/*.cpp)
-  add_library(obravik_host_sdl STATIC ${sdl_srcs} ${obravik_generated_dir}/cp437_font.h)
-  target_include_directories(obravik_host_sdl PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
-  target_link_libraries(obravik_host_sdl PUBLIC PkgConfig::SDL2 PkgConfig::PNG)
-  target_compile_definitions(obravik_host_sdl PUBLIC OBRAVIK_HAVE_SDL=1)
-  list(APPEND OBRAVIK_HOST_LIBS obravik_host_sdl)
+  list(FILTER sdl_srcs EXCLUDE REGEX ".*/module\\.cpp$")
+  add_library(obravik_host_sdl_objects OBJECT ${sdl_srcs} ${obravik_generated_dir}/cp437_font.h)
+  set_target_properties(obravik_host_sdl_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(obravik_host_sdl_objects PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
+  target_link_libraries(obravik_host_sdl_objects PUBLIC PkgConfig::SDL2 PkgConfig::PNG)
+  add_library(obravik_host_sdl STATIC $<TARGET_OBJECTS:obravik_host_sdl_objects>)
+  target_link_libraries(obravik_host_sdl PUBLIC obravik_host_sdl_objects obravik_hosts_shared obravik_platform)
+  obravik_module(sdl SOURCES ${obravik_hosts_dir}/sdl/module.cpp $<TARGET_OBJECTS:obravik_host_sdl_objects>
+                 LIBS PkgConfig::SDL2 PkgConfig::PNG obravik_hosts_shared)
 else()
   message(STATUS "SDL2 not found: the window host is not built")
-  add_library(obravik_host_sdl_stub STATIC ${obravik_hosts_dir}/sdl/stub/sdl_stub.cpp)
-  target_include_directories(obravik_host_sdl_stub PUBLIC ${CMAKE_SOURCE_DIR})
-  list(APPEND OBRAVIK_HOST_LIBS obravik_host_sdl_stub)
 endif()
-
-file(GLOB term_srcs CONFIGURE_DEPENDS ${obravik_hosts_dir}/terminal/*.cpp)
-add_library(obravik_host_terminal STATIC ${term_srcs})
-target_include_directories(obravik_host_terminal PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(obravik_host_terminal PUBLIC PkgConfig::PNG)
-if(SIXEL_FOUND)
-  target_link_libraries(obravik_host_terminal PUBLIC PkgConfig::SIXEL)
-  target_compile_definitions(obravik_host_terminal PUBLIC OBRAVIK_HAVE_SIXEL=1)
-endif()
-if(CHAFA_FOUND)
-  target_link_libraries(obravik_host_terminal PUBLIC PkgConfig::CHAFA)
-  target_compile_definitions(obravik_host_terminal PUBLIC OBRAVIK_HAVE_CHAFA=1)
-endif()
-if(TARGET obravik_host_sdl)
-  target_link_libraries(obravik_host_terminal PUBLIC obravik_host_sdl)
-endif()
-list(APPEND OBRAVIK_HOST_LIBS obravik_host_terminal)
-
-# The host tests (tests/hosts) test the hosts' own code: once every target
-# exists, link them with the host libraries and then the whole core, which
-# the host libraries build on.
-function(obravik_link_host_tests)
-  if(TARGET test_hosts)
-    target_link_libraries(test_hosts PRIVATE obravik_host_terminal ${OBRAVIK_HOST_LIBS} obravik_core)
-  endif()
-endfunction()
-cmake_language(DEFER CALL obravik_link_host_tests)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Build OBRAVIK and run every test: a normal build with warnings as errors,
-# then the same tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Build OBRAVIK and run every test in three builds, each with warnings as
+# errors: debug, release (optimised), and AddressSanitizer with
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
@@ -8,6 +9,9 @@ jobs=$(nproc)
 cmake --preset debug
 cmake --build --preset debug -j"$jobs"
 ctest --preset debug -j"$jobs"
+cmake --preset release
+cmake --build --preset release -j"$jobs"
+ctest --preset release -j"$jobs"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"

@@ -15,9 +15,18 @@
 #include "twindows/keys.h"
 #include "twindows/legend.h"
 #include "twindows/screen.h"
-#include "vports/vports.h"
 
 bool graphics_active = false;
+
+namespace {
+void (*graphics_closer)() = nullptr;
+
+void close_graphics() {
+    if (graphics_closer) graphics_closer();
+}
+}  // namespace
+
+void set_graphics_closer(void (*close_graphics)()) { graphics_closer = close_graphics; }
 std::string driver_fallback_dir;
 
 namespace {
@@ -103,14 +112,14 @@ int16_t printer_status() {
 }
 
 void leave_graphics() {
-    if (graphics_active) close_VPorts();
+    if (graphics_active) close_graphics();
     renew_saved_screen();
     graphics_active = false;
 }
 
 void restore_text_screen_at_exit() {
     if (graphics_active) {
-        close_VPorts();
+        close_graphics();
         graphics_active = false;  // closed once, never twice
     }
     textmode(video_mode);

@@ -10,6 +10,9 @@ extern bool graphics_active;
 extern std::string driver_fallback_dir;
 
 void init_exit_handling();
+// What closes the graphics screen when the program leaves it: the viewport
+// manager, which sits above this module, gives it when it starts.
+void set_graphics_closer(void (*close_graphics)());
 // Run when the program ends with exit code c; returns the process exit code.
 int exit_handler(int c);
 std::string path_beside_program(const std::string& name);

@@ -18,7 +18,6 @@
 #include "twindows/keys.h"
 #include "vports/vports.h"
 
-uint8_t print_margin = 12;
 uint16_t print_status = 0;
 bool print_cancelled = false;
 
@@ -49,7 +48,6 @@ void send_byte(uint8_t b) { send(std::string(1, static_cast<char>(b))); }
 
 }  // namespace
 
-void set_print_margin(uint8_t columns) { print_margin = std::min<uint8_t>(columns, 32); }
 
 void print_screen_area(int16_t x_max, int16_t y_max) {
     print_cancelled = false;

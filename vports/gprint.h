@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-extern uint8_t print_margin;    // spaces at the start of every printed line, at most 32
+#include "vports/print_margin.h"
+
 extern uint16_t print_status;   // result of the last printer write taken, 0 = success
 extern bool print_cancelled;    // Esc was read during the last printout
 
@@ -14,5 +15,3 @@ extern bool print_cancelled;    // Esc was read during the last printout
 void print_graphics_screen();
 // Prints the pixels (0, 0) .. (x_max, y_max) of the current viewport.
 void print_screen_area(int16_t x_max, int16_t y_max);
-// Values above 32 become 32.
-void set_print_margin(uint8_t columns);

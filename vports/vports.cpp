@@ -14,8 +14,9 @@
 #include "platform/graph.h"
 #include "platform/runtime.h"
 #include "twindows/keys.h"
+#include "twindows/exitproc.h"
 #include "twindows/twindows.h"
-#include "vports/gprint.h"
+#include "vports/print_margin.h"
 
 
 bool vports_ready = false;
@@ -101,6 +102,7 @@ void reset_screen_state() {
 }  // namespace
 
 void init_vports_module() {
+    set_graphics_closer(&close_VPorts);
     delete current_viewport;
     current_viewport = nullptr;
     vports_ready = false;

@@ -8,7 +8,7 @@
 
 #include "app/options.h"
 #include "app/tasks.h"
-#include "hosts/front/hosts.h"
+#include "hosts/front/open_hosts.h"
 #include "hosts/headless/headless.h"
 #include "platform/host.h"
 
@@ -58,7 +58,7 @@ int run(int argc, char** argv) {
     } else {
         std::string why_sdl, why_term;
         if (host_name.empty() || host_name == "sdl") {
-            real_host = make_sdl_host(why_sdl);
+            real_host = open_window_host(why_sdl);
             if (!real_host && host_name == "sdl") {
                 std::cerr << "obravik: cannot open a window: " << why_sdl << "\n";
                 return 2;
@@ -66,7 +66,7 @@ int run(int argc, char** argv) {
         }
         if (!real_host && (host_name == "terminal" || (host_name.empty() && isatty(0) && isatty(1)))) {
             bool colour = true;
-            real_host = make_terminal_host(colour, why_term);
+            real_host = open_terminal_host(colour, why_term);
             if (!real_host) {
                 std::cerr << "obravik: cannot use the terminal: " << why_term << "\n";
                 return 2;

@@ -10,24 +10,26 @@
 #include <string>
 #include <vector>
 
-class SquareWaveOutput {
+#include "hosts/shared/tone_output.h"
+
+class SquareWaveOutput : public ToneOutput {
 public:
     SquareWaveOutput() = default;
     SquareWaveOutput(const SquareWaveOutput&) = delete;
     SquareWaveOutput& operator=(const SquareWaveOutput&) = delete;
-    ~SquareWaveOutput() { close(); }
+    ~SquareWaveOutput() override { close(); }
 
     // Starts SDL's audio and opens the default device; false and the reason
     // when no device opens.  With quiet_library, whatever the audio libraries
     // print on stderr while trying is hidden (the terminal host's screen).
     bool open(std::string& why, bool quiet_library = false);
-    void close();
+    void close() override;
     bool is_open() const { return device_ != 0; }
     int rate() const { return rate_; }
 
-    void tone(int hz);          // from now on; 0 silences
-    void elapse(int ms);        // the current tone (or the silence) lasts ms more
-    void keep_going();          // a tone left on while nothing elapses: keep the queue filled
+    void tone(int hz) override;
+    void elapse(int ms) override;
+    void keep_going() override;
 
     // The samples of ms milliseconds of a square wave of hz (0: silence),
     // continuing the phase; the carry keeps the total exact over many calls.

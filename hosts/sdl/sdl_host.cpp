@@ -14,8 +14,8 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "hosts/front/hosts.h"
 #include "hosts/sdl/sdl_audio.h"
+#include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/text_render.h"
 #include "platform/png.h"
@@ -344,5 +344,3 @@ std::unique_ptr<Host> make_sdl_host(std::string& error) {
     if (!h->start(error)) return nullptr;
     return h;
 }
-
-bool sdl_host_available() { return display_present(); }

@@ -16,7 +16,8 @@ const std::map<std::string, std::pair<uint8_t, uint8_t>>& key_names() {
             {"Ctrl+Left", {0, 115}}, {"Ctrl+Right", {0, 116}}, {"Ctrl+Enter", {10, 0}},
             {"Ctrl+Bksp", {127, 0}},
         };
-        for (int i = 1; i <= 10; ++i) n["F" + std::to_string(i)] = {0, static_cast<uint8_t>(58 + i)};
+        static const char* const function_keys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
+        for (int i = 1; i <= 10; ++i) n[function_keys[i - 1]] = {0, static_cast<uint8_t>(58 + i)};
         // Alt+letter: the letter's scan code on the PC keyboard.
         static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
         static const uint8_t first_scan[] = {16, 30, 44};

@@ -19,8 +19,10 @@ std::string sgr_for(const ShownCell& c, ColourDepth depth) {
         break;
     }
     case ColourDepth::ansi16:
-        s += ";" + std::to_string((c.fg >= 8 ? 90 : 30) + pc_to_ansi[c.fg & 7]);
-        s += ";" + std::to_string((c.bg >= 8 ? 100 : 40) + pc_to_ansi[c.bg & 7]);
+        s += ';';
+        s += std::to_string((c.fg >= 8 ? 90 : 30) + pc_to_ansi[c.fg & 7]);
+        s += ';';
+        s += std::to_string((c.bg >= 8 ? 100 : 40) + pc_to_ansi[c.bg & 7]);
         break;
     case ColourDepth::mono:
         // Reverse video for a light background, bold for a bright foreground.

@@ -3,50 +3,14 @@
 #include <algorithm>
 #include <vector>
 
-#ifdef OBRAVIK_HAVE_SIXEL
-#include <sixel.h>
-#endif
-#ifdef OBRAVIK_HAVE_CHAFA
-#include <chafa.h>
-#endif
+#include "hosts/terminal/pictures/pictures.h"
+#include "platform/modules.h"
 
 namespace {
 
 // Cells of a terminal that does not tell its cell size: about twice as high as wide.
 constexpr int default_cell_w = 8, default_cell_h = 16;
 
-#ifdef OBRAVIK_HAVE_SIXEL
-int append_output(char* data, int size, void* priv) {
-    static_cast<std::string*>(priv)->append(data, static_cast<std::size_t>(size));
-    return size;
-}
-
-std::string sixel_picture(const IndexedImage& img) {
-    std::string out;
-    sixel_output_t* output = nullptr;
-    sixel_dither_t* dither = nullptr;
-    if (SIXEL_FAILED(sixel_output_new(&output, append_output, &out, nullptr))) return {};
-    int colours = static_cast<int>(img.palette.size());
-    if (SIXEL_FAILED(sixel_dither_new(&dither, colours, nullptr))) {
-        sixel_output_unref(output);
-        return {};
-    }
-    std::vector<unsigned char> palette;
-    for (uint32_t c : img.palette) {
-        palette.push_back(static_cast<unsigned char>(c >> 16));
-        palette.push_back(static_cast<unsigned char>(c >> 8));
-        palette.push_back(static_cast<unsigned char>(c));
-    }
-    sixel_dither_set_palette(dither, palette.data());
-    sixel_dither_set_pixelformat(dither, SIXEL_PIXELFORMAT_PAL8);
-    std::vector<unsigned char> pixels(img.pixels.begin(), img.pixels.end());
-    SIXELSTATUS st = sixel_encode(pixels.data(), img.width, img.height, 8, dither, output);
-    sixel_dither_unref(dither);
-    sixel_output_unref(output);
-    if (SIXEL_FAILED(st)) return {};
-    return out;
-}
-#endif
 
 std::string kitty_picture(const IndexedImage& img, const PictureBox& box) {
     std::vector<unsigned char> rgb;
@@ -73,39 +37,34 @@ std::string kitty_picture(const IndexedImage& img, const PictureBox& box) {
     return out;
 }
 
-#ifdef OBRAVIK_HAVE_CHAFA
-std::string symbols_picture(const IndexedImage& img, ColourDepth depth, const PictureBox& box) {
-    std::vector<guint8> rgba;
-    rgba.reserve(img.pixels.size() * 4);
-    for (uint8_t i : img.pixels) {
-        uint32_t c = i < img.palette.size() ? img.palette[i] : 0;
-        rgba.push_back(static_cast<guint8>(c >> 16));
-        rgba.push_back(static_cast<guint8>(c >> 8));
-        rgba.push_back(static_cast<guint8>(c));
-        rgba.push_back(255);
-    }
-    ChafaSymbolMap* map = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                                   CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_DIAGONAL));
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, box.cols, box.rows);
-    chafa_canvas_config_set_canvas_mode(config, depth == ColourDepth::truecolor ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                : depth == ColourDepth::ansi16  ? CHAFA_CANVAS_MODE_INDEXED_16
-                                                                                : CHAFA_CANVAS_MODE_FGBG);
-    chafa_canvas_config_set_symbol_map(config, map);
-    chafa_canvas_config_set_cell_geometry(config, default_cell_w, default_cell_h);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), img.width, img.height,
-                                 img.width * 4);
-    GString* printed = chafa_canvas_print(canvas, nullptr);
-    std::string text(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
-    chafa_symbol_map_unref(map);
 
-    // One row per line, each placed at its own cell so that nothing depends
-    // on how the terminal treats a line end.
+}  // namespace
+
+namespace {
+
+// The picture modules, opened at the first use; nullptr when missing.
+template <typename F>
+F picture_entry(const char* module, const char* package, const char* symbol) {
+    std::string error;
+    void* m = open_module(module, package, error);
+    return m ? module_function<F>(m, symbol, error) : nullptr;
+}
+
+SixelPictureFunction sixel_entry() {
+    static SixelPictureFunction f =
+        picture_entry<SixelPictureFunction>("sixel", "libsixel1", "obravik_sixel_picture");
+    return f;
+}
+
+SymbolsPictureFunction symbols_entry() {
+    static SymbolsPictureFunction f =
+        picture_entry<SymbolsPictureFunction>("chafa", "libchafa0", "obravik_symbols_picture");
+    return f;
+}
+
+// One row per line, each placed at its own cell so that nothing depends on
+// how the terminal treats a line end.
+std::string placed_rows(const std::string& text, const PictureBox& box) {
     std::string out;
     int row = 0;
     std::size_t start = 0;
@@ -119,25 +78,12 @@ std::string symbols_picture(const IndexedImage& img, ColourDepth depth, const Pi
     }
     return out;
 }
-#endif
 
 }  // namespace
 
-bool sixel_built_in() {
-#ifdef OBRAVIK_HAVE_SIXEL
-    return true;
-#else
-    return false;
-#endif
-}
+bool sixel_built_in() { return sixel_entry() != nullptr; }
 
-bool symbols_built_in() {
-#ifdef OBRAVIK_HAVE_CHAFA
-    return true;
-#else
-    return false;
-#endif
-}
+bool symbols_built_in() { return symbols_entry() != nullptr; }
 
 std::string base64(const unsigned char* data, std::size_t n) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -201,23 +147,19 @@ std::string graphics_picture(const IndexedImage& img, GraphicsProtocol p, Colour
     std::string at = "\x1b[" + std::to_string(box.top) + ";" + std::to_string(box.left) + "H";
     switch (p) {
     case GraphicsProtocol::sixel:
-#ifdef OBRAVIK_HAVE_SIXEL
-        out += at + sixel_picture(scale_nearest(img, box.pixel_w, box.pixel_h));
-        return out;
-#else
+        if (auto sixel = sixel_entry()) {
+            std::string picture;
+            if (sixel(scale_nearest(img, box.pixel_w, box.pixel_h), picture)) return out + at + picture;
+        }
         break;
-#endif
     case GraphicsProtocol::kitty:
         out += "\x1b_Ga=d,q=2\x1b\\" + at + kitty_picture(img, box);
         return out;
     case GraphicsProtocol::symbols:
         break;
     }
-#ifdef OBRAVIK_HAVE_CHAFA
-    out += symbols_picture(img, depth, box);
-#else
-    (void)depth;
-    out += at + "(graphics screen: this terminal shows no pictures)";
-#endif
-    return out;
+    std::string symbols;
+    if (auto draw = symbols_entry(); draw && draw(img, static_cast<int>(depth), box.cols, box.rows, symbols))
+        return out + placed_rows(symbols, box);
+    return out + at + "(graphics screen: this terminal shows no pictures)";
 }

@@ -1,6 +1,6 @@
 // The terminal host: the text screen as cells with the 16 PC colours and code
 // page 437, the graphics screen as a picture, raw keys decoded into PC codes,
-// tones through SDL audio; the terminal restored on every way out.
+// tones through the sound interface it is given; the terminal restored on every way out.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,17 +18,12 @@
 #include <string>
 
 #include "platform/crt.h"
-#include "hosts/front/hosts.h"
 #include "hosts/terminal/cells.h"
 #include "hosts/terminal/keydecode.h"
 #include "hosts/terminal/term_graphics.h"
+#include "hosts/terminal/terminal_host.h"
 #include "platform/png.h"
 #include "platform/runtime.h"
-#ifdef OBRAVIK_HAVE_SDL
-#include <SDL.h>
-
-#include "hosts/sdl/sdl_audio.h"
-#endif
 
 namespace {
 
@@ -169,12 +164,6 @@ public:
         depth_ = !colour ? ColourDepth::mono : truecolor_terminal() ? ColourDepth::truecolor : ColourDepth::ansi16;
         keys_.backspace_sends_del = saved_termios.c_cc[VERASE] != 0x08;
 
-#ifdef OBRAVIK_HAVE_SDL
-        // Sound only: SDL must leave the signals to us.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        std::string why;
-        if (!audio_.open(why, true)) sound_notice_ = "obravik: no sound (" + why + ")\n";
-#endif
         if (pipe(wake_pipe) == 0) {
             fcntl(wake_pipe[0], F_SETFL, O_NONBLOCK);
             fcntl(wake_pipe[1], F_SETFL, O_NONBLOCK);
@@ -228,19 +217,13 @@ public:
     }
 
     void tone(int hz) override {
-#ifdef OBRAVIK_HAVE_SDL
-        audio_.tone(hz);
-#else
-        (void)hz;
-#endif
+        if (audio_) audio_->tone(hz);
     }
 
     void sleep_ms(Machine& m, int ms) override {
         if (ms <= 0) return;
         m.clock_ms += static_cast<uint64_t>(ms);
-#ifdef OBRAVIK_HAVE_SDL
-        audio_.elapse(ms);
-#endif
+        if (audio_) audio_->elapse(ms);
         const uint64_t deadline = now_ms() + static_cast<uint64_t>(ms);
         for (;;) {
             uint64_t now = now_ms();
@@ -266,13 +249,7 @@ public:
         restored_ = true;
         if (kitty_image_shown_) write_all("\x1b_Ga=d,q=2\x1b\\");
         restore_terminal_now();
-#ifdef OBRAVIK_HAVE_SDL
-        audio_.close();
-#endif
-        if (!sound_notice_.empty()) {
-            std::fputs(sound_notice_.c_str(), stderr);
-            sound_notice_.clear();
-        }
+        if (audio_) audio_->close();
     }
 
 private:
@@ -476,9 +453,7 @@ private:
     }
 
     void keep_tone() {
-#ifdef OBRAVIK_HAVE_SDL
-        audio_.keep_going();
-#endif
+        if (audio_) audio_->keep_going();
     }
 
     // ---------------------------------------------------------------- input
@@ -541,16 +516,16 @@ private:
     std::string input_;
     uint64_t last_input_ = 0;
     uint64_t last_draw_ = 0;
-    std::string sound_notice_;
-#ifdef OBRAVIK_HAVE_SDL
-    SquareWaveOutput audio_;
-#endif
+
+public:
+    std::unique_ptr<ToneOutput> audio_;
 };
 
 }  // namespace
 
-std::unique_ptr<Host> make_terminal_host(bool& colour, std::string& error) {
+std::unique_ptr<Host> make_terminal_host(bool& colour, std::string& error, std::unique_ptr<ToneOutput> tones) {
     auto h = std::make_unique<TerminalHost>();
+    h->audio_ = std::move(tones);
     if (!h->start(colour, error)) {
         h->restore();
         return nullptr;

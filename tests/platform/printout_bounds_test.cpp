@@ -2,7 +2,9 @@
 // printout of the program makes: an endless line of tabs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "platform/png.h"
@@ -13,8 +15,9 @@ namespace {
 TEST(PrintoutBounds, AnEndlessLineOfTabsLeavesTheHeadPastThePaperUntilCarriageReturn) {
     // Four million tabs of 8 characters each run far past any position the
     // arithmetic of the head could hold; the carriage return brings it back.
-    std::vector<uint8_t> s(4'000'000, 0x09);
-    s.insert(s.end(), {'\r', 0x1B, '*', 0, 1, 0, 0x80});  // one dot at the left edge
+    const uint8_t tail[] = {'\r', 0x1B, '*', 0, 1, 0, 0x80};  // one dot at the left edge
+    std::vector<uint8_t> s(4'000'000 + sizeof tail, 0x09);
+    std::copy(std::begin(tail), std::end(tail), s.end() - sizeof tail);
     IndexedImage img = render_printout(s);
     ASSERT_EQ(img.width, 480);
     ASSERT_EQ(img.height, 72 + 1);

@@ -1,0 +1,10 @@
+// The left margin of the graphic screen print, kept between printouts; the
+// viewport manager sets it when graphics start, the print reads it.
+#pragma once
+
+#include <cstdint>
+
+extern uint8_t print_margin;    // spaces at the start of every printed line, at most 32
+
+// Values above 32 become 32.
+void set_print_margin(uint8_t columns);
