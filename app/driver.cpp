@@ -29,11 +29,11 @@ void start_cycle() {
         set_cursor_visible(true);
         set_help_topics(0, 6, 0);
         begin_form(40, 5, " Podaj wartosc parametru  P = a*v ", "");
-        add_real_field("                 P                ", param_p, 16, 6);
+        add_real_field("                 P                ", current_region.param_p, 16, 6);
         bool changed = false;
         run_form(changed, entry_colours);
 
-        classify_region();
+        current_region = classify_region(current_region.param_p);
         start_graphics();
         draw_result_screen();
 
@@ -93,7 +93,7 @@ void run_program() {
     confirm_start();
     help_file_path = path_beside_program("OBRAVIK.HLP");
     set_result_colours();
-    param_p = 0.6L;
+    current_region.param_p = 0.6L;
 
     do {
         main_menu("OBRAVIK", 3, main_menu_items);

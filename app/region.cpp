@@ -16,17 +16,13 @@
 
 #include <cfenv>
 #include <cmath>
+#include <iterator>
 
-Real80 param_p = 0.6L;
-Real80 re_min[3] = {0, 0, 0}, re_max[3] = {0, 0, 0};
-Real80 im_max = 0;
-int16_t interval_count = 1, part_count = 1, case_title = 2, first_label = 5, boundary_mode = 2;
-bool wide_region = false;
-Real80 p_squared = 0, two_p = 0, two_p_squared = 0, four_p_minus_one = 0;
-Real80 centre_re = 0, half_width = 0, cross_height = 0;
-RegionWindow plot_window = {0, 0, 0, 0};
-
-bool on_axis = false, upper_branch = true, upper_half = true;
+RegionState current_region = [] {
+    RegionState r;
+    r.param_p = 0.6L;
+    return r;
+}();
 
 const std::string region_titles[5] = {
     "",
@@ -104,9 +100,10 @@ Real80 quadratic_plus_two(Real80 p, Real80 x) {
 // axis there.  So B - r is kept only when it is zero within the same relative
 // tolerance measured against the size of its own terms, that is, near the
 // ends of the interval; otherwise the larger root is taken.
-Real80 ordinate_over(Real80 x, bool at_end) {
-    if (at_end && wide_region) return cross_height;
-    const Real80 p = param_p;
+Real80 ordinate_over(const RegionState& r, Real80 x, bool at_end) {
+    if (at_end && r.wide_region) return r.cross_height;
+    const Real80 p = r.param_p;
+    const Real80 two_p = r.two_p, two_p_squared = r.two_p_squared, four_p_minus_one = r.four_p_minus_one;
     const Real80 w = (p * x + 1) * x;
     Real80 w_plus_2 = w + 2;
     if (std::fabs(w_plus_2) < 0.001L) w_plus_2 = quadratic_plus_two(p, x);
@@ -148,11 +145,13 @@ Real80 ordinate_over(Real80 x, bool at_end) {
 // a product of terms that are not negative on 0 <= s <= 2P - 1.  The
 // right-hand point centre_re + sqrt(g) / P = (sqrt(g) - 0.5) / P is formed
 // as (g - 0.25) / (P (sqrt(g) + 0.5)).
-void bulge_point(Real80 t, Real80& x, Real80& y) {
-    const Real80 p = param_p;
+void bulge_point(const RegionState& r, const BoundarySelectors& sel, Real80 t, Real80& x, Real80& y) {
+    const Real80 p = r.param_p;
+    const Real80 two_p = r.two_p, four_p_minus_one = r.four_p_minus_one, centre_re = r.centre_re;
+    const bool upper_branch = sel.upper_branch;
     const Real80 pt = p * t;
     const Real80 s = pt * pt;
-    const Real80 q = std::sqrt(four_p_minus_one * s + p_squared);
+    const Real80 q = std::sqrt(four_p_minus_one * s + r.p_squared);
     if (p > 0.5L) {
         const Real80 g_excess = s * four_p_minus_one * ((two_p - 1) - s) / ((q + p) * (q + (p * 3 - 1)));
         const Real80 root_g = std::sqrt(g_excess + 0.25L);
@@ -164,7 +163,7 @@ void bulge_point(Real80 t, Real80& x, Real80& y) {
         const Real80 d = std::sqrt(g) / p;
         x = upper_branch ? centre_re + d : centre_re - d;
     }
-    y = upper_half ? t : -t;
+    y = sel.upper_half ? t : -t;
 }
 
 // Ordinate window for the largest ordinate found: the fixed limits 2 and -2,
@@ -236,21 +235,23 @@ Real80 region_imaginary_interval(Real80 p) {
 // by the caller's watch over the whole computation (classify_region over its
 // sweep, the curve tracer over each arc, the command-line outputs over their
 // samples).
-void boundary_point(Real80 t, Real80& x, Real80& y, bool at_end) {
-    if (boundary_mode < 1 || boundary_mode > 3) return;
+void boundary_point(const RegionState& region, const BoundarySelectors& sel, Real80 t, Real80& x, Real80& y,
+                    bool at_end) {
+    const int16_t mode = sel.boundary_mode;
+    if (mode < 1 || mode > 3) return;
     Real80 bx = t, by = 0;
-    if (boundary_mode == 3) {
-        bulge_point(t, bx, by);
-    } else if (!on_axis) {
+    if (mode == 3) {
+        bulge_point(region, sel, t, bx, by);
+    } else if (!sel.on_axis) {
         Real80 d;
-        if (boundary_mode == 1) {
+        if (mode == 1) {
             // The circle |1 + z| = 1: 1 - (x + 1)^2 = -x (x + 2).
             d = -(t * (t + 2));
             d = d > 0 ? std::sqrt(d) : 0;
         } else {
-            d = ordinate_over(t, at_end);
+            d = ordinate_over(region, t, at_end);
         }
-        by = upper_branch ? d : -d;
+        by = sel.upper_branch ? d : -d;
     }
     if (!std::isfinite(bx) || !std::isfinite(by)) {
         fp_check_value(bx, "boundary_point");
@@ -260,107 +261,148 @@ void boundary_point(Real80 t, Real80& x, Real80& y, bool at_end) {
     y = by;
 }
 
-void classify_region() {
+void boundary_curve_point(const void* curve, Real80 t, Real80& x, Real80& y, bool at_end) {
+    const BoundaryCurve& c = *static_cast<const BoundaryCurve*>(curve);
+    boundary_point(*c.region, c.selectors, t, x, y, at_end);
+}
+
+const char* arc_kind_name(ArcKind kind) {
+    switch (kind) {
+        case ArcKind::band: return "band";
+        case ArcKind::upper: return "upper";
+        case ArcKind::lower: return "lower";
+        case ArcKind::bulge: return "bulge";
+    }
+    return "";
+}
+
+BoundaryArcs boundary_arcs(const RegionState& r) {
+    BoundaryArcs arcs;
+    auto add = [&](int16_t part, ArcKind kind, Real80 from, Real80 to, int16_t mode, bool on_axis,
+                   bool upper_branch, bool upper_half) {
+        if (arcs.count == static_cast<int>(std::size(arcs.arc))) run_error(rt_range_check, "boundary_arcs");
+        arcs.arc[arcs.count++] =
+            BoundaryArc{part, kind, from, to, BoundarySelectors{mode, on_axis, upper_branch, upper_half}};
+    };
+    if (r.part_count < 1 || r.part_count > 2) run_error(rt_range_check, "boundary_arcs: part count");
+    for (int16_t i = 1; i <= r.part_count; ++i) {
+        const Real80 from = r.re_min[i], to = r.re_max[i];
+        add(i, ArcKind::band, from, to, r.boundary_mode, true, true, true);
+        add(i, ArcKind::upper, from, to, r.boundary_mode, false, true, true);
+        add(i, ArcKind::lower, from, to, r.boundary_mode, false, false, true);
+        if (r.wide_region) {
+            // The four bulges beyond x = 0 and x = -1/P: (right, upper),
+            // (left, upper), (left, lower), (right, lower).
+            const bool branches[4][2] = {{true, true}, {false, true}, {false, false}, {true, false}};
+            for (const auto& b : branches) add(i, ArcKind::bulge, 0, r.cross_height, 3, false, b[0], b[1]);
+        }
+    }
+    return arcs;
+}
+
+RegionState classify_region(Real80 param_p) {
     FpWatch w;
     watch_begin(w);
     const Real80 p = fp_check_value(param_p, "classify_region");
 
-    // Defaults of every computation; nothing of an earlier P is kept.
-    re_min[1] = re_min[2] = 0;
-    re_max[1] = re_max[2] = 0.0L;
-    centre_re = half_width = cross_height = 0;
-    part_count = 1;
-    boundary_mode = 2;
-    wide_region = p > 0.5L;
+    // Every field starts from its default; nothing of an earlier P is kept.
+    RegionState r;
+    r.param_p = p;
+    r.re_min[1] = r.re_min[2] = 0;
+    r.re_max[1] = r.re_max[2] = 0.0L;
+    r.centre_re = r.half_width = r.cross_height = 0;
+    r.part_count = 1;
+    r.boundary_mode = 2;
+    r.wide_region = p > 0.5L;
 
-    p_squared = p * p;
-    two_p = p + p;
-    two_p_squared = p_squared + p_squared;
-    four_p_minus_one = p * 4 - 1;
+    r.p_squared = p * p;
+    r.two_p = p + p;
+    r.two_p_squared = r.p_squared + r.p_squared;
+    r.four_p_minus_one = p * 4 - 1;
     fp_check("classify_region");
 
     if (p > 0.125L) {
-        interval_count = 1;
-        part_count = 1;
-        case_title = 2;
-        first_label = 5;
-        re_min[1] = -1 / p;
-        if (wide_region) {
-            centre_re = re_min[1] / 2;
-            const Real80 root = std::sqrt(four_p_minus_one);
-            half_width = 1 / root;
-            cross_height = std::sqrt(p * 2 - 1) / p;
+        r.interval_count = 1;
+        r.part_count = 1;
+        r.case_title = 2;
+        r.first_label = 5;
+        r.re_min[1] = -1 / p;
+        if (r.wide_region) {
+            r.centre_re = r.re_min[1] / 2;
+            const Real80 root = std::sqrt(r.four_p_minus_one);
+            r.half_width = 1 / root;
+            r.cross_height = std::sqrt(p * 2 - 1) / p;
             // -1/(2P) + 1/sqrt(4P - 1) = (2P - 1)^2 / (2P sqrt(4P - 1) (2P + sqrt(4P - 1))).
-            const Real80 a = two_p - 1;
-            re_max[2] = (a / two_p) * (a / (root * (two_p + root)));
-            re_min[2] = centre_re - half_width;
+            const Real80 a = r.two_p - 1;
+            r.re_max[2] = (a / r.two_p) * (a / (root * (r.two_p + root)));
+            r.re_min[2] = r.centre_re - r.half_width;
         }
     } else if (p > 0) {
-        interval_count = 2;
-        part_count = p > 0.03L ? 2 : 1;
-        case_title = p > 0.03L ? 3 : 4;
-        first_label = 1;
-        re_min[2] = -1 / p;
-        re_max[2] = -outer_root(p);
-        re_min[1] = -inner_root(p);
+        r.interval_count = 2;
+        r.part_count = p > 0.03L ? 2 : 1;
+        r.case_title = p > 0.03L ? 3 : 4;
+        r.first_label = 1;
+        r.re_min[2] = -1 / p;
+        r.re_max[2] = -outer_root(p);
+        r.re_min[1] = -inner_root(p);
     } else if (p == 0) {
-        interval_count = 1;
-        part_count = 1;
-        case_title = 2;
-        first_label = 5;
-        boundary_mode = 1;
-        re_min[1] = -2.0L;
+        r.interval_count = 1;
+        r.part_count = 1;
+        r.case_title = 2;
+        r.first_label = 5;
+        r.boundary_mode = 1;
+        r.re_min[1] = -2.0L;
     } else {
-        interval_count = 2;
-        part_count = p < -0.03L ? 2 : 1;
-        case_title = p < -0.03L ? 3 : 4;
-        first_label = 1;
-        re_min[2] = -1 / p;
-        re_min[1] = -outer_root(p);
-        re_max[2] = re_min[2] - re_min[1];
+        r.interval_count = 2;
+        r.part_count = p < -0.03L ? 2 : 1;
+        r.case_title = p < -0.03L ? 3 : 4;
+        r.first_label = 1;
+        r.re_min[2] = -1 / p;
+        r.re_min[1] = -outer_root(p);
+        r.re_max[2] = r.re_min[2] - r.re_min[1];
     }
 
     fp_check("classify_region");
 
     // Abscissa range with margins.
     Real80 x_min, x_max;
-    if (p >= 0 && wide_region) {
-        x_min = re_min[2];
-        x_max = re_max[2];
+    if (p >= 0 && r.wide_region) {
+        x_min = r.re_min[2];
+        x_max = r.re_max[2];
     } else if (p >= 0) {
-        x_min = re_min[part_count];
-        x_max = re_max[1];
+        x_min = r.re_min[r.part_count];
+        x_max = r.re_max[1];
     } else {
-        x_min = re_min[1];
-        x_max = re_max[part_count];
+        x_min = r.re_min[1];
+        x_max = r.re_max[r.part_count];
     }
     x_min = x_min * 1.0625L;
     x_max = x_max * 1.0625L;
     if (x_max == 0) x_max = x_max + (x_max - x_min) * 0.0625L;
 
-    // Largest ordinate.
-    upper_branch = true;
-    on_axis = false;
+    // Largest ordinate, on the upper arc off the axis.
+    const BoundarySelectors upper{r.boundary_mode, false, true, true};
     if (p > 0.125L) {
-        im_max = 0;
-        const Real80 step = (re_min[1] - re_max[1]) / 200;
+        r.im_max = 0;
+        const Real80 step = (r.re_min[1] - r.re_max[1]) / 200;
         for (int i = 0; i <= 200; ++i) {
-            const Real80 x = static_cast<Real80>(i) * step + re_max[1];
+            const Real80 x = static_cast<Real80>(i) * step + r.re_max[1];
             Real80 bx = 0, by = 0;
-            boundary_point(x, bx, by, i == 0 || i == 200);
-            if (by > im_max) im_max = by;
+            boundary_point(r, upper, x, bx, by, i == 0 || i == 200);
+            if (by > r.im_max) r.im_max = by;
         }
     } else {
-        const Real80 x = (re_max[1] + re_min[1]) * 0.5L;
+        const Real80 x = (r.re_max[1] + r.re_min[1]) * 0.5L;
         Real80 bx = 0, by = 0;
-        boundary_point(x, bx, by, false);
-        im_max = by;
+        boundary_point(r, upper, x, bx, by, false);
+        r.im_max = by;
     }
 
     // Ordinate range.
     Real80 y_min = 0, y_max = 0;
-    ordinate_window(im_max, y_min, y_max);
+    ordinate_window(r.im_max, y_min, y_max);
 
-    plot_window = RegionWindow{x_min, x_max, y_min, y_max};
+    r.plot_window = RegionWindow{x_min, x_max, y_min, y_max};
     watch_end(w, "classify_region");
+    return r;
 }

@@ -11,21 +11,17 @@ namespace {
 
 constexpr int16_t trace_steps = 100;
 
-void classify(Real80 p) {
-    param_p = p;
-    classify_region();
-}
-
 // Samples one arc as the curve tracer does: t = k h + t_start, k = 0..steps,
 // with at_end for the first and the last sample.
-void sample_arc(std::vector<BoundarySample>& out, int arc, const char* kind, Real80 t_start, Real80 t_end) {
-    const Real80 h = (t_end - t_start) / trace_steps;
+void sample_arc(std::vector<BoundarySample>& out, const RegionState& region, int number,
+                const BoundaryArc& arc) {
+    const Real80 h = (arc.t_end - arc.t_start) / trace_steps;
     fp_clear();
     for (int k = 0; k <= trace_steps; ++k) {
-        const Real80 t = static_cast<Real80>(k) * h + t_start;
+        const Real80 t = static_cast<Real80>(k) * h + arc.t_start;
         Real80 x = 0, y = 0;
-        boundary_point(t, x, y, k == 0 || k == trace_steps);
-        out.push_back(BoundarySample{arc, kind, t, x, y});
+        boundary_point(region, arc.selectors, t, x, y, k == 0 || k == trace_steps);
+        out.push_back(BoundarySample{number, arc_kind_name(arc.kind), t, x, y});
     }
     fp_check("boundary samples");
 }
@@ -61,51 +57,52 @@ std::string number_text(Real80 v) {
 }
 
 std::string ranges_text(Real80 p) {
-    classify(p);
+    const RegionState region = classify_region(p);
     bool flag = false;
-    std::string r = region_titles[1] + cut(format_real(param_p, 0, flag), 20) + "\n";
-    r += region_titles[case_title] + "\n";
-    int k = first_label;
-    for (int i = 1; i <= interval_count; ++i) {
-        const int j = wide_region ? 2 : i;
+    std::string r = region_titles[1] + cut(format_real(region.param_p, 0, flag), 20) + "\n";
+    r += region_titles[region.case_title] + "\n";
+    int k = region.first_label;
+    for (int i = 1; i <= region.interval_count; ++i) {
+        const int j = region.wide_region ? 2 : i;
         bool min_exp = false, max_exp = false;
-        const std::size_t w =
-            std::max(format_real(re_min[j], 0, min_exp).size(), format_real(re_max[j], 0, max_exp).size());
+        const std::size_t w = std::max(format_real(region.re_min[j], 0, min_exp).size(),
+                                       format_real(region.re_max[j], 0, max_exp).size());
         bool e = min_exp || max_exp;
-        r += range_labels[k] + format_real(re_min[j], static_cast<int16_t>(w), e) + "\n";
+        r += range_labels[k] + format_real(region.re_min[j], static_cast<int16_t>(w), e) + "\n";
         ++k;
         bool reset = false;
-        r += range_labels[k] + format_real(re_max[j], static_cast<int16_t>(w), reset) + "\n";
+        r += range_labels[k] + format_real(region.re_max[j], static_cast<int16_t>(w), reset) + "\n";
         ++k;
     }
     bool im_flag = false;
-    r += range_labels[7] + format_real(im_max, 0, im_flag) + "\n";
+    r += range_labels[7] + format_real(region.im_max, 0, im_flag) + "\n";
     return r;
 }
 
 std::string ranges_json(Real80 p) {
-    classify(p);
+    const RegionState region = classify_region(p);
     const char* case_name = p > 0.125L ? "A" : p > 0 ? "B" : p == 0 ? "C" : "D";
     std::string r = "{";
     r += "\"p\":" + number_text(p);
     r += ",\"case\":\"" + std::string(case_name) + "\"";
-    r += std::string(",\"wide\":") + (wide_region ? "true" : "false");
-    r += ",\"parts\":" + std::to_string(part_count);
-    r += ",\"title\":" + json_string(region_titles[case_title]);
+    r += std::string(",\"wide\":") + (region.wide_region ? "true" : "false");
+    r += ",\"parts\":" + std::to_string(region.part_count);
+    r += ",\"title\":" + json_string(region_titles[region.case_title]);
     r += ",\"intervals\":[";
-    if (wide_region) {
-        r += json_pair(re_min[1], re_max[1]);
+    if (region.wide_region) {
+        r += json_pair(region.re_min[1], region.re_max[1]);
     } else {
-        for (int i = 1; i <= interval_count; ++i) {
+        for (int i = 1; i <= region.interval_count; ++i) {
             if (i > 1) r += ",";
-            r += json_pair(re_min[i], re_max[i]);
+            r += json_pair(region.re_min[i], region.re_max[i]);
         }
     }
     r += "]";
-    if (wide_region) r += ",\"extent\":" + json_pair(re_min[2], re_max[2]);
-    r += ",\"im_max\":" + number_text(im_max);
-    r += ",\"window\":[" + number_text(plot_window.x_min) + "," + number_text(plot_window.x_max) + "," +
-         number_text(plot_window.y_min) + "," + number_text(plot_window.y_max) + "]";
+    if (region.wide_region) r += ",\"extent\":" + json_pair(region.re_min[2], region.re_max[2]);
+    r += ",\"im_max\":" + number_text(region.im_max);
+    const RegionWindow& wd = region.plot_window;
+    r += ",\"window\":[" + number_text(wd.x_min) + "," + number_text(wd.x_max) + "," + number_text(wd.y_min) +
+         "," + number_text(wd.y_max) + "]";
     r += ",\"im_extent\":" + number_text(region_im_extent(p));
     r += ",\"imaginary_interval\":" + number_text(region_imaginary_interval(p));
     r += "}\n";
@@ -113,30 +110,14 @@ std::string ranges_json(Real80 p) {
 }
 
 std::vector<BoundarySample> boundary_samples(Real80 p) {
-    classify(p);
+    const RegionState region = classify_region(p);
+    const BoundaryArcs arcs = boundary_arcs(region);
     std::vector<BoundarySample> out;
-    out.reserve(static_cast<std::size_t>(part_count * 3 + (wide_region ? 4 : 0)) * (trace_steps + 1));
-    int arc = 0;
-    for (int i = 1; i <= part_count; ++i) {
-        // The band over the stable interval is drawn thick and then thin
-        // along the same points; it is listed once.
-        on_axis = true;
-        sample_arc(out, ++arc, "band", re_min[i], re_max[i]);
-        on_axis = false;
-        upper_branch = true;
-        sample_arc(out, ++arc, "upper", re_min[i], re_max[i]);
-        upper_branch = false;
-        sample_arc(out, ++arc, "lower", re_min[i], re_max[i]);
-        if (wide_region) {
-            boundary_mode = 3;
-            static const bool branches[4][2] = {{true, true}, {false, true}, {false, false}, {true, false}};
-            for (const auto& b : branches) {
-                upper_branch = b[0];
-                upper_half = b[1];
-                sample_arc(out, ++arc, "bulge", 0, cross_height);
-            }
-        }
-    }
+    out.reserve(static_cast<std::size_t>(arcs.count) * (trace_steps + 1));
+    // The band over a stable interval is drawn thick and then thin along the
+    // same points; it is listed once.
+    int number = 0;
+    for (const BoundaryArc& arc : arcs) sample_arc(out, region, ++number, arc);
     return out;
 }
 

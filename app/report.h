@@ -1,7 +1,7 @@
 // The numbers of the result screen as text for the command line: the
 // headlines and the ranges panel, the same as JSON, and every traced point
-// of the boundary as CSV.  Each function sets param_p, classifies the region
-// and leaves the region state as the result screen would.
+// of the boundary as CSV.  Each function classifies P for itself; the
+// program's current region is left alone.
 #pragma once
 
 #include <string>
@@ -11,7 +11,8 @@
 
 // One sample of one traced arc.  kind: "band" (the stable interval on the
 // axis), "upper", "lower" (the arcs over the interval) or "bulge" (the four
-// bulges of a wide region).  arc counts from 1 in drawing order.
+// bulges of a wide region), as arc_kind_name gives them; arc counts the arcs
+// of boundary_arcs from 1.
 struct BoundarySample {
     int arc;
     const char* kind;

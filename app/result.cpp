@@ -45,12 +45,14 @@ void key_box(int16_t px, int16_t y, const char* text) { graph_text_box(px, y, te
 void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill) {
     const uint16_t f = cku16(fill);
     graph_text_box(x, y, region_titles[1] + p_text, DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
-    graph_text_box(x, add16(y, dy), region_titles[checked_index(case_title, 4)], DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
+    graph_text_box(x, add16(y, dy), region_titles[checked_index(current_region.case_title, 4)], DEFAULT_FONT,
+                   1, 15, f, 15, SOLID_FILL);
     graph_text_box(ranges_title_x, ranges_title_y, "ZAKRESY", DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
     graph_text_box(keys_title_x, keys_title_y, "KLAWISZE", DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
 }
 
 void draw_result_screen() {
+    const RegionState& region = current_region;
     const int16_t max_x = ck16(getmaxx());
     const int16_t max_y = ck16(getmaxy());
 
@@ -67,7 +69,7 @@ void draw_result_screen() {
 
     // 3. P for the headline.
     bool exponent_form = false;
-    p_text = cut(format_real(param_p, 0, exponent_form), 20);
+    p_text = cut(format_real(region.param_p, 0, exponent_form), 20);
 
     // 4. Headline position.
     headline_x = nearest(max_x * 0.5L);
@@ -84,32 +86,33 @@ void draw_result_screen() {
     const int16_t pitch = add16(h, 2);
 
     // 6. The grey bar under the ranges.
-    const int intervals = checked_index(interval_count, 2);
+    const int intervals = checked_index(region.interval_count, 2);
     setfillstyle(SOLID_FILL, 7);
     bar(add16(pl, cw), y, sub16(max_x, cw), add16(y, mul16(3 * intervals + 3, pitch)));
     setcolor(0);
     y = add16(y, pitch);
 
     // 7. The ranges; a minimum and its maximum share one width.
-    int k = first_label;
+    int k = region.first_label;
     for (int i = 1; i <= intervals; ++i) {
-        const int j = wide_region ? 2 : i;
+        const int j = region.wide_region ? 2 : i;
         bool min_exp = false, max_exp = false;
-        const std::size_t w = std::max(format_real(re_min[j], 0, min_exp).size(), format_real(re_max[j], 0, max_exp).size());
+        const std::size_t w = std::max(format_real(region.re_min[j], 0, min_exp).size(),
+                                       format_real(region.re_max[j], 0, max_exp).size());
         const int16_t width = ck16(static_cast<long long>(w));
         bool e = min_exp || max_exp;
-        write_label(px, y, range_labels[checked_index(k, 7)], format_real(re_min[j], width, e));
+        write_label(px, y, range_labels[checked_index(k, 7)], format_real(region.re_min[j], width, e));
         y = add16(y, pitch);
         ++k;
         bool reset = false;
-        write_label(px, y, range_labels[checked_index(k, 7)], format_real(re_max[j], width, reset));
+        write_label(px, y, range_labels[checked_index(k, 7)], format_real(region.re_max[j], width, reset));
         y = add16(y, mul16(2, pitch));
         ++k;
     }
 
     // 8. The largest ordinate, then the "KLAWISZE" position.
     bool im_exp = false;
-    write_label(px, y, range_labels[7], format_real(im_max, 0, im_exp));
+    write_label(px, y, range_labels[7], format_real(region.im_max, 0, im_exp));
     y = add16(y, mul16(6, pitch));
     keys_title_x = px;
     keys_title_y = y;
@@ -118,32 +121,26 @@ void draw_result_screen() {
     draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
 
     // 10. The plot frame; the curves are clipped to its rectangle.
-    draw_plot_frame(frame_placement, plot_window, plot_colours, plot_view, "Re ", " Im");
+    draw_plot_frame(frame_placement, region.plot_window, plot_colours, plot_view, "Re ", " Im");
     plot_view.clip = true;
 
-    // 11. The boundary, part by part.
-    const int parts = checked_index(part_count, 2);
-    for (int i = 1; i <= parts; ++i) {
-        const Real80 from = re_min[i], to = re_max[i];
-        on_axis = true;
-        trace_curve(plot_view, plot_window, boundary_point, from, to, 100, axis_band_colour, axis_band_thickness);
-        trace_curve(plot_view, plot_window, boundary_point, from, to, 100, 0, 1);
-        on_axis = false;
-        upper_branch = true;
-        trace_curve(plot_view, plot_window, boundary_point, from, to, 100, 15, 1);
-        upper_branch = false;
-        trace_curve(plot_view, plot_window, boundary_point, from, to, 100, 15, 1);
-        if (wide_region) {
-            // The four bulges beyond x = 0 and x = -1/P.
-            boundary_mode = 3;
-            const bool branches[4][2] = {{true, true}, {false, true}, {false, false}, {true, false}};
-            for (const auto& b : branches) {
-                upper_branch = b[0];
-                upper_half = b[1];
-                trace_curve(plot_view, plot_window, boundary_point, 0, cross_height, 100, 15, 1);
-            }
+    // 11. The boundary, part by part; the viewport goes back to the whole
+    // screen after each part.
+    checked_index(region.part_count, 2);
+    const BoundaryArcs arcs = boundary_arcs(region);
+    for (const BoundaryArc* a = arcs.begin(); a != arcs.end(); ++a) {
+        const BoundaryCurve curve{&region, a->selectors};
+        if (a->kind == ArcKind::band) {
+            // A thick band over the stable interval, a thin dark line along its middle.
+            trace_curve(plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start, a->t_end,
+                        100, axis_band_colour, axis_band_thickness);
+            trace_curve(plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start, a->t_end,
+                        100, 0, 1);
+        } else {
+            trace_curve(plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start, a->t_end,
+                        100, 15, 1);
         }
-        setviewport(0, 0, max_x, max_y, true);
+        if (a + 1 == arcs.end() || a[1].part != a->part) setviewport(0, 0, max_x, max_y, true);
     }
 
     // 12. Key boxes.

@@ -27,10 +27,11 @@ extern PlotViewport plot_view;
 // The plot spans 1 % to 65 % of the width and 20 % to 99 % of the height.
 extern FramePlacement frame_placement;
 
-// Draws the whole result screen for the classified P.  Graphics mode must be
-// on and classify_region must have run.
+// Draws the whole result screen for current_region, which must hold the
+// classification of its P.  Graphics mode must be on.
 void draw_result_screen();
 
 // The two headline boxes at (x, y) and (x, y + dy) with the given fill, and
-// the panel headings "ZAKRESY" and "KLAWISZE" at their positions.
+// the panel headings "ZAKRESY" and "KLAWISZE" at their positions; the case
+// headline is that of current_region.
 void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill);

@@ -89,9 +89,8 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     set_host(&batch_host);
     start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
     set_result_colours();
-    param_p = p;
     fp_clear();
-    classify_region();
+    current_region = classify_region(p);
     start_graphics();
     draw_result_screen();
     if (!cl.png.empty()) {

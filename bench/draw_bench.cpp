@@ -31,8 +31,7 @@ void draw_result_screen_for(benchmark::State& state, Real80 p) {
     }
     for (auto _ : state) {
         cleardevice();
-        param_p = p;
-        classify_region();
+        current_region = classify_region(p);
         draw_result_screen();
         benchmark::DoNotOptimize(machine().g.fb.data());
     }
@@ -44,8 +43,7 @@ void BM_ResultScreenTwoParts(benchmark::State& state) { draw_result_screen_for(s
 
 void BM_EncodeScreenPng(benchmark::State& state) {
     start_vga();
-    param_p = 0.6L;
-    classify_region();
+    current_region = classify_region(0.6L);
     draw_result_screen();
     const IndexedImage image = graphics_screen_image();
     std::size_t bytes = 0;

@@ -11,9 +11,8 @@ namespace {
 
 void BM_classify_region(benchmark::State& state, Real80 p) {
     for (auto _ : state) {
-        param_p = p;
-        classify_region();
-        benchmark::DoNotOptimize(im_max);
+        const RegionState r = classify_region(p);
+        benchmark::DoNotOptimize(r.im_max);
     }
 }
 BENCHMARK_CAPTURE(BM_classify_region, wide_0_6, 0.6L);
@@ -23,18 +22,14 @@ BENCHMARK_CAPTURE(BM_classify_region, tiny_1e_12, 1e-12L);
 
 // One arc of 101 samples as the tracer takes them.
 void BM_boundary_arc(benchmark::State& state, Real80 p, int16_t mode) {
-    param_p = p;
-    classify_region();
-    boundary_mode = mode;
-    on_axis = false;
-    upper_branch = true;
-    upper_half = true;
-    const Real80 t0 = mode == 3 ? 0 : re_min[1], t1 = mode == 3 ? cross_height : re_max[1];
+    const RegionState r = classify_region(p);
+    const BoundarySelectors sel{mode, false, true, true};
+    const Real80 t0 = mode == 3 ? 0 : r.re_min[1], t1 = mode == 3 ? r.cross_height : r.re_max[1];
     const Real80 h = (t1 - t0) / 100;
     for (auto _ : state) {
         for (int k = 0; k <= 100; ++k) {
             Real80 x, y;
-            boundary_point(k * h + t0, x, y, k == 0 || k == 100);
+            boundary_point(r, sel, k * h + t0, x, y, k == 0 || k == 100);
             benchmark::DoNotOptimize(y);
         }
     }

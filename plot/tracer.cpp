@@ -34,7 +34,8 @@ void world_to_pixel(Real80 x_min, Real80 x_max, Real80 y_min, Real80 y_max, Real
 }
 
 void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunction point_of,
-                 Real80 t_start, Real80 t_end, int16_t steps, int16_t colour, int16_t thickness) {
+                 const void* context, Real80 t_start, Real80 t_end, int16_t steps, int16_t colour,
+                 int16_t thickness) {
     ++trace_calls;
     if (steps == 0) run_error(rt_division_by_zero, "trace_curve: no steps");
     if (steps < 0) run_error(rt_range_check, "trace_curve: negative steps");
@@ -58,7 +59,7 @@ void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunc
     for (int16_t k = 0; k <= steps; ++k) {
         const Real80 t = k * h + t_start;
         Real80 x = 0, y = 0;
-        point_of(t, x, y, k == 0 || k == steps);
+        point_of(context, t, x, y, k == 0 || k == steps);
         // A point that is not finite comes from a fault of the point
         // function: raise that fault's own code (its flag is up since the
         // flags were cleared for this arc).

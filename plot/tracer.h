@@ -17,8 +17,9 @@ struct PlotViewport {
 };
 
 // Writes the curve point for the parameter t into x and y; at_end is true for
-// the first and for the last sample of a trace.
-using PointFunction = void (*)(Real80 t, Real80& x, Real80& y, bool at_end);
+// the first and for the last sample of a trace.  context is the caller's,
+// handed through unchanged: what the function needs to know of its curve.
+using PointFunction = void (*)(const void* context, Real80 t, Real80& x, Real80& y, bool at_end);
 
 // Maps (x, y) of the window (x_min .. x_max, y_min .. y_max) to device pixels:
 // x_min goes to left, x_max to right, y_min to bottom and y_max to top.
@@ -28,12 +29,14 @@ using PointFunction = void (*)(Real80 t, Real80& x, Real80& y, bool at_end);
 void world_to_pixel(Real80 x_min, Real80 x_max, Real80 y_min, Real80 y_max, Real80 x, Real80 y,
                     int16_t left, int16_t right, int16_t bottom, int16_t top, int16_t& px, int16_t& py);
 
-// Draws one curve: steps + 1 samples of point_of from t_start to t_end,
-// joined by steps segments, in colour and the given line thickness, inside
-// the viewport of view (clipped when view.clip).  Leaves the viewport,
-// colour and line style as it set them.  steps must be at least 1.
+// Draws one curve: steps + 1 samples of point_of (called with context) from
+// t_start to t_end, joined by steps segments, in colour and the given line
+// thickness, inside the viewport of view (clipped when view.clip).  Leaves
+// the viewport, colour and line style as it set them.  steps must be at
+// least 1.
 void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunction point_of,
-                 Real80 t_start, Real80 t_end, int16_t steps, int16_t colour, int16_t thickness);
+                 const void* context, Real80 t_start, Real80 t_end, int16_t steps, int16_t colour,
+                 int16_t thickness);
 
 // Number of trace_curve calls since the program started (or the counter was
 // last set to 0); read by the tests.

@@ -465,8 +465,7 @@ namespace {
 TEST_F(GScreen, TheResultScreenPrintsOnTheVirtualPrinterAsOnTheScreen) {
     fs::path out = fresh("result-print");
     set_result_colours();
-    param_p = 0.6L;
-    classify_region();
+    current_region = classify_region(0.6L);
     start_graphics();
     draw_result_screen();
     std::vector<uint8_t> before = machine().g.fb;
@@ -537,8 +536,7 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
         SCOPED_TRACE(mono ? "mono" : "colour");
         start(Adapter::vga, mono);
         set_result_colours();
-        param_p = 0.6L;
-        classify_region();
+        current_region = classify_region(0.6L);
         start_graphics();
         draw_result_screen();
         const std::vector<uint8_t> before = machine().g.fb;

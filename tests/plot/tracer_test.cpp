@@ -23,41 +23,42 @@ int error_code(auto&& f) {
 struct Sample {
     Real80 t;
     bool at_end;
+    const void* context;
 };
 std::vector<Sample> samples;
 
 // Records its calls and returns the point (t, t).
-void diagonal(Real80 t, Real80& x, Real80& y, bool at_end) {
-    samples.push_back({t, at_end});
+void diagonal(const void* context, Real80 t, Real80& x, Real80& y, bool at_end) {
+    samples.push_back({t, at_end, context});
     x = t;
     y = t;
 }
 
 // The horizontal line y = 5 for x = t.
-void horizontal(Real80 t, Real80& x, Real80& y, bool) {
+void horizontal(const void*, Real80 t, Real80& x, Real80& y, bool) {
     x = t;
     y = 5;
 }
 
-void corner(Real80, Real80& x, Real80& y, bool) {
+void corner(const void*, Real80, Real80& x, Real80& y, bool) {
     x = 0;
     y = 0;
 }
 
-void not_a_number(Real80, Real80& x, Real80& y, bool) {
+void not_a_number(const void*, Real80, Real80& x, Real80& y, bool) {
     x = std::numeric_limits<Real80>::quiet_NaN();
     y = 0;
 }
 
 // A point function whose overflow hides inside a finite point (1 / inf = 0).
-void hidden_overflow(Real80 t, Real80& x, Real80& y, bool) {
+void hidden_overflow(const void*, Real80 t, Real80& x, Real80& y, bool) {
     volatile Real80 big = std::numeric_limits<Real80>::max();
     x = t;
     y = 1 / (big * 2);
 }
 
 // An overflow that reaches the point itself.
-void open_overflow(Real80 t, Real80& x, Real80& y, bool) {
+void open_overflow(const void*, Real80 t, Real80& x, Real80& y, bool) {
     volatile Real80 big = std::numeric_limits<Real80>::max();
     x = t;
     y = big * 2;
@@ -128,12 +129,14 @@ protected:
 TEST_F(TraceCurveTest, SamplesStepsPlusOneValuesWithTheEndsMarked) {
     const PlotViewport view{100, 50, 300, 250, true};
     const RegionWindow window{0, 1, 0, 1};
+    const int curve = 0;
     const int calls = trace_calls;
-    trace_curve(view, window, diagonal, 0, 1, 100, 15, 1);
+    trace_curve(view, window, diagonal, &curve, 0, 1, 100, 15, 1);
     EXPECT_EQ(trace_calls, calls + 1);
     ASSERT_EQ(samples.size(), 101u);
     for (std::size_t k = 0; k < samples.size(); ++k) {
         EXPECT_EQ(samples[k].at_end, k == 0 || k == 100) << k;
+        EXPECT_EQ(samples[k].context, &curve) << k;
         EXPECT_EQ(samples[k].t, static_cast<Real80>(k) * (1.0L / 100) + 0) << k;
     }
     EXPECT_EQ(samples.front().t, 0);
@@ -155,7 +158,7 @@ TEST_F(TraceCurveTest, SamplesStepsPlusOneValuesWithTheEndsMarked) {
 
 TEST_F(TraceCurveTest, OneStepIsOneSegmentBetweenTwoEndSamples) {
     const PlotViewport view{10, 10, 110, 110, true};
-    trace_curve(view, RegionWindow{0, 1, 0, 1}, diagonal, 1, 0, 1, 4, 1);
+    trace_curve(view, RegionWindow{0, 1, 0, 1}, diagonal, nullptr, 1, 0, 1, 4, 1);
     ASSERT_EQ(samples.size(), 2u);
     EXPECT_EQ(samples[0].t, 1);
     EXPECT_EQ(samples[1].t, 0);
@@ -168,7 +171,7 @@ TEST_F(TraceCurveTest, OneStepIsOneSegmentBetweenTwoEndSamples) {
 
 TEST_F(TraceCurveTest, TheWindowCornerIsTheViewportCorner) {
     const PlotViewport view{40, 30, 240, 130, false};
-    trace_curve(view, RegionWindow{0, 5, 0, 7}, corner, 0, 1, 3, 9, 1);
+    trace_curve(view, RegionWindow{0, 5, 0, 7}, corner, nullptr, 0, 1, 3, 9, 1);
     EXPECT_EQ(pixel(40, 130), 9u);
     EXPECT_EQ(count(0, 0, 639, 349, 9), 1);
 }
@@ -176,7 +179,7 @@ TEST_F(TraceCurveTest, TheWindowCornerIsTheViewportCorner) {
 TEST_F(TraceCurveTest, ClippingCutsTheCurveAtTheViewport) {
     // The line y = 5 from x = -5 to 15 in the window 0..10: twice as wide as the viewport.
     const RegionWindow window{0, 10, 0, 10};
-    trace_curve(PlotViewport{100, 100, 200, 200, true}, window, horizontal, -5, 15, 20, 14, 1);
+    trace_curve(PlotViewport{100, 100, 200, 200, true}, window, horizontal, nullptr, -5, 15, 20, 14, 1);
     EXPECT_EQ(count(0, 150, 639, 150, 14), 101);
     EXPECT_EQ(pixel(100, 150), 14u);
     EXPECT_EQ(pixel(200, 150), 14u);
@@ -185,7 +188,7 @@ TEST_F(TraceCurveTest, ClippingCutsTheCurveAtTheViewport) {
 
     setviewport(0, 0, getmaxx(), getmaxy(), true);
     cleardevice();
-    trace_curve(PlotViewport{100, 100, 200, 200, false}, window, horizontal, -5, 15, 20, 14, 1);
+    trace_curve(PlotViewport{100, 100, 200, 200, false}, window, horizontal, nullptr, -5, 15, 20, 14, 1);
     EXPECT_EQ(count(0, 150, 639, 150, 14), 201);
     EXPECT_EQ(pixel(50, 150), 14u);
     EXPECT_EQ(pixel(250, 150), 14u);
@@ -193,12 +196,12 @@ TEST_F(TraceCurveTest, ClippingCutsTheCurveAtTheViewport) {
 
 TEST_F(TraceCurveTest, ThickLinesAndErasingTraces) {
     const PlotViewport view{100, 100, 200, 200, true};
-    trace_curve(view, RegionWindow{0, 10, 0, 10}, horizontal, 0, 10, 10, 12, 3);
+    trace_curve(view, RegionWindow{0, 10, 0, 10}, horizontal, nullptr, 0, 10, 10, 12, 3);
     EXPECT_EQ(pixel(150, 149), 12u);
     EXPECT_EQ(pixel(150, 150), 12u);
     EXPECT_EQ(pixel(150, 151), 12u);
     // A thin trace in colour 0 over it erases its middle line.
-    trace_curve(view, RegionWindow{0, 10, 0, 10}, horizontal, 0, 10, 10, 0, 1);
+    trace_curve(view, RegionWindow{0, 10, 0, 10}, horizontal, nullptr, 0, 10, 10, 0, 1);
     EXPECT_EQ(pixel(150, 149), 12u);
     EXPECT_EQ(pixel(150, 150), 0u);
     EXPECT_EQ(pixel(150, 151), 12u);
@@ -207,18 +210,29 @@ TEST_F(TraceCurveTest, ThickLinesAndErasingTraces) {
 TEST_F(TraceCurveTest, BadArgumentsAreRunTimeErrors) {
     const PlotViewport view{100, 100, 200, 200, true};
     const RegionWindow window{0, 10, 0, 10};
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, 0, 10, 0, 15, 1); }), rt_division_by_zero);
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, 0, 10, -1, 15, 1); }), rt_range_check);
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, 0, 10, 10, -1, 1); }), rt_range_check);
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, 0, 10, 10, 15, -3); }), rt_range_check);
-    EXPECT_EQ(error_code([&] { trace_curve(view, RegionWindow{0, 0, 0, 10}, horizontal, 0, 10, 10, 15, 1); }),
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, nullptr, 0, 10, 0, 15, 1); }),
               rt_division_by_zero);
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, not_a_number, 0, 10, 10, 15, 1); }), rt_fp_invalid);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, nullptr, 0, 10, -1, 15, 1); }),
+              rt_range_check);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, nullptr, 0, 10, 10, -1, 1); }),
+              rt_range_check);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, nullptr, 0, 10, 10, 15, -3); }),
+              rt_range_check);
+    EXPECT_EQ(error_code([&] {
+                  trace_curve(view, RegionWindow{0, 0, 0, 10}, horizontal, nullptr, 0, 10, 10, 15, 1);
+              }),
+              rt_division_by_zero);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, not_a_number, nullptr, 0, 10, 10, 15, 1); }),
+              rt_fp_invalid);
     const Real80 inf = std::numeric_limits<Real80>::infinity();
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, 0, inf, 10, 15, 1); }), rt_fp_overflow);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, nullptr, 0, inf, 10, 15, 1); }),
+              rt_fp_overflow);
     // The point function's floating-point faults end the trace with their own code.
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, hidden_overflow, 0, 10, 10, 15, 1); }), rt_fp_overflow);
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, open_overflow, 0, 10, 10, 15, 1); }), rt_fp_overflow);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, hidden_overflow, nullptr, 0, 10, 10, 15, 1); }),
+              rt_fp_overflow);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, open_overflow, nullptr, 0, 10, 10, 15, 1); }),
+              rt_fp_overflow);
     // A curve that leaves the 16-bit device range.
-    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, 0, 1e6L, 10, 15, 1); }), rt_range_check);
+    EXPECT_EQ(error_code([&] { trace_curve(view, window, horizontal, nullptr, 0, 1e6L, 10, 15, 1); }),
+              rt_range_check);
 }

@@ -81,8 +81,9 @@ TEST_F(Accuracy, EveryTracedPointLiesOnTheBoundary) {
     for (Real80 p : accepted_p()) {
         SCOPED_TRACE(std::to_string(static_cast<double>(p)));
         const std::vector<BoundarySample> samples = boundary_samples(p);
-        const Q size = q(plot_window.x_max - plot_window.x_min) > 2 * q(region_im_extent(p))
-                           ? q(plot_window.x_max - plot_window.x_min)
+        const RegionState region = classify_region(p);
+        const Q size = q(region.plot_window.x_max - region.plot_window.x_min) > 2 * q(region_im_extent(p))
+                           ? q(region.plot_window.x_max - region.plot_window.x_min)
                            : 2 * q(region_im_extent(p));
         Q worst = 0;
         for (const BoundarySample& s : samples) {
@@ -107,41 +108,41 @@ TEST_F(Accuracy, EveryTracedPointLiesOnTheBoundary) {
 TEST_F(Accuracy, IntervalsSolveTheirDefiningEquations) {
     for (Real80 p : accepted_p()) {
         SCOPED_TRACE(std::to_string(static_cast<double>(p)));
-        param_p = p;
-        classify_region();
+        const RegionState region = classify_region(p);
         const Q P = q(p);
         // Ends where R(x) = 1: x = 0 and x = -1/P.
-        EXPECT_EQ(re_max[1], 0);
+        EXPECT_EQ(region.re_max[1], 0);
         if (p > 0.125L) {
-            EXPECT_LE(dbl(rel(q(re_min[1]), -1 / P)), 1e-19);
+            EXPECT_LE(dbl(rel(q(region.re_min[1]), -1 / P)), 1e-19);
         } else {
             // Ends where R(x) = -1: P x^2 + x + 2 = 0, roots -4/(1 + S) and
             // -(1 + S)/(2P) with S = sqrt(1 - 8P).
             const Q S = sqrtq(1 - 8 * P);
             const Q near = -4 / (1 + S), far = -(1 + S) / (2 * P);
-            EXPECT_LE(dbl(rel(q(re_min[1]), near)), 1e-18);
-            EXPECT_LE(dbl(qabs(P * q(re_min[1]) * q(re_min[1]) + q(re_min[1]) + 2)), 1e-18);
-            EXPECT_LE(dbl(rel(q(re_min[2]), -1 / P)), 1e-19);
+            EXPECT_LE(dbl(rel(q(region.re_min[1]), near)), 1e-18);
+            EXPECT_LE(dbl(qabs(P * q(region.re_min[1]) * q(region.re_min[1]) + q(region.re_min[1]) + 2)),
+                      1e-18);
+            EXPECT_LE(dbl(rel(q(region.re_min[2]), -1 / P)), 1e-19);
             if (p > 0) {
-                EXPECT_LE(dbl(rel(q(re_max[2]), far)), 1e-18);
+                EXPECT_LE(dbl(rel(q(region.re_max[2]), far)), 1e-18);
             } else {
-                EXPECT_LE(dbl(rel(q(re_max[2]), -1 / P - near)), 1e-18);
+                EXPECT_LE(dbl(rel(q(region.re_max[2]), -1 / P - near)), 1e-18);
             }
-            const Q x2 = q(re_max[2]);
+            const Q x2 = q(region.re_max[2]);
             EXPECT_LE(dbl(qabs(P * x2 * x2 + x2 + 2) / (qabs(P * x2 * x2) + qabs(x2) + 2)), 1e-18);
         }
-        if (wide_region) {
+        if (region.wide_region) {
             // The horizontal extent: centre -1/(2P), half width 1/sqrt(4P - 1);
             // its right end is formed without cancellation here too.
             const Q r = sqrtq(4 * P - 1);
-            EXPECT_LE(dbl(rel(q(centre_re), -1 / (2 * P))), 1e-19);
-            EXPECT_LE(dbl(rel(q(half_width), 1 / r)), 1e-18);
-            EXPECT_LE(dbl(rel(q(cross_height), sqrtq(2 * P - 1) / P)), 1e-18);
-            EXPECT_LE(dbl(rel(q(re_min[2]), -1 / (2 * P) - 1 / r)), 1e-18);
+            EXPECT_LE(dbl(rel(q(region.centre_re), -1 / (2 * P))), 1e-19);
+            EXPECT_LE(dbl(rel(q(region.half_width), 1 / r)), 1e-18);
+            EXPECT_LE(dbl(rel(q(region.cross_height), sqrtq(2 * P - 1) / P)), 1e-18);
+            EXPECT_LE(dbl(rel(q(region.re_min[2]), -1 / (2 * P) - 1 / r)), 1e-18);
             const Q a = 2 * P - 1;
-            EXPECT_LE(dbl(rel(q(re_max[2]), a * a / (2 * P * r * (2 * P + r)))), 1e-18);
+            EXPECT_LE(dbl(rel(q(region.re_max[2]), a * a / (2 * P * r * (2 * P + r)))), 1e-18);
             if (p > 0.55L) {
-                EXPECT_LE(dbl(rel(q(re_max[2]), -1 / (2 * P) + 1 / r)), 1e-17);
+                EXPECT_LE(dbl(rel(q(region.re_max[2]), -1 / (2 * P) + 1 / r)), 1e-17);
             }
         }
     }
@@ -181,25 +182,25 @@ Q im_extent_by_search(Q p) {
 TEST_F(Accuracy, LargestOrdinateAndExtent) {
     for (Real80 p : accepted_p()) {
         SCOPED_TRACE(std::to_string(static_cast<double>(p)));
-        param_p = p;
-        classify_region();
+        const RegionState region = classify_region(p);
         const Q P = q(p);
         const Q extent = P <= Q(1) / 6 ? 1 / sqrtq(1 - 4 * P) : sqrtq(8 * P - 1) / (2 * P);
         EXPECT_LE(dbl(rel(q(region_im_extent(p)), extent)), 1e-18);
         EXPECT_LE(dbl(rel(im_extent_by_search(P), extent)), 1e-25);
-        EXPECT_LE(dbl(q(im_max)), dbl(extent * (1 + Q(1e-18))));
+        EXPECT_LE(dbl(q(region.im_max)), dbl(extent * (1 + Q(1e-18))));
         if (p <= 0.125L) {
             // One point at the middle of the near interval, on the upper arc.
-            const Q x = (q(re_min[1]) + q(re_max[1])) / 2;
-            const Level l = level(P, x, q(im_max));
-            const Q fy = 2 * (1 + x + P * (x * x - q(im_max) * q(im_max))) * (-2 * P * q(im_max)) +
-                         2 * q(im_max) * (1 + 2 * P * x) * (1 + 2 * P * x);
-            EXPECT_LE(dbl(qabs(l.f / fy) / q(im_max)), 1e-18);
+            const Q x = (q(region.re_min[1]) + q(region.re_max[1])) / 2;
+            const Level l = level(P, x, q(region.im_max));
+            const Q fy = 2 * (1 + x + P * (x * x - q(region.im_max) * q(region.im_max))) *
+                             (-2 * P * q(region.im_max)) +
+                         2 * q(region.im_max) * (1 + 2 * P * x) * (1 + 2 * P * x);
+            EXPECT_LE(dbl(qabs(l.f / fy) / q(region.im_max)), 1e-18);
         } else if (P >= Q(1) / 6) {
             // The sweep meets the top of the region at x = -1/(2P).
-            EXPECT_LE(dbl(rel(q(im_max), extent)), 1e-17);
+            EXPECT_LE(dbl(rel(q(region.im_max), extent)), 1e-17);
         } else {
-            EXPECT_GT(dbl(q(im_max)), dbl(extent * (1 - Q(1e-3))));
+            EXPECT_GT(dbl(q(region.im_max)), dbl(extent * (1 - Q(1e-3))));
         }
         // The stable segment of the imaginary axis.
         const Real80 half = region_imaginary_interval(p);

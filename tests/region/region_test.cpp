@@ -17,23 +17,26 @@ class Region : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_machine();
-        param_p = 0.6L;
-        boundary_mode = 2;
-        on_axis = false;
-        upper_branch = true;
-        upper_half = true;
+        region = RegionState{};
+        sel.boundary_mode = 2;
+        sel.on_axis = false;
+        sel.upper_branch = true;
+        sel.upper_half = true;
         std::feclearexcept(FE_ALL_EXCEPT);
     }
+    // The selectors start as the classification leaves the region's mode.
     void classify(Real80 p) {
-        param_p = p;
-        classify_region();
+        region = classify_region(p);
+        sel.boundary_mode = region.boundary_mode;
     }
     Real80 point_y(Real80 t, bool at_end = false) {
         Real80 x = 0, y = 0;
-        boundary_point(t, x, y, at_end);
+        boundary_point(region, sel, t, x, y, at_end);
         EXPECT_EQ(x, t);
         return y;
     }
+    RegionState region;
+    BoundarySelectors sel;
 };
 
 std::string fixed(Real80 v) {
@@ -72,99 +75,101 @@ TEST_F(Region, ReproducesTheReferenceTable) {
     for (const Reference& r : references) {
         SCOPED_TRACE(static_cast<double>(r.p));
         classify(r.p);
-        EXPECT_EQ(case_title, r.case_title);
-        EXPECT_EQ(interval_count, r.interval_count);
-        EXPECT_EQ(part_count, r.part_count);
-        EXPECT_EQ(first_label, r.first_label);
-        EXPECT_EQ(wide_region, r.wide);
-        for (int i = 1; i <= interval_count; ++i) {
-            const int j = wide_region ? 2 : i;
-            EXPECT_EQ(fixed(re_min[j]), r.ranges[2 * (i - 1)]);
-            EXPECT_EQ(fixed(re_max[j]), r.ranges[2 * (i - 1) + 1]);
+        EXPECT_EQ(region.case_title, r.case_title);
+        EXPECT_EQ(region.interval_count, r.interval_count);
+        EXPECT_EQ(region.part_count, r.part_count);
+        EXPECT_EQ(region.first_label, r.first_label);
+        EXPECT_EQ(region.wide_region, r.wide);
+        for (int i = 1; i <= region.interval_count; ++i) {
+            const int j = region.wide_region ? 2 : i;
+            EXPECT_EQ(fixed(region.re_min[j]), r.ranges[2 * (i - 1)]);
+            EXPECT_EQ(fixed(region.re_max[j]), r.ranges[2 * (i - 1) + 1]);
         }
-        EXPECT_NEAR(static_cast<double>(im_max), static_cast<double>(r.im), static_cast<double>(r.im_tolerance));
-        EXPECT_NEAR(static_cast<double>(plot_window.x_min), static_cast<double>(r.x_min), 5e-8);
-        EXPECT_NEAR(static_cast<double>(plot_window.x_max), static_cast<double>(r.x_max), 5e-8);
-        EXPECT_NEAR(static_cast<double>(plot_window.y_min), static_cast<double>(r.y_min), 5e-8);
-        EXPECT_NEAR(static_cast<double>(plot_window.y_max), static_cast<double>(r.y_max), 5e-8);
+        EXPECT_NEAR(static_cast<double>(region.im_max), static_cast<double>(r.im),
+                    static_cast<double>(r.im_tolerance));
+        EXPECT_NEAR(static_cast<double>(region.plot_window.x_min), static_cast<double>(r.x_min), 5e-8);
+        EXPECT_NEAR(static_cast<double>(region.plot_window.x_max), static_cast<double>(r.x_max), 5e-8);
+        EXPECT_NEAR(static_cast<double>(region.plot_window.y_min), static_cast<double>(r.y_min), 5e-8);
+        EXPECT_NEAR(static_cast<double>(region.plot_window.y_max), static_cast<double>(r.y_max), 5e-8);
     }
     classify(0.6L);
-    EXPECT_EQ(fixed(re_min[1]), "-1.6666667");
-    EXPECT_EQ(re_max[1], 0);
+    EXPECT_EQ(fixed(region.re_min[1]), "-1.6666667");
+    EXPECT_EQ(region.re_max[1], 0);
 }
 
 TEST_F(Region, CoefficientsAndWideQuantities) {
     classify(0.6L);
-    EXPECT_EQ(p_squared, 0.6L * 0.6L);
-    EXPECT_EQ(two_p, 1.2L);
-    EXPECT_EQ(two_p_squared, 0.6L * 0.6L + 0.6L * 0.6L);
-    EXPECT_EQ(four_p_minus_one, 0.6L * 4 - 1);
-    EXPECT_EQ(centre_re, -1 / 0.6L / 2);
-    EXPECT_NEAR(static_cast<double>(half_width), 1 / std::sqrt(1.4), 1e-15);
-    EXPECT_NEAR(static_cast<double>(cross_height), std::sqrt(0.2) / 0.6, 1e-15);
-    EXPECT_NEAR(static_cast<double>(re_min[2]), -1 / 1.2 - 1 / std::sqrt(1.4), 1e-15);
-    EXPECT_NEAR(static_cast<double>(re_max[2]), -1 / 1.2 + 1 / std::sqrt(1.4), 1e-15);
-    EXPECT_EQ(boundary_mode, 2);
+    EXPECT_EQ(region.p_squared, 0.6L * 0.6L);
+    EXPECT_EQ(region.two_p, 1.2L);
+    EXPECT_EQ(region.two_p_squared, 0.6L * 0.6L + 0.6L * 0.6L);
+    EXPECT_EQ(region.four_p_minus_one, 0.6L * 4 - 1);
+    EXPECT_EQ(region.centre_re, -1 / 0.6L / 2);
+    EXPECT_NEAR(static_cast<double>(region.half_width), 1 / std::sqrt(1.4), 1e-15);
+    EXPECT_NEAR(static_cast<double>(region.cross_height), std::sqrt(0.2) / 0.6, 1e-15);
+    EXPECT_NEAR(static_cast<double>(region.re_min[2]), -1 / 1.2 - 1 / std::sqrt(1.4), 1e-15);
+    EXPECT_NEAR(static_cast<double>(region.re_max[2]), -1 / 1.2 + 1 / std::sqrt(1.4), 1e-15);
+    EXPECT_EQ(region.boundary_mode, 2);
 }
 
 TEST_F(Region, ThresholdsOfTheCases) {
     // 0.125 is case B with both parts; the intervals touch at -4.
     classify(0.125L);
-    EXPECT_EQ(case_title, 3);
-    EXPECT_EQ(part_count, 2);
-    EXPECT_EQ(re_min[1], -4);
-    EXPECT_EQ(re_max[2], -4);
-    EXPECT_EQ(re_min[2], -8);
+    EXPECT_EQ(region.case_title, 3);
+    EXPECT_EQ(region.part_count, 2);
+    EXPECT_EQ(region.re_min[1], -4);
+    EXPECT_EQ(region.re_max[2], -4);
+    EXPECT_EQ(region.re_min[2], -8);
 
     // Just above 0.125 is case A.
     classify(std::nextafter(0.125L, 1.0L));
-    EXPECT_EQ(case_title, 2);
-    EXPECT_EQ(interval_count, 1);
+    EXPECT_EQ(region.case_title, 2);
+    EXPECT_EQ(region.interval_count, 1);
 
     // +-0.03 list two intervals but draw the near part only, with headline 4.
     for (Real80 p : {0.03L, -0.03L}) {
         classify(p);
-        EXPECT_EQ(interval_count, 2);
-        EXPECT_EQ(part_count, 1);
-        EXPECT_EQ(case_title, 4);
-        EXPECT_EQ(first_label, 1);
+        EXPECT_EQ(region.interval_count, 2);
+        EXPECT_EQ(region.part_count, 1);
+        EXPECT_EQ(region.case_title, 4);
+        EXPECT_EQ(region.first_label, 1);
     }
     for (Real80 p : {std::nextafter(0.03L, 1.0L), std::nextafter(-0.03L, -1.0L)}) {
         classify(p);
-        EXPECT_EQ(part_count, 2);
-        EXPECT_EQ(case_title, 3);
+        EXPECT_EQ(region.part_count, 2);
+        EXPECT_EQ(region.case_title, 3);
     }
 
     // Case D: interval 2 on the positive axis with the length of interval 1.
     classify(-0.1L);
-    EXPECT_NEAR(static_cast<double>(re_max[2] - re_min[2]), static_cast<double>(-re_min[1]), 1e-15);
+    EXPECT_NEAR(static_cast<double>(region.re_max[2] - region.re_min[2]),
+                static_cast<double>(-region.re_min[1]), 1e-15);
 
     // P = 0 is the circle.
     classify(0.0L);
-    EXPECT_EQ(boundary_mode, 1);
-    EXPECT_EQ(re_min[1], -2);
-    EXPECT_EQ(im_max, 1);
+    EXPECT_EQ(region.boundary_mode, 1);
+    EXPECT_EQ(region.re_min[1], -2);
+    EXPECT_EQ(region.im_max, 1);
 
     // 0.5 is not wide.
     classify(0.5L);
-    EXPECT_FALSE(wide_region);
-    EXPECT_EQ(fixed(re_min[1]), "-2.0000000");
-    EXPECT_EQ(plot_window.x_min, -2.125L);
-    EXPECT_EQ(plot_window.x_max, 0.1328125L);
+    EXPECT_FALSE(region.wide_region);
+    EXPECT_EQ(fixed(region.re_min[1]), "-2.0000000");
+    EXPECT_EQ(region.plot_window.x_min, -2.125L);
+    EXPECT_EQ(region.plot_window.x_max, 0.1328125L);
 }
 
 TEST_F(Region, JustAboveOneHalfTheRightmostRealPartIsPositive) {
     for (Real80 p : {std::nextafter(0.5L, 1.0L), 0.5L + 1e-10L, 0.5000001L, 0.51L}) {
         SCOPED_TRACE(static_cast<double>(p));
         classify(p);
-        EXPECT_TRUE(wide_region);
+        EXPECT_TRUE(region.wide_region);
         const Real80 a = 2 * p - 1;
         const Real80 expected = a * a / (2 * p * std::sqrt(4 * p - 1) * (2 * p + std::sqrt(4 * p - 1)));
-        EXPECT_GT(re_max[2], 0);
-        EXPECT_NEAR(static_cast<double>(re_max[2] / expected), 1.0, 1e-17);
-        EXPECT_GT(plot_window.x_max, 0);
-        EXPECT_EQ(plot_window.x_max, re_max[2] * 1.0625L);
-        EXPECT_EQ(plot_window.x_min, re_min[2] * 1.0625L);
+        EXPECT_GT(region.re_max[2], 0);
+        EXPECT_NEAR(static_cast<double>(region.re_max[2] / expected), 1.0, 1e-17);
+        EXPECT_GT(region.plot_window.x_max, 0);
+        EXPECT_EQ(region.plot_window.x_max, region.re_max[2] * 1.0625L);
+        EXPECT_EQ(region.plot_window.x_min, region.re_min[2] * 1.0625L);
     }
 }
 
@@ -179,9 +184,9 @@ TEST_F(Region, OrdinateWindow) {
     EXPECT_EQ(y_max, 2);
     // A large P has a small region and a scaled window.
     classify(1e6L);
-    EXPECT_EQ(plot_window.y_max, 1.1L * im_max);
-    EXPECT_EQ(plot_window.y_min, -plot_window.y_max);
-    EXPECT_GT(plot_window.y_max, 0);
+    EXPECT_EQ(region.plot_window.y_max, 1.1L * region.im_max);
+    EXPECT_EQ(region.plot_window.y_min, -region.plot_window.y_max);
+    EXPECT_GT(region.plot_window.y_max, 0);
 }
 
 TEST_F(Region, ASecondComputationDependsOnTheNewPAlone) {
@@ -189,21 +194,22 @@ TEST_F(Region, ASecondComputationDependsOnTheNewPAlone) {
     for (Real80 first : ps) {
         for (Real80 second : ps) {
             classify(second);
-            const RegionWindow fresh = plot_window;
-            const Real80 fresh_im = im_max, fresh_min1 = re_min[1], fresh_max2 = re_max[2];
-            const int16_t fresh_mode = boundary_mode, fresh_parts = part_count;
+            const RegionWindow fresh = region.plot_window;
+            const Real80 fresh_im = region.im_max, fresh_min1 = region.re_min[1],
+                         fresh_max2 = region.re_max[2];
+            const int16_t fresh_mode = region.boundary_mode, fresh_parts = region.part_count;
             classify(first);
-            boundary_mode = 3;  // left over by a wide drawing
+            region.boundary_mode = 3;  // left over by a wide drawing
             classify(second);
-            EXPECT_EQ(plot_window.x_min, fresh.x_min);
-            EXPECT_EQ(plot_window.x_max, fresh.x_max);
-            EXPECT_EQ(plot_window.y_min, fresh.y_min);
-            EXPECT_EQ(plot_window.y_max, fresh.y_max);
-            EXPECT_EQ(im_max, fresh_im);
-            EXPECT_EQ(re_min[1], fresh_min1);
-            EXPECT_EQ(re_max[2], fresh_max2);
-            EXPECT_EQ(boundary_mode, fresh_mode);
-            EXPECT_EQ(part_count, fresh_parts);
+            EXPECT_EQ(region.plot_window.x_min, fresh.x_min);
+            EXPECT_EQ(region.plot_window.x_max, fresh.x_max);
+            EXPECT_EQ(region.plot_window.y_min, fresh.y_min);
+            EXPECT_EQ(region.plot_window.y_max, fresh.y_max);
+            EXPECT_EQ(region.im_max, fresh_im);
+            EXPECT_EQ(region.re_min[1], fresh_min1);
+            EXPECT_EQ(region.re_max[2], fresh_max2);
+            EXPECT_EQ(region.boundary_mode, fresh_mode);
+            EXPECT_EQ(region.part_count, fresh_parts);
         }
     }
 }
@@ -211,7 +217,7 @@ TEST_F(Region, ASecondComputationDependsOnTheNewPAlone) {
 TEST_F(Region, OrdinateOverTheAbscissa) {
     classify(0.6L);
     EXPECT_NEAR(static_cast<double>(point_y(-0.5L)), 1.54683, 5e-6);
-    upper_branch = false;
+    sel.upper_branch = false;
     EXPECT_NEAR(static_cast<double>(point_y(-0.5L)), -1.54683, 5e-6);
 
     // At the ends of the interval one root is 0 and the tolerance selects it;
@@ -219,15 +225,15 @@ TEST_F(Region, OrdinateOverTheAbscissa) {
     for (Real80 p : {0.6L, 5.0L, 0.3L, 0.5L, 0.1L, 0.01L, -0.1L, -0.01L, 1e-12L, -1e-12L, 1e6L, 1e9L}) {
         SCOPED_TRACE(static_cast<double>(p));
         classify(p);
-        upper_branch = true;
-        boundary_mode = 2;
+        sel.upper_branch = true;
+        sel.boundary_mode = 2;
         EXPECT_EQ(point_y(0), 0);
         EXPECT_EQ(point_y(-1 / p), 0);
-        if (wide_region) {
-            EXPECT_EQ(point_y(0, true), cross_height);
-            EXPECT_EQ(point_y(-1 / p, true), cross_height);
-            upper_branch = false;
-            EXPECT_EQ(point_y(0, true), -cross_height);
+        if (region.wide_region) {
+            EXPECT_EQ(point_y(0, true), region.cross_height);
+            EXPECT_EQ(point_y(-1 / p, true), region.cross_height);
+            sel.upper_branch = false;
+            EXPECT_EQ(point_y(0, true), -region.cross_height);
         } else {
             EXPECT_EQ(point_y(0, true), 0);
         }
@@ -236,20 +242,20 @@ TEST_F(Region, OrdinateOverTheAbscissa) {
 
 TEST_F(Region, CircleAndAxis) {
     classify(0.0L);
-    upper_branch = true;
+    sel.upper_branch = true;
     EXPECT_EQ(point_y(-1), 1);
     EXPECT_EQ(point_y(-2), 0);
     EXPECT_EQ(point_y(0), 0);
-    upper_branch = false;
+    sel.upper_branch = false;
     EXPECT_EQ(point_y(-1), -1);
     EXPECT_NEAR(static_cast<double>(point_y(-0.5L)), -std::sqrt(0.75), 1e-18);
 
     // On the axis modes 1 and 2 give (t, 0) whatever the branch.
-    on_axis = true;
+    sel.on_axis = true;
     for (int16_t mode : {int16_t{1}, int16_t{2}}) {
         for (bool branch : {true, false}) {
-            boundary_mode = mode;
-            upper_branch = branch;
+            sel.boundary_mode = mode;
+            sel.upper_branch = branch;
             EXPECT_EQ(point_y(-1), 0);
             EXPECT_EQ(point_y(-0.25L), 0);
         }
@@ -258,45 +264,45 @@ TEST_F(Region, CircleAndAxis) {
 
 TEST_F(Region, BulgesOfTheWideRegion) {
     classify(0.6L);
-    boundary_mode = 3;
+    sel.boundary_mode = 3;
     Real80 x = 1, y = 1;
-    upper_branch = true;
-    upper_half = true;
-    boundary_point(0, x, y, true);
+    sel.upper_branch = true;
+    sel.upper_half = true;
+    boundary_point(region, sel, 0, x, y, true);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
-    upper_branch = false;
-    boundary_point(0, x, y, true);
-    EXPECT_EQ(x, re_min[1]);
+    sel.upper_branch = false;
+    boundary_point(region, sel, 0, x, y, true);
+    EXPECT_EQ(x, region.re_min[1]);
     EXPECT_EQ(fixed(x), "-1.6666667");
 
     // The far end meets the axes x = 0 and x = -1/P again; in between the
     // bulge reaches the horizontal extent of the region.
-    upper_half = false;
-    boundary_point(cross_height, x, y, true);
-    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(re_min[1]), 1e-17);
-    EXPECT_EQ(y, -cross_height);
-    upper_branch = true;
-    boundary_point(cross_height, x, y, true);
+    sel.upper_half = false;
+    boundary_point(region, sel, region.cross_height, x, y, true);
+    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(region.re_min[1]), 1e-17);
+    EXPECT_EQ(y, -region.cross_height);
+    sel.upper_branch = true;
+    boundary_point(region, sel, region.cross_height, x, y, true);
     EXPECT_NEAR(static_cast<double>(x), 0, 1e-17);
     Real80 widest = 0;
     for (int k = 0; k <= 10000; ++k) {
-        boundary_point(cross_height * k / 10000, x, y, false);
+        boundary_point(region, sel, region.cross_height * k / 10000, x, y, false);
         widest = std::max(widest, x);
     }
-    EXPECT_LE(widest, re_max[2] * (1 + 1e-17L));
-    EXPECT_GT(widest, re_max[2] * (1 - 1e-7L));
+    EXPECT_LE(widest, region.re_max[2] * (1 + 1e-17L));
+    EXPECT_GT(widest, region.re_max[2] * (1 - 1e-7L));
 }
 
 TEST_F(Region, AnOtherModeWritesNothing) {
     classify(0.6L);
-    boundary_mode = 0;
+    sel.boundary_mode = 0;
     Real80 x = 7, y = 8;
-    boundary_point(-0.5L, x, y, false);
+    boundary_point(region, sel, -0.5L, x, y, false);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
-    boundary_mode = 4;
-    boundary_point(-0.5L, x, y, false);
+    sel.boundary_mode = 4;
+    boundary_point(region, sel, -0.5L, x, y, false);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
 }
@@ -305,19 +311,18 @@ TEST_F(Region, TinyPKeepsTheOrdinateAndTheWindow) {
     for (Real80 p : {1e-12L, -1e-12L, 1e-20L, -1e-20L, 1e-30L, -1e-30L, 1e-300L, 1e-2000L, -1e-2000L}) {
         SCOPED_TRACE(static_cast<double>(p));
         classify(p);
-        EXPECT_NEAR(static_cast<double>(im_max), 1.0, 1e-11);
-        EXPECT_EQ(fixed(im_max), "1.0000000");
-        EXPECT_EQ(plot_window.y_min, -2);
-        EXPECT_EQ(plot_window.y_max, 2);
-        EXPECT_LT(plot_window.x_min, -2);
-        EXPECT_GT(plot_window.x_max, 0.13L);
+        EXPECT_NEAR(static_cast<double>(region.im_max), 1.0, 1e-11);
+        EXPECT_EQ(fixed(region.im_max), "1.0000000");
+        EXPECT_EQ(region.plot_window.y_min, -2);
+        EXPECT_EQ(region.plot_window.y_max, 2);
+        EXPECT_LT(region.plot_window.x_min, -2);
+        EXPECT_GT(region.plot_window.x_max, 0.13L);
     }
 }
 
 int run_error_of(Real80 p) {
     try {
-        param_p = p;
-        classify_region();
+        classify_region(p);
     } catch (const RunError& e) {
         return e.code;
     }
@@ -356,8 +361,9 @@ TEST_F(Region, FaultsRaisedElsewhereAreNeitherOursNorLost) {
     std::feraiseexcept(FE_OVERFLOW);
     EXPECT_EQ(run_error_of(0.01L), 0);
     EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+    classify(0.01L);
     Real80 x = 0, y = 0;
-    boundary_point(-0.5L, x, y, false);
+    boundary_point(region, sel, -0.5L, x, y, false);
     EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
     EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO), 0);
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -382,7 +388,7 @@ TEST_F(Region, ExtentOfTheRegion) {
     EXPECT_EQ(region_imaginary_interval(0.1L), 0);
     EXPECT_EQ(region_imaginary_interval(-3), 0);
     classify(0.6L);
-    EXPECT_EQ(region_imaginary_interval(0.6L), cross_height);
+    EXPECT_EQ(region_imaginary_interval(0.6L), region.cross_height);
 }
 
 }  // namespace
@@ -400,16 +406,16 @@ protected:
 TEST_F(LargeP, UpperArcStaysOffTheAxisInsideTheInterval) {
     for (Real80 p : {1e6L, 1e8L, 1e9L, 999999999.999999L}) {
         SCOPED_TRACE(static_cast<double>(p));
-        param_p = p;
-        classify_region();
-        boundary_mode = 2;
-        on_axis = false;
-        upper_branch = true;
+        const RegionState region = classify_region(p);
+        BoundarySelectors sel;
+        sel.boundary_mode = 2;
+        sel.on_axis = false;
+        sel.upper_branch = true;
         for (int k = 1; k < 100; ++k) {
             Real80 x = 0, y = 0;
-            boundary_point(re_min[1] * k / 100, x, y, false);
-            EXPECT_GT(y, cross_height * 0.99L) << k;
-            EXPECT_LE(y, im_max);
+            boundary_point(region, sel, region.re_min[1] * k / 100, x, y, false);
+            EXPECT_GT(y, region.cross_height * 0.99L) << k;
+            EXPECT_LE(y, region.im_max);
         }
     }
 }

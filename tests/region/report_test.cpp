@@ -130,7 +130,7 @@ class Report : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_machine();
-        param_p = 0.6L;
+        current_region = classify_region(0.3L);
     }
 };
 
@@ -141,7 +141,8 @@ TEST_F(Report, RangesTextOfTheWideCase) {
               "Re_min  = -1.6784876\n"
               "Re_max  =  0.0118209\n"
               "Im_max  = 1.6244657\n");
-    EXPECT_EQ(param_p, 0.6L);
+    // The program's region is not touched.
+    EXPECT_EQ(current_region.param_p, 0.3L);
 }
 
 TEST_F(Report, RangesTextWithTwoIntervals) {
@@ -195,6 +196,7 @@ TEST_F(Report, RangesJsonIsValidAndComplete) {
     for (const Expect& e : expects) {
         SCOPED_TRACE(static_cast<double>(e.p));
         const std::string text = ranges_json(e.p);
+        const RegionState region = classify_region(e.p);
         ASSERT_EQ(text.back(), '\n');
         bool ok = false;
         const Json j = parse_json(text.substr(0, text.size() - 1), ok);
@@ -204,28 +206,28 @@ TEST_F(Report, RangesJsonIsValidAndComplete) {
         EXPECT_EQ(j.members.at("case").s, e.case_name);
         EXPECT_EQ(j.members.at("wide").b, e.wide);
         EXPECT_EQ(j.members.at("parts").n, e.parts);
-        EXPECT_EQ(j.members.at("title").s, region_titles[case_title]);
+        EXPECT_EQ(j.members.at("title").s, region_titles[region.case_title]);
         const Json& intervals = j.members.at("intervals");
         ASSERT_EQ(intervals.items.size(), e.intervals);
-        EXPECT_EQ(intervals.items[0].items.at(0).n, re_min[1]);
-        EXPECT_EQ(intervals.items[0].items.at(1).n, re_max[1]);
+        EXPECT_EQ(intervals.items[0].items.at(0).n, region.re_min[1]);
+        EXPECT_EQ(intervals.items[0].items.at(1).n, region.re_max[1]);
         if (e.intervals == 2) {
-            EXPECT_EQ(intervals.items[1].items.at(0).n, re_min[2]);
-            EXPECT_EQ(intervals.items[1].items.at(1).n, re_max[2]);
+            EXPECT_EQ(intervals.items[1].items.at(0).n, region.re_min[2]);
+            EXPECT_EQ(intervals.items[1].items.at(1).n, region.re_max[2]);
         }
         EXPECT_EQ(j.members.count("extent"), e.wide ? 1u : 0u);
         if (e.wide) {
-            EXPECT_EQ(j.members.at("extent").items.at(0).n, re_min[2]);
-            EXPECT_EQ(j.members.at("extent").items.at(1).n, re_max[2]);
+            EXPECT_EQ(j.members.at("extent").items.at(0).n, region.re_min[2]);
+            EXPECT_EQ(j.members.at("extent").items.at(1).n, region.re_max[2]);
         }
         // 21 significant digits carry every bit of the 80-bit value.
-        EXPECT_EQ(j.members.at("im_max").n, im_max);
+        EXPECT_EQ(j.members.at("im_max").n, region.im_max);
         const Json& window = j.members.at("window");
         ASSERT_EQ(window.items.size(), 4u);
-        EXPECT_EQ(window.items[0].n, plot_window.x_min);
-        EXPECT_EQ(window.items[1].n, plot_window.x_max);
-        EXPECT_EQ(window.items[2].n, plot_window.y_min);
-        EXPECT_EQ(window.items[3].n, plot_window.y_max);
+        EXPECT_EQ(window.items[0].n, region.plot_window.x_min);
+        EXPECT_EQ(window.items[1].n, region.plot_window.x_max);
+        EXPECT_EQ(window.items[2].n, region.plot_window.y_min);
+        EXPECT_EQ(window.items[3].n, region.plot_window.y_max);
         EXPECT_EQ(j.members.at("im_extent").n, region_im_extent(e.p));
         EXPECT_EQ(j.members.at("imaginary_interval").n, region_imaginary_interval(e.p));
         EXPECT_EQ(text.find("-0,"), std::string::npos);
@@ -263,6 +265,7 @@ TEST_F(Report, BoundaryCsvListsEveryTracedArcInDrawingOrder) {
         SCOPED_TRACE(static_cast<double>(e.p));
         const std::string csv = boundary_csv(e.p);
         const std::vector<BoundarySample> samples = boundary_samples(e.p);
+        const RegionState region = classify_region(e.p);
         std::istringstream in(csv);
         std::string line;
         std::getline(in, line);
@@ -293,7 +296,7 @@ TEST_F(Report, BoundaryCsvListsEveryTracedArcInDrawingOrder) {
             }
             if (k == 0) {
                 const int part = (arc - 1) / 3 + 1;
-                EXPECT_EQ(s.t, kind == "bulge" ? 0 : re_min[part]);
+                EXPECT_EQ(s.t, kind == "bulge" ? 0 : region.re_min[part]);
             }
             ++n;
         }
@@ -304,6 +307,7 @@ TEST_F(Report, BoundaryCsvListsEveryTracedArcInDrawingOrder) {
 
 TEST_F(Report, BulgesFollowTheBranchOrderOfTheScreen) {
     const std::vector<BoundarySample> s = boundary_samples(0.6L);
+    const RegionState region = classify_region(0.6L);
     ASSERT_EQ(s.size(), 707u);
     // (right, upper), (left, upper), (left, lower), (right, lower), each from
     // the axis at t = 0 to the cross height.
@@ -311,12 +315,21 @@ TEST_F(Report, BulgesFollowTheBranchOrderOfTheScreen) {
     const bool upper[4] = {true, true, false, false};
     for (int b = 0; b < 4; ++b) {
         const BoundarySample& mid = s[static_cast<std::size_t>((3 + b) * 101 + 50)];
-        EXPECT_EQ(mid.x > centre_re, right[b]);
+        EXPECT_EQ(mid.x > region.centre_re, right[b]);
         EXPECT_EQ(mid.y > 0, upper[b]);
         const BoundarySample& last = s[static_cast<std::size_t>((3 + b) * 101 + 100)];
-        EXPECT_NEAR(static_cast<double>(last.t), static_cast<double>(cross_height), 1e-18);
+        EXPECT_NEAR(static_cast<double>(last.t), static_cast<double>(region.cross_height), 1e-18);
     }
-    EXPECT_EQ(boundary_mode, 3);
+    // The bulges are traced in mode 3 with the branch and half of each.
+    const BoundaryArcs arcs = boundary_arcs(region);
+    ASSERT_EQ(arcs.count, 7);
+    for (int b = 0; b < 4; ++b) {
+        const BoundaryArc& a = arcs.arc[3 + b];
+        EXPECT_EQ(a.kind, ArcKind::bulge);
+        EXPECT_EQ(a.selectors.boundary_mode, 3);
+        EXPECT_EQ(a.selectors.upper_branch, right[b]);
+        EXPECT_EQ(a.selectors.upper_half, upper[b]);
+    }
 }
 
 TEST_F(Report, ARunTimeErrorReachesTheCaller) {

@@ -59,8 +59,7 @@ protected:
     }
 
     static void draw(Real80 p) {
-        param_p = p;
-        classify_region();
+        current_region = classify_region(p);
         draw_result_screen();
     }
 };
