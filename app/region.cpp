@@ -11,7 +11,14 @@
 //
 // A floating-point fault (overflow, division by zero, invalid operation) in
 // any of these computations ends the program with its run-time error; no
-// NaN or infinity is ever handed on.
+// NaN or infinity is ever handed on.  An intermediate that would leave the
+// range of the reals for a tiny |P| (the square of 0.5/P below about
+// 5e-2467) is formed scaled by a power of two, which changes no rounding, so
+// such a fault is left only where a figure of the screen is itself out of
+// range: -1/P for |P| below the reciprocal of the largest real (about
+// 8.4e-4933, a subnormal).  P^2 and 2P^2 underflow to zero below about
+// 1e-2466; they serve the bulges of the wide case and the arcs where B >= 0
+// (see ordinate_over), which need |P| far from tiny.
 #include "app/region.h"
 
 #include <cfenv>
@@ -178,6 +185,16 @@ void ordinate_window(Real80 im, Real80& y_min, Real80& y_max) {
     }
 }
 
+// sqrt(a b) for a and b of one sign and of about the same size.  For the
+// reciprocal of a tiny P the product itself leaves the range of the reals
+// while its root does not: both factors are then scaled by the power of two
+// of a, which changes no rounding, and the root is scaled back.
+Real80 root_of_product(Real80 a, Real80 b) {
+    if (std::fabs(a) < 0x1p8000L) return std::sqrt(a * b);
+    const int e = std::ilogb(a);
+    return std::ldexp(std::sqrt(std::ldexp(a, -e) * std::ldexp(b, -e)), e);
+}
+
 }  // namespace
 
 void region_ordinate_window(Real80 im, Real80& y_min, Real80& y_max) { ordinate_window(im, y_min, y_max); }
@@ -193,9 +210,10 @@ Real80 inner_root(Real80 p) {
 // With t = 0.5 / P the root is t + sqrt(t (t - 4)).  For P > 0 both terms are
 // positive; t - 4 is formed as (0.5 - 4P) / P, which is exact in its
 // numerator near P = 0.125 where t is close to 4.  For P < 0, t is negative
-// and the sum is formed as 4|t| / (|t| + sqrt(t (t - 4))).  t (t - 4) is a
-// product of two numbers of the size of t: for a P so small that it
-// overflows, the overflow is the run-time error it always was.
+// and the sum is formed as 4|t| / (|t| + sqrt(t (t - 4))), with |t| and the
+// root scaled by the power of two of |t| where 4|t| would overflow.  The
+// product t (t - 4) is formed by root_of_product, so that a tiny P whose
+// root is a real number gets it.
 Real80 outer_root(Real80 p) {
     FpWatch w;
     watch_begin(w);
@@ -204,10 +222,16 @@ Real80 outer_root(Real80 p) {
     Real80 r;
     if (p > 0) {
         const Real80 t_minus_4 = (0.5L - p * 4) / p;
-        r = t + std::sqrt(t * t_minus_4);
+        r = t + root_of_product(t, t_minus_4);
     } else {
-        const Real80 m = -t;
-        r = (m * 4) / (m + std::sqrt(t * (t - 4)));
+        Real80 m = -t;
+        Real80 root = root_of_product(t, t - 4);
+        if (m >= 0x1p8000L) {
+            const int e = std::ilogb(m);
+            m = std::ldexp(m, -e);
+            root = std::ldexp(root, -e);
+        }
+        r = (m * 4) / (m + root);
     }
     watch_end(w, "outer_root");
     return r;
@@ -342,7 +366,10 @@ RegionState classify_region(Real80 param_p) {
         r.part_count = p > 0.03L ? 2 : 1;
         r.case_title = p > 0.03L ? 3 : 4;
         r.first_label = 1;
+        // The panel lists -1/P: below the reciprocal of the largest real that
+        // figure itself is out of range, and its overflow is the run-time error.
         r.re_min[2] = -1 / p;
+        fp_check("classify_region");
         r.re_max[2] = -outer_root(p);
         r.re_min[1] = -inner_root(p);
     } else if (p == 0) {
@@ -358,6 +385,7 @@ RegionState classify_region(Real80 param_p) {
         r.case_title = p < -0.03L ? 3 : 4;
         r.first_label = 1;
         r.re_min[2] = -1 / p;
+        fp_check("classify_region");
         r.re_min[1] = -outer_root(p);
         r.re_max[2] = r.re_min[2] - r.re_min[1];
     }

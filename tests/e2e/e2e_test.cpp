@@ -299,9 +299,26 @@ TEST(CommandLine, RangesTextAndJson) {
     ASSERT_EQ(j.status, 0) << j.err;
     EXPECT_NE(j.out.find("\"case\""), std::string::npos);
     EXPECT_NE(j.out.find("\"wide\":true"), std::string::npos) << j.out;
+    // A tiny P is drawn like any other, down to the smallest P whose -1/P,
+    // a figure of the panel, is a real number.
+    for (const char* p : {"1e-2500", "-1e-4900", "1e-4932"}) {
+        for (const char* task : {"--ranges", "--boundary", "--plot"}) {
+            std::vector<std::string> args = {task, p};
+            if (std::string(task) == "--plot") args.insert(args.end(), {"--png", "tiny.png"});
+            RunResult tiny = run_obravik(args, d);
+            EXPECT_EQ(tiny.status, 0) << task << " " << p << ": " << tiny.err;
+            EXPECT_EQ(tiny.err, "") << task << " " << p;
+        }
+        EXPECT_TRUE(fs::exists(d / "tiny.png")) << p;
+        fs::remove(d / "tiny.png");
+    }
+    RunResult tiny = run_obravik({"--ranges", "1e-2500"}, d);
+    EXPECT_NE(tiny.out.find("Re_min2 = -1.000E+2500\nRe_max2 = -1.000E+2500\nIm_max  = 1.0000000\n"),
+              std::string::npos)
+        << tiny.out;
     // A run-time error of a batch task: its code on stderr, status 4, no picture.
     for (const char* task : {"--ranges", "--boundary", "--plot"}) {
-        std::vector<std::string> args = {task, "1e-3000"};
+        std::vector<std::string> args = {task, "1e-4940"};
         if (std::string(task) == "--plot") args.insert(args.end(), {"--png", "fault.png"});
         RunResult fault = run_obravik(args, d);
         EXPECT_EQ(fault.status, 4) << task;

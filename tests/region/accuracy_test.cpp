@@ -52,6 +52,12 @@ std::vector<Real80> accepted_p() {
         ps.push_back(m);
         ps.push_back(-m);
     }
+    // Tiny values: the square of 0.5/P is out of range below about 5e-2467,
+    // and below 3.4e-4932 P is subnormal.
+    for (Real80 m : {4e-2467L, 1e-2500L, 1e-4000L, 1e-4900L, 1e-4932L}) {
+        ps.push_back(m);
+        ps.push_back(-m);
+    }
     ps.push_back(1e9L);
     ps.push_back(999999999.999999L);
     ps.push_back(-99999999.999999L);
@@ -151,11 +157,14 @@ TEST_F(Accuracy, IntervalsSolveTheirDefiningEquations) {
 // The largest |Im z| of the region from its parametrisation
 // z = (-1 +- sqrt(W)) / (2P), W = 1 - 4P + 4P e^(i theta), maximised over theta.
 Q im_extent_by_search(Q p) {
+    // sqrt((|W| - Re W) / 2) / (2 |P|), with |W| - Re W = (Im W)^2 / (|W| + Re W)
+    // for Re W > 0 and Im W = 4P sin(theta) divided out: no cancellation, and
+    // no square of P that would leave the range for a tiny P.
     auto f = [&](Q theta) {
-        const Q x = 1 - 4 * p + 4 * p * cosq(theta), y = 4 * p * sinq(theta);
-        const Q m = sqrtq(x * x + y * y);
-        const Q g = x > 0 ? y * y / (m + x) : m - x;  // |W| - Re W without cancellation
-        return sqrtq(g / 2) / (2 * qabs(p));
+        const Q x = 1 - 4 * p + 4 * p * cosq(theta), s = sinq(theta), y = 4 * p * s;
+        const Q m = hypotq(x, y);
+        if (x > 0) return 2 * qabs(s) / sqrtq(2 * (m + x));
+        return sqrtq((m - x) / 2) / (2 * qabs(p));
     };
     const Q pi = M_PIq;
     int best = 0;

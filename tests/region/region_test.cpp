@@ -4,6 +4,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/realfmt.h"
@@ -308,7 +309,8 @@ TEST_F(Region, AnOtherModeWritesNothing) {
 }
 
 TEST_F(Region, TinyPKeepsTheOrdinateAndTheWindow) {
-    for (Real80 p : {1e-12L, -1e-12L, 1e-20L, -1e-20L, 1e-30L, -1e-30L, 1e-300L, 1e-2000L, -1e-2000L}) {
+    for (Real80 p : {1e-12L, -1e-12L, 1e-20L, -1e-20L, 1e-30L, -1e-30L, 1e-300L, 1e-2000L, -1e-2000L, 1e-2500L,
+                     -1e-4900L}) {
         SCOPED_TRACE(static_cast<double>(p));
         classify(p);
         EXPECT_NEAR(static_cast<double>(region.im_max), 1.0, 1e-11);
@@ -318,6 +320,75 @@ TEST_F(Region, TinyPKeepsTheOrdinateAndTheWindow) {
         EXPECT_LT(region.plot_window.x_min, -2);
         EXPECT_GT(region.plot_window.x_max, 0.13L);
     }
+}
+
+// The smallest P > 0 whose reciprocal is a real number: a subnormal near
+// 8.4e-4933.
+Real80 smallest_p_with_a_reciprocal() {
+    Real80 p = 1 / std::numeric_limits<Real80>::max();
+    while (!std::isfinite(1 / p)) p = std::nextafter(p, 1.0L);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    return p;
+}
+
+// Below about 5e-2467 the square of 0.5/P leaves the range of the reals,
+// far above the figures of the screen: such a P is drawn like 1e-2000, down
+// to the smallest P whose -1/P is itself a real number.
+TEST_F(Region, TinyPIsDrawnLikeAnyOther) {
+    const Real80 least = smallest_p_with_a_reciprocal();
+    const Real80 ps[] = {5e-2467L, 4e-2467L, 1e-2500L, -1e-2500L, 1e-4000L, -1e-4000L, -1e-4900L,
+                         std::numeric_limits<Real80>::min(), 1e-4932L, least, -least};
+    for (Real80 p : ps) {
+        SCOPED_TRACE(std::to_string(static_cast<double>(std::log10(std::fabs(p)))));
+        try {
+            classify(p);
+        } catch (const RunError& e) {
+            ADD_FAILURE() << "run-time error " << e.code;
+            continue;
+        }
+        EXPECT_EQ(region.case_title, 4);
+        EXPECT_EQ(region.interval_count, 2);
+        EXPECT_EQ(region.part_count, 1);
+        EXPECT_EQ(region.re_min[1], -2);
+        EXPECT_EQ(region.re_max[1], 0);
+        EXPECT_EQ(region.re_min[2], -1 / p);
+        // The far end -1/P + 2 + ... is -1/P within its rounding.
+        EXPECT_EQ(region.re_max[2], region.re_min[2]);
+        EXPECT_EQ(fixed(region.im_max), "1.0000000");
+        EXPECT_EQ(region.plot_window.x_min, -2.125L);
+        EXPECT_EQ(region.plot_window.x_max, 0.1328125L);
+        EXPECT_EQ(region.plot_window.y_min, -2);
+        EXPECT_EQ(region.plot_window.y_max, 2);
+        EXPECT_EQ(point_y(-1), 1);
+        EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), 0);
+    }
+}
+
+// The far root of P x^2 + x + 2 = 0 over the whole range, across the size of
+// 0.5/P from which its square is formed scaled: the residual stays at the
+// rounding of the terms P x^2 and x, each of the size of 1/P.
+TEST_F(Region, OuterRootOverEveryMagnitude) {
+    for (int k : {4, 20, 1000, 7990, 7999, 8000, 8001, 8002, 8100, 12000, 16000, 16382, 16383}) {
+        for (Real80 m : {1.0L, 1.5L, 1.9999999999L}) {
+            for (Real80 sign : {1.0L, -1.0L}) {
+                const Real80 p = sign * std::ldexp(m, -k);
+                SCOPED_TRACE(std::to_string(static_cast<double>(p * std::ldexp(1.0L, k))) + " * 2^-" + std::to_string(k));
+                if (p > 0) {
+                    const Real80 x = -outer_root(p);
+                    const Real80 px = p * x;
+                    const Real80 residual = px * x + x + 2;
+                    EXPECT_LE(std::fabs(residual), std::fabs(x) * 0x1p-62L);
+                    EXPECT_LE(x, -4);
+                } else {
+                    // The near root of the negative case: -4 / (1 + sqrt(1 - 8P)).
+                    const Real80 x = -outer_root(p);
+                    const Real80 near = -4 / (1 + std::sqrt(1 - 8 * p));
+                    EXPECT_LE(std::fabs(x - near), 3 * std::fabs(near) * 0x1p-63L) << static_cast<double>(x);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), 0);
 }
 
 int run_error_of(Real80 p) {
@@ -330,11 +401,15 @@ int run_error_of(Real80 p) {
 }
 
 TEST_F(Region, FloatingPointFaultsAreRunTimeErrors) {
-    // 0.5/P overflows when squared.
-    EXPECT_EQ(run_error_of(1e-3000L), rt_fp_overflow);
-    EXPECT_EQ(run_error_of(-1e-3000L), rt_fp_overflow);
+    // -1/P, a figure of the panel, is itself out of range below the
+    // smallest P that has a reciprocal.
+    const Real80 least = smallest_p_with_a_reciprocal();
+    const Real80 tiniest = std::numeric_limits<Real80>::denorm_min();
+    for (Real80 p : {std::nextafter(least, 0.0L), -std::nextafter(least, 0.0L), tiniest, -tiniest}) {
+        EXPECT_EQ(run_error_of(p), rt_fp_overflow) << static_cast<double>(std::log10(std::fabs(p)));
+    }
     try {
-        outer_root(1e-3000L);
+        outer_root(tiniest);
         ADD_FAILURE() << "no run-time error";
     } catch (const RunError& e) {
         EXPECT_EQ(e.code, rt_fp_overflow);

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -181,6 +182,59 @@ TEST_F(Report, RangesTextSharesTheExponentFormOfAnInterval) {
     EXPECT_NE(wide.find("Im_max  = 0.0002828\n"), std::string::npos) << wide;
 }
 
+TEST_F(Report, RangesTextOfATinyP) {
+    // The square of 0.5/P is out of range for these; the figures are not.
+    struct Case {
+        Real80 p;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1e-2500L,
+         "OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA   P = a*v =  1.000E-2500\n"
+         "CZESC OBSZARU BLIZSZA  (0,0)\n"
+         "Re_min1 = -2.0000000\n"
+         "Re_max1 =  0.0000000\n"
+         "Re_min2 = -1.000E+2500\n"
+         "Re_max2 = -1.000E+2500\n"
+         "Im_max  = 1.0000000\n"},
+        {1e-4000L,
+         "OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA   P = a*v =  1.000E-4000\n"
+         "CZESC OBSZARU BLIZSZA  (0,0)\n"
+         "Re_min1 = -2.0000000\n"
+         "Re_max1 =  0.0000000\n"
+         "Re_min2 = -1.000E+4000\n"
+         "Re_max2 = -1.000E+4000\n"
+         "Im_max  = 1.0000000\n"},
+        {-1e-4900L,
+         "OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA   P = a*v = -1.000E-4900\n"
+         "CZESC OBSZARU BLIZSZA  (0,0)\n"
+         "Re_min1 = -2.0000000\n"
+         "Re_max1 =  0.0000000\n"
+         "Re_min2 =  1.000E+4900\n"
+         "Re_max2 =  1.000E+4900\n"
+         "Im_max  = 1.0000000\n"},
+        // A subnormal P.
+        {3e-4932L,
+         "OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA   P = a*v =  3.000E-4932\n"
+         "CZESC OBSZARU BLIZSZA  (0,0)\n"
+         "Re_min1 = -2.0000000\n"
+         "Re_max1 =  0.0000000\n"
+         "Re_min2 = -3.333E+4931\n"
+         "Re_max2 = -3.333E+4931\n"
+         "Im_max  = 1.0000000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text;
+        try {
+            text = ranges_text(c.p);
+        } catch (const RunError& e) {
+            ADD_FAILURE() << "run-time error " << e.code;
+        }
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 TEST_F(Report, RangesJsonIsValidAndComplete) {
     struct Expect {
         Real80 p;
@@ -192,6 +246,7 @@ TEST_F(Report, RangesJsonIsValidAndComplete) {
     const Expect expects[] = {
         {0.6L, "A", true, 1, 1},  {0.3L, "A", false, 1, 1}, {0.125L, "B", false, 2, 2}, {0.01L, "B", false, 1, 2},
         {0.0L, "C", false, 1, 1}, {-0.1L, "D", false, 2, 2}, {-1e-12L, "D", false, 1, 2}, {1e9L, "A", true, 1, 1},
+        {1e-2500L, "B", false, 1, 2}, {-1e-4900L, "D", false, 1, 2}, {3e-4932L, "B", false, 1, 2},
     };
     for (const Expect& e : expects) {
         SCOPED_TRACE(static_cast<double>(e.p));
@@ -334,7 +389,8 @@ TEST_F(Report, BulgesFollowTheBranchOrderOfTheScreen) {
 
 TEST_F(Report, ARunTimeErrorReachesTheCaller) {
     try {
-        ranges_json(1e-3000L);
+        // -1/P is out of range: the panel cannot show it.
+        ranges_json(std::numeric_limits<Real80>::denorm_min());
         ADD_FAILURE();
     } catch (const RunError& e) {
         EXPECT_EQ(e.code, rt_fp_overflow);
