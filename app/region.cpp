@@ -110,13 +110,12 @@ Real80 quadratic_plus_two(Real80 p, Real80 x) {
 Real80 ordinate_over(const RegionState& r, Real80 x, bool at_end) {
     if (at_end && r.wide_region) return r.cross_height;
     const Real80 p = r.param_p;
-    const Real80 two_p = r.two_p, two_p_squared = r.two_p_squared, four_p_minus_one = r.four_p_minus_one;
     const Real80 w = (p * x + 1) * x;
     Real80 w_plus_2 = w + 2;
     if (std::fabs(w_plus_2) < 0.001L) w_plus_2 = quadratic_plus_two(p, x);
-    const Real80 a = two_p - 1;
-    const Real80 beta = a - two_p * w;
-    const Real80 delta = a * a - (two_p * four_p_minus_one) * (w + w);
+    const Real80 a = r.two_p - 1;
+    const Real80 beta = a - r.two_p * w;
+    const Real80 delta = a * a - (r.two_p * r.four_p_minus_one) * (w + w);
     const Real80 c2 = (w + w) * w_plus_2;
     Real80 u;
     if (delta >= 0) {
@@ -128,17 +127,17 @@ Real80 ordinate_over(const RegionState& r, Real80 x, bool at_end) {
                 // u = c2 / den is negative beyond the tolerance when c2 is,
                 // measured against the size of its terms (den > 0).
                 const Real80 size = 2 * (std::fabs(p * x) + 1) * std::fabs(x) * (std::fabs(w) + 2);
-                u = c2 < -1e-10L * size ? den / two_p_squared : c2 / den;
+                u = c2 < -1e-10L * size ? den / r.two_p_squared : c2 / den;
             } else {
                 u = 0;
             }
         } else if (beta >= 0) {
-            u = (beta + s) / two_p_squared;  // B + r, both terms positive
+            u = (beta + s) / r.two_p_squared;  // B + r, both terms positive
         } else {
             u = c2 / (beta - s);  // B + r, as C / (B - r)
         }
     } else {
-        u = beta / two_p_squared;
+        u = beta / r.two_p_squared;
     }
     return u > 0 ? std::sqrt(u) : 0;
 }

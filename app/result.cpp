@@ -124,9 +124,8 @@ void draw_result_screen() {
     draw_plot_frame(frame_placement, region.plot_window, plot_colours, plot_view, "Re ", " Im");
     plot_view.clip = true;
 
-    // 11. The boundary, part by part; the viewport goes back to the whole
-    // screen after each part.
-    checked_index(region.part_count, 2);
+    // 11. The boundary, part by part (boundary_arcs checks the part count);
+    // the viewport goes back to the whole screen after each part.
     const BoundaryArcs arcs = boundary_arcs(region);
     for (const BoundaryArc* a = arcs.begin(); a != arcs.end(); ++a) {
         const BoundaryCurve curve{&region, a->selectors};

@@ -19,6 +19,9 @@ BENCHMARK_CAPTURE(BM_classify_region, wide_0_6, 0.6L);
 BENCHMARK_CAPTURE(BM_classify_region, connected_0_3, 0.3L);
 BENCHMARK_CAPTURE(BM_classify_region, two_parts_0_1, 0.1L);
 BENCHMARK_CAPTURE(BM_classify_region, tiny_1e_12, 1e-12L);
+// Below about 5e-2467 the far root is formed scaled.
+BENCHMARK_CAPTURE(BM_classify_region, tiny_1e_4000, 1e-4000L);
+BENCHMARK_CAPTURE(BM_classify_region, tiny_negative_1e_4900, -1e-4900L);
 
 // One arc of 101 samples as the tracer takes them.
 void BM_boundary_arc(benchmark::State& state, Real80 p, int16_t mode) {
