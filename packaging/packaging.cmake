@@ -1,10 +1,12 @@
 # Install layout and the Debian package.
 #
-#   lib/obravik/          the program, OBRAVIK.HLP and the driver files, together
-#                         (installed by the top CMakeLists.txt)
+#   lib/obravik/          the program, its loadable modules, OBRAVIK.HLP and the
+#                         driver files, together (installed by the top CMakeLists.txt)
 #   bin/obravik           a launcher that runs lib/obravik/obravik
 #   share/man/man1/       the manual page
 #   share/applications/   the desktop entry of the window
+#   share/icons/hicolor/  its icon
+#   share/doc/obravik/    copyright and changelog
 #
 # `cpack -G DEB` in the build directory builds the Debian package.
 
@@ -15,26 +17,105 @@ file(RELATIVE_PATH OBRAVIK_LAUNCHER_RELATIVE
 configure_file(${CMAKE_CURRENT_LIST_DIR}/obravik.sh.in ${CMAKE_BINARY_DIR}/packaging/obravik @ONLY)
 install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/obravik DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page, compressed as Debian keeps them.
-find_program(OBRAVIK_GZIP gzip)
-if(OBRAVIK_GZIP)
-  add_custom_command(
-    OUTPUT ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz
-    COMMAND ${OBRAVIK_GZIP} -9nc ${CMAKE_CURRENT_LIST_DIR}/obravik.1 > ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz
-    DEPENDS ${CMAKE_CURRENT_LIST_DIR}/obravik.1
-    VERBATIM)
-  add_custom_target(obravik_man ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/obravik.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/obravik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# ---------------------------------------------------------------- maintainer
+# The package's maintainer: OBRAVIK_MAINTAINER, else DEBEMAIL (and DEBFULLNAME)
+# as Debian's tools read them, else the git identity of the source tree.
+set(OBRAVIK_MAINTAINER "" CACHE STRING
+  "Maintainer of the Debian package, as 'Full Name <address>' (default: DEBFULLNAME and DEBEMAIL, else git's user.name and user.email)")
+set(obravik_contact_regex "^[^<>@]*[^<>@ ] <[^<>@ ]+@[^<>@ ]+\\.[^<>@ .]+>$")
 
-# Debian package.
-set(CPACK_PACKAGE_NAME obravik)
+function(obravik_maintainer out)
+  if(OBRAVIK_MAINTAINER)
+    if(NOT OBRAVIK_MAINTAINER MATCHES "${obravik_contact_regex}")
+      message(FATAL_ERROR "OBRAVIK_MAINTAINER is '${OBRAVIK_MAINTAINER}'; it must read "
+                          "'Full Name <name@mail.domain>'")
+    endif()
+    set(${out} "${OBRAVIK_MAINTAINER}" PARENT_SCOPE)
+    return()
+  endif()
+  set(candidates)
+  if("$ENV{DEBEMAIL}" MATCHES "${obravik_contact_regex}")
+    list(APPEND candidates "$ENV{DEBEMAIL}")
+  elseif(DEFINED ENV{DEBFULLNAME} AND DEFINED ENV{DEBEMAIL})
+    list(APPEND candidates "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
+  endif()
+  find_program(OBRAVIK_GIT git)
+  if(OBRAVIK_GIT)
+    execute_process(COMMAND ${OBRAVIK_GIT} -C ${CMAKE_SOURCE_DIR} config user.name
+                    OUTPUT_VARIABLE name OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    execute_process(COMMAND ${OBRAVIK_GIT} -C ${CMAKE_SOURCE_DIR} config user.email
+                    OUTPUT_VARIABLE mail OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(name AND mail)
+      list(APPEND candidates "${name} <${mail}>")
+    endif()
+  endif()
+  foreach(c IN LISTS candidates)
+    if(c MATCHES "${obravik_contact_regex}")
+      set(${out} "${c}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+obravik_maintainer(OBRAVIK_PACKAGE_MAINTAINER)
+if(NOT OBRAVIK_PACKAGE_MAINTAINER)
+  message(STATUS "No maintainer for the Debian package: configure with "
+                 "-DOBRAVIK_MAINTAINER=\"Full Name <address>\" (or set DEBEMAIL) before cpack")
+endif()
+
+# ---------------------------------------------------------------- documents
+# Debian keeps manual pages and changelogs compressed with gzip -9n.
+find_program(OBRAVIK_GZIP gzip REQUIRED)
+function(obravik_gzip source target)
+  add_custom_command(
+    OUTPUT ${target}
+    COMMAND ${OBRAVIK_GZIP} -9nc ${source} > ${target}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+
+obravik_gzip(${CMAKE_CURRENT_LIST_DIR}/obravik.1 ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The changelog names the maintainer who builds the package; its newest entry
+# must be this version.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/changelog obravik_changelog_head LIMIT_COUNT 1)
+if(obravik_changelog_head MATCHES "^obravik \\(([^)]+)\\)")
+  set(OBRAVIK_CHANGELOG_VERSION ${CMAKE_MATCH_1})
+else()
+  set(OBRAVIK_CHANGELOG_VERSION "")
+endif()
+if(NOT OBRAVIK_CHANGELOG_VERSION STREQUAL PROJECT_VERSION)
+  message(WARNING "packaging/changelog has no entry for version ${PROJECT_VERSION} "
+                  "(its newest is '${OBRAVIK_CHANGELOG_VERSION}'); the Debian package is refused until it has")
+endif()
+set(OBRAVIK_MAINTAINER_FOR_CHANGELOG "${OBRAVIK_PACKAGE_MAINTAINER}")
+if(NOT OBRAVIK_MAINTAINER_FOR_CHANGELOG)
+  set(OBRAVIK_MAINTAINER_FOR_CHANGELOG "unknown <unknown@unknown.unknown>")
+endif()
+file(READ ${CMAKE_CURRENT_LIST_DIR}/changelog obravik_changelog)
+string(REPLACE "@OBRAVIK_MAINTAINER@" "${OBRAVIK_MAINTAINER_FOR_CHANGELOG}" obravik_changelog "${obravik_changelog}")
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog CONTENT "${obravik_changelog}" @ONLY)
+obravik_gzip(${CMAKE_BINARY_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+
+add_custom_target(obravik_documents ALL
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# ---------------------------------------------------------------- desktop
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/obravik.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/obravik.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/obravik-48.png RENAME obravik.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps)
+
+# ---------------------------------------------------------------- Debian package
+set(CPACK_PACKAGE_NAME ${OBRAVIK_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "OBRAVIK")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "OBRAVIK maintainers <obravik@localhost>")
+set(CPACK_PACKAGE_CONTACT "${OBRAVIK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "stability regions of two-stage explicit Runge-Kutta methods")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -44,13 +125,30 @@ parameter P that you enter, lists its stable real intervals and largest
 ordinate, and prints the picture on a dot-matrix printer.  It runs in a
 window (SDL2), in a terminal, or headless for scripts; its screens are in
 Polish.")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "OBRAVIK maintainers <obravik@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${OBRAVIK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps reads every ELF file of the package, the modules too, so the
+# window's and the terminal pictures' libraries are dependencies.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${OBRAVIK_PACKAGE_PREFIX})
 set(CPACK_GENERATOR DEB)
 set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
+# Checked when cpack runs (packaging/cpack_checks.cmake).
+set(CPACK_OBRAVIK_CHANGELOG_VERSION "${OBRAVIK_CHANGELOG_VERSION}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
 include(CPack)
+
+# ---------------------------------------------------------------- test
+# Builds the package, runs lintian on it and runs the program from it
+# (skipped where lintian or dpkg-dev is missing; label "package").
+if(OBRAVIK_TESTS)
+  enable_testing()
+  add_test(NAME package
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-package.sh ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND}
+            "${OBRAVIK_PACKAGE_MAINTAINER}")
+  set_tests_properties(package PROPERTIES LABELS package SKIP_RETURN_CODE 77 TIMEOUT 600)
+endif()

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <system_error>
@@ -9,41 +10,79 @@
 
 #include "platform/dos.h"
 
-#ifndef OBRAVIK_MODULE_DIR
-#define OBRAVIK_MODULE_DIR ""
+// The installed module directories, separated by ':' (the install prefix's
+// and the Debian package's, when they differ), and the package that carries
+// the modules.
+#ifndef OBRAVIK_MODULE_DIRS
+#define OBRAVIK_MODULE_DIRS ""
 #endif
+#ifndef OBRAVIK_PACKAGE
+#define OBRAVIK_PACKAGE "obravik"
+#endif
+
+namespace {
+
+std::vector<std::filesystem::path> installed_module_dirs() {
+    std::vector<std::filesystem::path> dirs;
+    std::string list = OBRAVIK_MODULE_DIRS;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t colon = list.find(':', start);
+        std::string d = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!d.empty()) dirs.emplace_back(d);
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return dirs;
+}
+
+// dlopen's reason names a library that is not installed.
+bool names_a_missing_library(const std::string& why) {
+    return why.find("cannot open shared object file") != std::string::npos;
+}
+
+}  // namespace
 
 void* open_module(const std::string& name, const std::string& package, std::string& error) {
     static std::map<std::string, void*> opened;
     if (auto it = opened.find(name); it != opened.end()) return it->second;
     const std::string file = "obravik-" + name + ".so";
-    std::vector<std::filesystem::path> places;
+    std::vector<std::filesystem::path> dirs;
     std::string self = program_path();
-    if (!self.empty()) places.push_back(std::filesystem::path(self).parent_path() / file);
-    if (*OBRAVIK_MODULE_DIR) places.push_back(std::filesystem::path(OBRAVIK_MODULE_DIR) / file);
-    std::string failure;
-    for (const auto& p : places) {
+    if (!self.empty()) dirs.push_back(std::filesystem::path(self).parent_path());
+    for (auto& d : installed_module_dirs())
+        if (std::find(dirs.begin(), dirs.end(), d) == dirs.end()) dirs.push_back(d);
+    for (const auto& dir : dirs) {
+        const std::filesystem::path p = dir / file;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(p, ec)) continue;
         if (void* h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL)) {
             opened[name] = h;
             return h;
         }
-        const char* why = dlerror();
-        failure = why ? why : "cannot load";
-        break;
+        const char* reason = dlerror();
+        std::string why = reason ? reason : "it cannot load";
+        if (names_a_missing_library(why))
+            error = "the module " + p.string() + " needs a library that is not installed (" + why +
+                    "); install the Debian package " + package;
+        else
+            error = "the module " + p.string() + " cannot load (" + why + "); reinstall the Debian package " +
+                    OBRAVIK_PACKAGE;
+        return nullptr;
     }
-    if (failure.empty())
-        error = "the module " + file + " is not installed (looked beside the program" +
-                std::string(*OBRAVIK_MODULE_DIR ? " and in " OBRAVIK_MODULE_DIR : "") + ")";
-    else
-        error = "the module " + file + " cannot load (" + failure + "); install the Debian package " + package;
+    std::string looked;
+    for (std::size_t i = 0; i < dirs.size(); ++i)
+        looked += (i == 0 ? "" : i + 1 == dirs.size() ? " and " : ", ") + dirs[i].string();
+    error = "the module " + file + " is not installed (looked in " + (looked.empty() ? "no directory" : looked) +
+            "); install the Debian package " OBRAVIK_PACKAGE ", which carries it";
     return nullptr;
 }
 
 void* module_symbol(void* module, const char* symbol, std::string& error) {
     dlerror();
     void* f = module ? dlsym(module, symbol) : nullptr;
-    if (!f) error = std::string("a module lacks its entry point ") + symbol;
+    if (!f)
+        error = std::string("a module lacks its entry point ") + symbol +
+                " (it is from another version of the program); reinstall the Debian package " OBRAVIK_PACKAGE;
     return f;
 }

@@ -6,10 +6,11 @@
 #include <string>
 
 // Opens the module NAME (the file obravik-NAME.so) from the directory of
-// the running program, then from the installed module directory.  nullptr
-// with a one-line message in error when it is missing or cannot load (a
-// library it needs is not installed: the message names the Debian package
-// given as package).  A module stays open until the process ends.
+// the running program, then from the installed module directories.  nullptr
+// with a one-line message in error when it is missing (the message names the
+// Debian package that carries the modules) or cannot load (a library it needs
+// is not installed: the message names the Debian package given as package).
+// A module stays open until the process ends.
 void* open_module(const std::string& name, const std::string& package, std::string& error);
 
 // The address of symbol in an open module; nullptr with a message in error.

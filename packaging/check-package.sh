@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree, checks it with
+# lintian and dpkg, unpacks it into a scratch root and runs the program from
+# there: the launcher, a batch task, the window under Xvfb (where it is
+# installed) and the message of a missing module.
+#   check-package.sh BUILD_DIR CPACK [MAINTAINER]
+# Exit status 77 (skipped) where lintian, dpkg-deb or a maintainer is missing.
+set -uo pipefail
+build=$1
+cpack=$2
+maintainer=${3:-}
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; status=1; }
+for tool in lintian dpkg-deb dpkg-shlibdeps file; do
+  command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh --tests installs it)"
+done
+[ -n "$maintainer" ] || skip "no maintainer configured (-DOBRAVIK_MAINTAINER or DEBEMAIL)"
+
+status=0
+work=$(mktemp -d "$build/package-test.XXXXXX")
+cleanup() {
+  [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
+  [ -n "${window:-}" ] && kill "$window" 2>/dev/null
+  if [ "$status" -eq 0 ]; then rm -rf "$work"; else echo "(kept $work)"; fi
+}
+trap cleanup EXIT
+
+# ---------------------------------------------------------------- build
+if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log"
+  fail "cpack could not build the package"
+  exit 1
+fi
+deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
+[ -f "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no .deb"; exit 1; }
+echo "package: $deb"
+
+# ---------------------------------------------------------------- control fields
+dpkg-deb -f "$deb"
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer is '$(field Maintainer)', not '$maintainer'"
+depends=$(field Depends)
+expect_dep() { case ", $depends" in *", $1 "* | *", $1," | *", $1") ;; *) fail "Depends lacks $1 (needed by $2)";; esac; }
+expect_dep libc6 obravik
+expect_dep libpng16-16 obravik
+contents=$(dpkg-deb -c "$deb")
+for m in "$build"/obravik-*.so; do
+  [ -e "$m" ] || continue
+  name=$(basename "$m")
+  grep -q "/usr/lib/obravik/$name\$" <<<"$contents" || fail "the package lacks $name"
+  case $name in
+    obravik-sdl.so) expect_dep libsdl2-2.0-0 "$name" ;;
+    obravik-sixel.so) expect_dep libsixel1 "$name" ;;
+    obravik-chafa.so) expect_dep libchafa0 "$name" ;;
+  esac
+done
+for f in usr/bin/obravik usr/lib/obravik/obravik usr/lib/obravik/OBRAVIK.HLP usr/lib/obravik/EGAVGA.BGI \
+         usr/share/man/man1/obravik.1.gz usr/share/applications/obravik.desktop \
+         usr/share/icons/hicolor/scalable/apps/obravik.svg usr/share/icons/hicolor/48x48/apps/obravik.png \
+         usr/share/doc/obravik/copyright usr/share/doc/obravik/changelog.gz; do
+  grep -q " \./$f\$" <<<"$contents" || fail "the package lacks /$f"
+done
+
+# ---------------------------------------------------------------- lintian
+# lintian complains about running as root; the package is only read.
+lintian --fail-on error --display-level '>=warning' "$deb" >"$work/lintian.log" 2>&1
+lintian_status=$?
+grep -v "running with root privileges" "$work/lintian.log"
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
+grep -q "^E: " "$work/lintian.log" && fail "lintian reports errors"
+
+# ---------------------------------------------------------------- unpacked and run
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+for elf in "$root"/usr/lib/obravik/obravik "$root"/usr/lib/obravik/obravik-*.so; do
+  [ -e "$elf" ] || continue
+  file "$elf" | grep -q ", stripped" || fail "$(basename "$elf") is not stripped"
+done
+export ASAN_OPTIONS=detect_leaks=0
+cd "$work"
+version=$("$root/usr/bin/obravik" --version 2>&1) || fail "obravik --version failed: $version"
+[[ "$version" == "obravik "[0-9]* ]] || fail "obravik --version says '$version'"
+ln -s "$root/usr/bin/obravik" "$work/obravik-link"
+"$work/obravik-link" --plot 0.3 --png "$work/p.png" >"$work/plot.log" 2>&1 || { cat "$work/plot.log"; fail "--plot through a link to the launcher failed"; }
+[ "$(head -c 8 "$work/p.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "--plot wrote no PNG"
+ranges=$("$root/usr/bin/obravik" --ranges 0.3 2>&1) || fail "--ranges failed: $ranges"
+
+# The window, from the unpacked package's own module.
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$work/display")
+  SDL_AUDIODRIVER=dummy "$root/usr/bin/obravik" --host sdl >"$work/window.log" 2>&1 &
+  window=$!
+  shown=no
+  for _ in $(seq 100); do
+    if xdotool search --name OBRAVIK >/dev/null 2>&1; then shown=yes; break; fi
+    kill -0 "$window" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ "$shown" = yes ] || { cat "$work/window.log"; fail "the installed program opened no window"; }
+  kill "$window" 2>/dev/null
+  wait "$window" 2>/dev/null
+  window=
+else
+  echo "(Xvfb or xdotool missing: the window is not tried)"
+fi
+
+# Without its window module the program says which package carries it.
+if [ -e "$root/usr/lib/obravik/obravik-sdl.so" ] && [ ! -e /usr/lib/obravik/obravik-sdl.so ] &&
+   [ ! -e /usr/local/lib/obravik/obravik-sdl.so ]; then
+  rm "$root/usr/lib/obravik/obravik-sdl.so"
+  DISPLAY=:99 "$root/usr/bin/obravik" --host sdl >"$work/missing.log" 2>&1
+  code=$?
+  [ "$code" -eq 2 ] || fail "without obravik-sdl.so --host sdl ended with $code"
+  grep -q "obravik-sdl.so is not installed.*install the Debian package obravik" "$work/missing.log" ||
+    fail "without obravik-sdl.so: $(cat "$work/missing.log")"
+fi
+
+[ "$status" -eq 0 ] && echo "package checks passed"
+exit "$status"
