@@ -45,9 +45,10 @@ inline RunResult run_binary(const std::string& binary, const std::vector<std::st
         dup2(n, 0);
         dup2(o, 1);
         dup2(e, 2);
-        for (const auto& kv : env_extra) putenv(const_cast<char*>(kv.c_str()));
+        // No window unless the test names a display.
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");
+        for (const auto& kv : env_extra) putenv(const_cast<char*>(kv.c_str()));
         std::vector<char*> argv;
         std::string bin = binary;
         argv.push_back(bin.data());

@@ -1,0 +1,191 @@
+// The program without its loadable modules, as a machine without SDL2 or the
+// picture libraries, or a damaged install, has it: the window says which
+// package to install, the terminal and the batch tasks work without them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The installed module directories the program falls back to: a module
+// there would stand in for the missing one.
+bool installed_module(const std::string& file) {
+    std::string list = OBRAVIK_MODULE_DIRS;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t colon = list.find(':', start);
+        std::string d = list.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+        if (!d.empty() && fs::exists(fs::path(d) / file)) return true;
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    return false;
+}
+
+fs::path built_module(const std::string& name) {
+    return fs::path(OBRAVIK_BINARY).parent_path() / ("obravik-" + name + ".so");
+}
+
+// A copy of the program with its help and driver files and none of its modules.
+fs::path bare_copy(const fs::path& dir) {
+    fs::path bin = dir / "lib" / "obravik";
+    fs::create_directories(bin);
+    fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
+    for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR)) fs::copy_file(e.path(), bin / e.path().filename());
+    return bin / "obravik";
+}
+
+std::string run_shell(const std::string& cmd, int* status = nullptr) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    int st = pclose(p);
+    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return out;
+}
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+template <class F>
+bool poll_until(F ok, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < until) {
+        if (ok()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ok();
+}
+
+}  // namespace
+
+// --host sdl where the window module is missing, damaged or from another
+// program: status 2 and one line that says what is wrong and what to install.
+TEST(Modules, AWindowThatCannotLoadNamesThePackageToInstall) {
+    if (installed_module("obravik-sdl.so")) GTEST_SKIP() << "an installed window module stands in for the missing one";
+    struct Case {
+        const char* what;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"missing", {"obravik-sdl.so is not installed", "looked in ", "install the Debian package obravik"}},
+        {"damaged", {"obravik-sdl.so cannot load (", "reinstall the Debian package obravik"}},
+        {"foreign", {"lacks its entry point obravik_sdl_host", "reinstall the Debian package obravik"}},
+        {"without SDL2",
+         {"needs a library that is not installed", "libSDL2-2.0.so.9", "install the Debian package libsdl2-2.0-0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path d = fresh_dir(std::string("modules-window-") + std::to_string(&c - cases));
+        fs::path program = bare_copy(d);
+        fs::path module = program.parent_path() / "obravik-sdl.so";
+        if (std::string(c.what) == "damaged") {
+            std::ofstream(module) << "not a shared object\n";
+        } else if (std::string(c.what) == "foreign") {
+            // A real module, but one without the window's entry point.
+            if (!fs::exists(built_module("chafa"))) continue;
+            fs::copy_file(built_module("chafa"), module);
+        } else if (std::string(c.what) == "without SDL2") {
+            // The window module as a machine without SDL2 has it: the library it
+            // needs (renamed in its dynamic section) is nowhere.
+            if (!fs::exists(built_module("sdl"))) continue;
+            std::string bytes = slurp(built_module("sdl"));
+            std::size_t at = bytes.find("libSDL2-2.0.so.0");
+            ASSERT_NE(at, std::string::npos);
+            bytes[at + 15] = '9';
+            std::ofstream(module, std::ios::binary) << bytes;
+        }
+        // A display is named, so the program gets as far as the module.
+        RunResult r = run_binary(program.string(), {"--host", "sdl"}, d, {"DISPLAY=:99", "ASAN_OPTIONS=detect_leaks=0"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("obravik: cannot open a window: ", 0), 0u) << r.err;
+        for (const auto& e : c.expected) EXPECT_NE(r.err.find(e), std::string::npos) << e << "\n" << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// The batch tasks need no module at all.
+TEST(Modules, BatchTasksRunWithoutAnyModule) {
+    fs::path d = fresh_dir("modules-batch");
+    fs::path program = bare_copy(d);
+    RunResult plot = run_binary(program.string(), {"--plot", "0.3", "--png", "p.png"}, d);
+    EXPECT_EQ(plot.status, 0) << plot.err;
+    EXPECT_EQ(slurp(d / "p.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    RunResult ranges = run_binary(program.string(), {"--ranges", "0.3"}, d);
+    EXPECT_EQ(ranges.status, 0) << ranges.err;
+    EXPECT_NE(ranges.out.find("Re_min"), std::string::npos) << ranges.out;
+}
+
+// The terminal host without the sixel and symbol modules: the result screen
+// is reached and left again, whatever picture protocol is asked for, and no
+// loader error reaches the screen.
+TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
+    if (run_shell("command -v tmux >/dev/null 2>&1; echo $?") != "0\n") GTEST_SKIP() << "tmux is not installed";
+    if (installed_module("obravik-sixel.so") || installed_module("obravik-chafa.so"))
+        GTEST_SKIP() << "installed picture modules stand in for the missing ones";
+    for (const char* graphics : {"", "sixel", "symbols"}) {
+        SCOPED_TRACE(std::string("OBRAVIK_TERMINAL_GRAPHICS=") + graphics);
+        fs::path d = fresh_dir(std::string("modules-terminal-") + (*graphics ? graphics : "default"));
+        fs::path program = bare_copy(d);
+        std::string socket = "obravik-modules-" + std::to_string(getpid());
+        {
+            std::ofstream s(d / "run.sh");
+            s << "#!/bin/sh\ncd " << quote(d.string()) << "\n"
+              << "env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= OBRAVIK_TERMINAL_GRAPHICS="
+              << graphics << " " << quote(program.string()) << " --host terminal 2>err.txt\n"
+              << "echo $? > status\nsleep 60\n";
+        }
+        fs::permissions(d / "run.sh", fs::perms::owner_all);
+        auto tmux = [&](const std::string& args) { return run_shell("tmux -L " + socket + " " + args + " 2>/dev/null"); };
+        auto screen = [&] { return tmux("capture-pane -p"); };
+        auto wait_for = [&](const std::string& text) {
+            bool ok = poll_until([&] { return screen().find(text) != std::string::npos; }, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // until the program waits for a key
+            return ok;
+        };
+        tmux("-f /dev/null new-session -d -x 80 -y 25 " + quote((d / "run.sh").string()));
+        EXPECT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+        tmux("send-keys Enter");
+        EXPECT_TRUE(wait_for("Informacje")) << screen();
+        tmux("send-keys S");
+        EXPECT_TRUE(wait_for("Podaj wartosc parametru")) << screen();
+        tmux("send-keys -H 08");  // Ctrl+Backspace blanks the field
+        tmux("send-keys -l 0.3");
+        tmux("send-keys Enter");
+        EXPECT_TRUE(poll_until([&] { return screen().find("Podaj") == std::string::npos; }, 10)) << screen();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::string result = screen();
+        EXPECT_EQ(result.find("module"), std::string::npos) << result;
+        EXPECT_EQ(result.find(".so"), std::string::npos) << result;
+        tmux("send-keys Escape");
+        EXPECT_TRUE(wait_for("Informacje")) << screen();
+        tmux("send-keys Escape");
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        tmux("send-keys T");
+        EXPECT_TRUE(poll_until([&] { return fs::exists(d / "status") && fs::file_size(d / "status") > 0; }, 10))
+            << screen();
+        EXPECT_EQ(slurp(d / "status"), "0\n") << screen();
+        EXPECT_EQ(slurp(d / "err.txt"), "");
+        tmux("kill-server");
+    }
+}
