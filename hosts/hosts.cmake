@@ -13,8 +13,9 @@ set(obravik_generated_dir ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${obravik_generated_dir})
 set(OBRAVIK_MODULES)
 
-# The shared part calls nothing of the platform (it reads the machine's
-# screen only), so the modules can carry their own copy of it.
+# The shared part is whole in the executable and exported from it, as the
+# platform is; the modules use that one copy (a second copy inside a module
+# would be a second definition of the same globals).
 obravik_layer(obravik_hosts_shared hosts/shared)
 set_target_properties(obravik_hosts_shared PROPERTIES POSITION_INDEPENDENT_CODE ON)
 obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
@@ -82,7 +83,7 @@ if(SDL2_FOUND)
   add_library(obravik_host_sdl STATIC $<TARGET_OBJECTS:obravik_host_sdl_objects>)
   target_link_libraries(obravik_host_sdl PUBLIC obravik_host_sdl_objects obravik_hosts_shared obravik_platform)
   obravik_module(sdl SOURCES ${obravik_hosts_dir}/sdl/module.cpp $<TARGET_OBJECTS:obravik_host_sdl_objects>
-                 LIBS PkgConfig::SDL2 PkgConfig::PNG obravik_hosts_shared)
+                 LIBS PkgConfig::SDL2 PkgConfig::PNG)
 else()
   message(STATUS "SDL2 not found: the window host is not built")
 endif()
