@@ -67,8 +67,7 @@ done
 lintian --fail-on error --display-level '>=warning' "$deb" >"$work/lintian.log" 2>&1
 lintian_status=$?
 grep -v "running with root privileges" "$work/lintian.log"
-[ "$lintian_status" -eq 0 ] || fail "lintian reports errors"
-grep -q "^E: " "$work/lintian.log" && fail "lintian reports errors"
+if [ "$lintian_status" -ne 0 ] || grep -q "^E: " "$work/lintian.log"; then fail "lintian reports errors"; fi
 
 # ---------------------------------------------------------------- unpacked and run
 root=$work/root
@@ -77,6 +76,9 @@ for elf in "$root"/usr/lib/obravik/obravik "$root"/usr/lib/obravik/obravik-*.so;
   [ -e "$elf" ] || continue
   file "$elf" | grep -q ", stripped" || fail "$(basename "$elf") is not stripped"
 done
+grep -qx "Icon=obravik" "$root/usr/share/applications/obravik.desktop" || fail "the desktop entry names no icon"
+zcat "$root/usr/share/doc/obravik/changelog.gz" | head -n 1 | grep -q "^obravik ($(field Version))" ||
+  fail "the changelog's newest entry is not version $(field Version)"
 export ASAN_OPTIONS=detect_leaks=0
 cd "$work"
 version=$("$root/usr/bin/obravik" --version 2>&1) || fail "obravik --version failed: $version"
