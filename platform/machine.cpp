@@ -1,7 +1,6 @@
 #include "platform/machine.h"
 
 #include "platform/host.h"
-#include "platform/printer.h"
 
 const std::array<uint32_t, 16> pc_colours = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
