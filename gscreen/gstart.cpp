@@ -1,8 +1,6 @@
 // Graphics start-up for the result screen.
 #include "gscreen/gstart.h"
 
-#include <sys/stat.h>
-
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "twindows/exitproc.h"
@@ -21,19 +19,6 @@ int16_t bar_fill_colour = 7;
 std::vector<uint8_t> key_bar_image;
 std::vector<uint8_t> dialog_image;
 
-namespace {
-
-bool is_file(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string with_slash(const std::string& dir) {
-    return dir.empty() || dir.back() == '/' ? dir : dir + "/";
-}
-
-}  // namespace
-
 void init_gscreen() {
     first_graphics_start = true;
     screen_viewport = nullptr;
@@ -49,17 +34,6 @@ void init_gscreen() {
     dialog_image.clear();
 }
 
-std::string driver_file_name(int driver) {
-    switch (driver) {
-    case CGA: case MCGA: return "CGA.BGI";
-    case EGA: case EGA64: case EGAMONO: case VGA: return "EGAVGA.BGI";
-    case HERCMONO: return "HERC.BGI";
-    case ATT400: return "ATT.BGI";
-    case PC3270: return "PC3270.BGI";
-    default: return "";
-    }
-}
-
 std::string find_driver_dir(const std::string& file_name) {
     // The current directory first, then the directories of PATH.
     std::string hit = fsearch(file_name, get_env("PATH"));
@@ -71,9 +45,9 @@ std::string find_driver_dir(const std::string& file_name) {
     // Not found: the fallback directory.  An installed program keeps its
     // driver files beside itself, so when the fallback directory does not
     // hold the file either, the program's own directory is used when it does.
-    if (!file_name.empty() && !is_file(with_slash(driver_fallback_dir) + file_name)) {
+    if (!file_name.empty() && !is_regular_file(join_path(driver_fallback_dir, file_name))) {
         std::string beside = path_beside_program(file_name);
-        if (is_file(beside)) {
+        if (is_regular_file(beside)) {
             std::string dir, name, ext;
             fsplit(beside, dir, name, ext);
             return dir;

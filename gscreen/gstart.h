@@ -31,7 +31,5 @@ void init_gscreen();
 void start_graphics();
 void set_graph_background(int16_t colour);
 
-// The driver file for a driver code ("" for none), and the directory in
-// which start_graphics looks for it (ending in "/").
-std::string driver_file_name(int driver);
+// The directory in which start_graphics looks for a driver file (ending in "/").
 std::string find_driver_dir(const std::string& file_name);

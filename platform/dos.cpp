@@ -45,11 +45,6 @@ enum IoCode : int {
     io_bad_number = 106,
 };
 
-bool is_regular_file(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool is_directory(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -118,6 +113,16 @@ std::string get_env(const std::string& name) {
 
 // ---------------------------------------------------------------- paths
 
+bool is_regular_file(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string join_path(const std::string& dir, const std::string& name) {
+    if (dir.empty() || dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
 std::string fsearch(const std::string& name, const std::string& dir_list) {
     if (name.empty()) return "";
     if (is_regular_file(name)) return name;
@@ -129,7 +134,7 @@ std::string fsearch(const std::string& name, const std::string& dir_list) {
         std::string dir = dir_list.substr(start, end - start);
         start = end + 1;
         if (dir.empty()) continue;  // the current directory was tried first
-        std::string candidate = dir.back() == '/' ? dir + name : dir + "/" + name;
+        std::string candidate = join_path(dir, name);
         if (is_regular_file(candidate)) return candidate;
     }
     return "";

@@ -18,6 +18,8 @@ std::string get_env(const std::string& name);
 std::string fsearch(const std::string& name, const std::string& dir_list);  // "" when not found
 std::string fexpand(const std::string& path);
 void fsplit(const std::string& path, std::string& dir, std::string& name, std::string& ext);  // dir ends in "/"
+bool is_regular_file(const std::string& path);
+std::string join_path(const std::string& dir, const std::string& name);  // one "/" between, none after ""
 
 // Text files with result codes: every operation sets the result that
 // ioresult() returns (and clears) — 0 success, else a run-time I/O code.

@@ -79,6 +79,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/dos.h"
 #include "platform/machine.h"
 
 namespace {
@@ -120,17 +121,6 @@ bool adapter_shows(Adapter a, int driver) {
     case Adapter::none: return false;
     }
     return false;
-}
-
-std::string driver_file_name(int driver) {
-    switch (driver) {
-    case CGA: case MCGA: return "CGA.BGI";
-    case EGA: case EGA64: case EGAMONO: case VGA: return "EGAVGA.BGI";
-    case HERCMONO: return "HERC.BGI";
-    case ATT400: return "ATT.BGI";
-    case PC3270: return "PC3270.BGI";
-    default: return "";
-    }
 }
 
 const char driver_signature[] = "OBRAVIK graphics driver 1";
@@ -342,12 +332,6 @@ int load_driver_file(const std::string& path, std::vector<int>& drivers, std::ve
     return grOk;
 }
 
-std::string join_dir(const std::string& dir, const std::string& name) {
-    if (dir.empty()) return name;
-    if (dir.back() == '/') return dir + name;
-    return dir + "/" + name;
-}
-
 // Draws one text at the absolute box corner (left, top) in the current text style.
 void draw_text_abs(long long left, long long top, const std::string& text) {
     const GraphicsState& g = gs();
@@ -384,6 +368,17 @@ void draw_text_abs(long long left, long long top, const std::string& text) {
 
 }  // namespace
 
+std::string driver_file_name(int driver) {
+    switch (driver) {
+    case CGA: case MCGA: return "CGA.BGI";
+    case EGA: case EGA64: case EGAMONO: case VGA: return "EGAVGA.BGI";
+    case HERCMONO: return "HERC.BGI";
+    case ATT400: return "ATT.BGI";
+    case PC3270: return "PC3270.BGI";
+    default: return "";
+    }
+}
+
 // ---------------------------------------------------------------- set-up
 
 void detectgraph(int& driver, int& mode) {
@@ -417,7 +412,7 @@ void initgraph(int& driver, int& mode, const std::string& driver_dir) {
     }
     std::vector<int> drivers;
     std::vector<ModeInfo> modes;
-    int r = load_driver_file(join_dir(driver_dir, file), drivers, modes);
+    int r = load_driver_file(join_path(driver_dir, file), drivers, modes);
     if (r == grOk && std::find(drivers.begin(), drivers.end(), d) == drivers.end()) r = grInvalidDriver;
     if (r != grOk) {
         failed_file = file;

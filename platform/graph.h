@@ -44,6 +44,7 @@ struct textsettingstype { uint16_t font, direction, charsize, horiz, vert; };
 // Set-up
 void detectgraph(int& driver, int& mode);
 void initgraph(int& driver, int& mode, const std::string& driver_dir);
+std::string driver_file_name(int driver);  // the driver file of a driver code, "" for none
 int graphresult();                       // last result; reading it resets it to grOk
 std::string grapherrormsg(int code);
 void setgraphmode(int mode);

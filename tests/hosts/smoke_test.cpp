@@ -51,12 +51,6 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-bool program_has_hosts() {
-    static int known = -1;
-    if (known < 0) known = run(quote(OBRAVIK_BINARY) + " --help 2>&1").find("--host") != std::string::npos;
-    return known == 1;
-}
-
 std::string read_file(const fs::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::stringstream s;
@@ -108,7 +102,6 @@ class TerminalSmoke : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!have("tmux")) GTEST_SKIP() << "tmux is not installed";
-        if (!program_has_hosts()) GTEST_SKIP() << "the program has no --host option yet";
         dir_ = fresh_dir("tmux");
         socket_ = "obravik-test-" + std::to_string(getpid());
         std::ofstream s(dir_ / "run.sh");
@@ -282,7 +275,6 @@ int differing_blocks(const Rgb& a, const Rgb& b, int gx, int gy, double tol, std
 TEST(WindowSmoke, ScreensKeysScreenshotAndToneLengths) {
     for (const char* tool : {"xvfb-run", "xdotool", "import", "convert", "identify"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
-    if (!program_has_hosts()) GTEST_SKIP() << "the program has no --host option yet";
     fs::path dir = fresh_dir("xvfb");
     ASSERT_TRUE(headless_snapshots(dir));
 

@@ -105,6 +105,25 @@ TEST_F(Dos, FsplitTable) {
     }
 }
 
+TEST_F(Dos, JoinPathAndRegularFile) {
+    struct Case { const char* dir; const char* name; const char* joined; };
+    const Case cases[] = {
+        {"/opt/obravik", "EGAVGA.BGI", "/opt/obravik/EGAVGA.BGI"},
+        {"/opt/obravik/", "EGAVGA.BGI", "/opt/obravik/EGAVGA.BGI"},
+        {"", "EGAVGA.BGI", "EGAVGA.BGI"},
+        {"/", "x", "/x"},
+        {"rel", "", "rel/"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(join_path(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
+
+    put(dir_ / "file.txt", "x");
+    EXPECT_TRUE(is_regular_file((dir_ / "file.txt").string()));
+    EXPECT_FALSE(is_regular_file(dir_.string()));
+    EXPECT_FALSE(is_regular_file((dir_ / "missing").string()));
+    EXPECT_FALSE(is_regular_file(""));
+    EXPECT_FALSE(is_regular_file("/dev/null"));
+}
+
 TEST_F(Dos, ProgramPathAndArguments) {
     std::string self = program_path();
     ASSERT_FALSE(self.empty());
