@@ -85,7 +85,7 @@ void print_screen_area(int16_t x_max, int16_t y_max) {
 }
 
 void print_graphics_screen() {
-    vports_message(vports_ready, 0);
+    vports_message(vports_ready, vports_not_initialized);
     setviewport(0, 0, max_x, max_y, true);
     print_screen_area(max_x, max_y);
     activate_viewport();

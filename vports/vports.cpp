@@ -17,7 +17,7 @@
 #include "twindows/exitproc.h"
 #include "twindows/twindows.h"
 #include "vports/print_margin.h"
-
+#include "vports/vports_testing.h"
 
 bool vports_ready = false;
 int16_t graph_driver = 0, graph_mode = 0;
@@ -37,20 +37,17 @@ int32_t viewports_memory = 0;
 int32_t request_size = 0;       // the allocation in progress, for the hook
 bool fail_next_allocation = false;
 
-const char* const message_texts[] = {
-    "VPorts not initialized (use init_VPorts)",
-    "Error in call of  open_viewport",
-    "An attempt to use a closed viewport",
-    "Invalid scale/axis parameters",
-    "",
-    "Incompatible parameters of load_viewport",
-    "An attempt to call init_VPorts twice",
-    "Viewport memory exceeds 128 KB",
-    "Temporary viewports must be closed first",
-    " Memory overflow or fragmentation",
-    "Invalid graphic print mode",
-    "Invalid page number of a documentation volume",
-};
+// The texts of the codes this program raises; a negative code is the graphics
+// library's.
+const char* message_text(int16_t code) {
+    switch (code) {
+    case vports_not_initialized: return "VPorts not initialized (use init_VPorts)";
+    case vports_started_twice: return "An attempt to call init_VPorts twice";
+    case vports_memory_exceeded: return "Viewport memory exceeds 128 KB";
+    case vports_out_of_memory: return " Memory overflow or fragmentation";
+    default: return "";
+    }
+}
 
 int32_t to32(long v) {
     return static_cast<int32_t>(std::clamp<long>(v, std::numeric_limits<int32_t>::min(),
@@ -117,7 +114,7 @@ void init_vports_module() {
 void vports_fail_next_allocation() { fail_next_allocation = true; }
 
 void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir) {
-    vports_message(!vports_ready, 6);
+    vports_message(!vports_ready, vports_started_twice);
     graph_driver = driver;
     graph_mode = mode;
     int d = graph_driver, m = graph_mode;
@@ -138,14 +135,14 @@ void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir) {
 }
 
 void open_screen_viewport(ViewportRecord*& vp) {
-    vports_message(vports_ready, 0);
+    vports_message(vports_ready, vports_not_initialized);
     reset_screen_state();
 
     ViewportRecord* rec;
     {
         FailureHook hook;
         rec = allocate_record();
-        if (!rec) vports_message(false, 9);
+        if (!rec) vports_message(false, vports_out_of_memory);
         // One viewport at a time: a record still held is given back.
         delete current_viewport;
         current_viewport = rec;
@@ -161,7 +158,7 @@ void open_screen_viewport(ViewportRecord*& vp) {
         unsigned lower = imagesize(0, split + 1, max_x, max_y);
         rec->upper_size = static_cast<uint16_t>(upper);
         rec->lower_size = static_cast<uint16_t>(lower);
-        if (upper == 0 || lower == 0) vports_message(false, 7);
+        if (upper == 0 || lower == 0) vports_message(false, vports_memory_exceeded);
 
         rec->background = static_cast<uint16_t>(getbkcolor());
         rec->colour = static_cast<uint16_t>(getcolor());
@@ -192,7 +189,7 @@ void open_screen_viewport(ViewportRecord*& vp) {
 }
 
 void close_VPorts() {
-    vports_message(vports_ready, 0);
+    vports_message(vports_ready, vports_not_initialized);
     delete current_viewport;
     current_viewport = nullptr;
     reset_screen_state();
@@ -226,10 +223,9 @@ void vports_message(bool ok, int16_t code) {
         std_writeln();
         std_writeln(grapherrormsg(code));
     } else {
-        const char* text = code < static_cast<int16_t>(std::size(message_texts)) ? message_texts[code] : "";
-        std_writeln(std::string("VPorts message:- ") + " " + text);
+        std_writeln(std::string("VPorts message:- ") + " " + message_text(code));
     }
-    if (code == 9) {
+    if (code == vports_out_of_memory) {
         std_writeln("Number of opened viewports: " + std::to_string(open_count));
         std_writeln("Heap memory used .........: " + std::to_string(viewports_memory));
         std_writeln("Extra memory needed ......: " + std::to_string(failed_request));

@@ -31,10 +31,16 @@ void close_VPorts();
 void activate_viewport();
 void get_viewport_colours(ViewportColours& c);
 void set_viewport_colours(const ViewportColours& c);
+// Nothing when ok; else reports the code (a negative one is the graphics
+// library's result) on the standard output and ends the program.
 void vports_message(bool ok, int16_t code);
+enum VportsMessage : int16_t {
+    vports_not_initialized = 0,
+    vports_started_twice = 6,
+    vports_memory_exceeded = 7,
+    vports_out_of_memory = 9,
+};
 int16_t viewport_count();
 int32_t viewport_memory();
 // Module start-up (not ready, standard colours).
 void init_vports_module();
-// Tests: the next allocation of the module fails as if the heap were full.
-void vports_fail_next_allocation();

@@ -16,6 +16,7 @@
 #include "twindows/twindows.h"
 #include "vports/gprint.h"
 #include "vports/vports.h"
+#include "vports/vports_testing.h"
 
 namespace {
 
