@@ -2,7 +2,6 @@
 
 #include <locale.h>
 
-#include <cfenv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "entry/help.h"
+#include "platform/decimal.h"
 #include "platform/crt.h"
 #include "twindows/keys.h"
 #include "twindows/legend.h"
@@ -19,65 +19,6 @@ bool insert_mode = true;
 std::string overflow_text;
 
 namespace {
-
-// The decimal digits of a magnitude cut (not rounded) after the given
-// places, by printf in the round-toward-zero mode: "123.4567" or "1.2345e+02".
-std::string truncated_digits(Real80 magnitude, int places, char conversion) {
-    const char format[] = {'%', '.', '*', 'L', conversion, '\0'};
-    int saved = std::fegetround();
-    std::fesetround(FE_TOWARDZERO);
-    int n = std::snprintf(nullptr, 0, format, places, magnitude);
-    std::vector<char> buf(static_cast<std::size_t>(n > 0 ? n : 0) + 1);
-    std::snprintf(buf.data(), buf.size(), format, places, magnitude);
-    std::fesetround(saved);
-    return std::string(buf.data());
-}
-
-// Rounds a digit text (digits with at most one point) half away from zero at
-// its last digit, which is removed: "0.1235" -> "0.124", "9.995" -> "10.00".
-std::string round_last_digit(std::string s) {
-    bool up = s.back() >= '5';
-    s.pop_back();
-    if (!up) return s;
-    int i = static_cast<int>(s.size()) - 1;
-    for (; i >= 0; --i) {
-        if (s[i] == '.') continue;
-        if (s[i] == '9') {
-            s[i] = '0';
-        } else {
-            ++s[i];
-            break;
-        }
-    }
-    if (i < 0) s.insert(s.begin(), '1');
-    return s;
-}
-
-std::string fixed_text(Real80 value, int decimals) {
-    bool negative = value < 0;
-    std::string digits = round_last_digit(truncated_digits(std::fabs(value), decimals + 1, 'f'));
-    if (decimals == 0 && !digits.empty() && digits.back() == '.') digits.pop_back();
-    return (negative ? "-" : "") + digits;
-}
-
-std::string exponent_text(Real80 value, int significant) {
-    bool negative = value < 0;
-    // One digit more than shown, cut, then rounded half away from zero.
-    std::string t = truncated_digits(std::fabs(value), significant, 'e');
-    std::size_t e = t.find('e');
-    std::string mantissa = round_last_digit(t.substr(0, e));
-    long exponent = std::strtol(t.c_str() + e + 1, nullptr, 10);
-    if (mantissa.size() > 1 && mantissa[1] != '.') {  // 9.99.. rounded up to 10.0..
-        // "10.000" -> "1.0000" -> keep the digit count
-        mantissa = std::string("1.") + std::string(static_cast<std::size_t>(significant - 1), '0');
-        ++exponent;
-    }
-    if (value == 0) exponent = 0;
-    char expo[32];
-    std::snprintf(expo, sizeof expo, "E%c%04ld", exponent < 0 ? '-' : '+',
-                  exponent < 0 ? -exponent : exponent);
-    return std::string(negative ? "-" : " ") + mantissa + expo;
-}
 
 uint8_t& cell_char(int16_t x, int16_t y) {
     long offset = (static_cast<long>(y) - 1) * 160 + (static_cast<long>(x) - 1) * 2;
@@ -141,11 +82,11 @@ void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& te
             if (std::fabs(value) >= std::pow(10.0L, static_cast<Real80>(width) + 1))
                 fits = false;
             else
-                text = fixed_text(value, decimals);
+                text = decimal_fixed_text(value, decimals);
         } else {
             int significant = width > 10 ? width - 8 : 2;
             if (significant > 18) significant = 18;
-            text = exponent_text(value, significant);
+            text = decimal_exponent_text(value, significant);
         }
         if (fits && text.size() < width) text.insert(0, width - text.size(), ' ');
         if (fits && text.size() > width) fits = false;
