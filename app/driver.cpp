@@ -25,7 +25,7 @@ constexpr uint32_t fields(unsigned f0, unsigned f1, unsigned f2, unsigned f3, un
 void start_cycle() {
     for (;;) {
         // Entry of P.
-        show_key_legend(17);
+        show_key_legend(legend_entry);
         set_cursor_visible(true);
         set_help_topics(0, 6, 0);
         begin_form(40, 5, " Podaj wartosc parametru  P = a*v ", "");

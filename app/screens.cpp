@@ -91,10 +91,10 @@ void main_menu(const std::string& title, int16_t count, std::span<const std::str
         set_cursor_visible(false);
         restore_on_close = false;
         set_help_topics(count, 1, 1);
-        show_key_legend(8);
+        show_key_legend(legend_menu);
         run_menu(40, 5, "Oferta programu " + name, "", items, count, menu_choice, menu_colours, menu_choice);
         if (menu_choice != 0) break;
-        show_key_legend(5);
+        show_key_legend(legend_enter_choose);
         if (ask_yes_no(" Czy koniec pracy programu " + name + "? ", 18, true) == 1) {
             menu_choice = count;
             break;

@@ -168,7 +168,7 @@ int exit_handler(int c) {
             draw_box(m, "Poinformuj o tym bledzie autorow systemu.", alert_colours, 3, 78, 2, 5);
         else
             draw_box(m, "", alert_colours, 10, 70, 21, 23);
-        show_key_legend(13);
+        show_key_legend(legend_any_key);
         read_key();
         restore_all_screens();
         normvideo();

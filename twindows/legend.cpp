@@ -26,12 +26,12 @@ struct Legend {
 };
 
 constexpr Legend legends[] = {
-    {5, "Enter - wybor", 34, {{34, 5}}, 1},
-    {8, "Esc - powrot     Enter - wybor     F1 - informacja", 15, {{15, 3}, {32, 5}, {50, 2}}, 3},
-    {10, "Esc - powrot", 35, {{35, 3}}, 1},
-    {13, "nacisnij dowolny klawisz", 28, {{28, 24}}, 1},
-    {14, "Space - powrot", 33, {{33, 5}}, 1},
-    {17, "Esc, Enter - zatwierdzenie       F1 - informacja", 17, {{17, 10}, {50, 2}}, 2},
+    {legend_enter_choose, "Enter - wybor", 34, {{34, 5}}, 1},
+    {legend_menu, "Esc - powrot     Enter - wybor     F1 - informacja", 15, {{15, 3}, {32, 5}, {50, 2}}, 3},
+    {legend_esc_back, "Esc - powrot", 35, {{35, 3}}, 1},
+    {legend_any_key, "nacisnij dowolny klawisz", 28, {{28, 24}}, 1},
+    {legend_space_back, "Space - powrot", 33, {{33, 5}}, 1},
+    {legend_entry, "Esc, Enter - zatwierdzenie       F1 - informacja", 17, {{17, 10}, {50, 2}}, 2},
 };
 
 constexpr int16_t legend_row = 25;
@@ -76,14 +76,14 @@ void hide_message() {
 
 void message_wait_esc(const std::string& text) {
     show_message(text);
-    show_key_legend(10);
+    show_key_legend(legend_esc_back);
     wait_for_esc();
     hide_message();
 }
 
 void message_wait_space(const std::string& text) {
     show_message(text);
-    show_key_legend(14);
+    show_key_legend(legend_space_back);
     empty_type_ahead();
     // Single key bytes: the second code of an extended key counts too.
     while (readkey() != 32) {

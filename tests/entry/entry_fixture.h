@@ -106,7 +106,7 @@ class EntryTest : public ::testing::Test {
         for (auto& t : help_topic) t = 0;
         help_file_path.clear();
         overflow_text.clear();
-        show_key_legend(17);  // as the program does before its first field: sets legend_highlight
+        show_key_legend(legend_entry);  // as the program does before its first field: sets legend_highlight
     }
 
     void SetUp() override { start(); }
