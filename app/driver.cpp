@@ -31,7 +31,7 @@ void start_cycle() {
         begin_form(40, 5, " Podaj wartosc parametru  P = a*v ", "");
         add_real_field("                 P                ", current_region.param_p, 16, 6);
         bool changed = false;
-        run_form(changed, entry_colours);
+        run_form(changed, screen_state.entry_colours);
 
         current_region = classify_region(current_region.param_p);
         start_graphics();
@@ -39,7 +39,7 @@ void start_cycle() {
 
         for (;;) {
             read_key();
-            uint8_t k = upcase_key(key_code);
+            uint8_t k = upcase_key(keys_state.key_code);
             if (k == 'N') break;
             if (k == 'D') print_result_screen();
             if (k == 27) {
@@ -54,7 +54,7 @@ void start_cycle() {
 }  // namespace
 
 void set_result_colours() {
-    if (is_mono) {
+    if (screen_state.is_mono) {
         plot_colours = fields(0, 7, 7, 7, 1, 0, 0, 0);
         title_fill = 0;
         axis_band_colour = 0;
@@ -71,12 +71,12 @@ void print_result_screen() {
         printer_failure_dialog(" AWARIA DRUKARKI ? ");
         return;
     }
-    if (!is_mono) {
+    if (!screen_state.is_mono) {
         draw_result_titles(headline_x, headline_y, headline_dy, 0);
         graph_text_box(esc_box_x, esc_box_y, "Esc - KONIEC DRUKU ", 0, 1, 15, 0, 15, 1);
     }
     print_if_ready();
-    if (!is_mono) {
+    if (!screen_state.is_mono) {
         draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
         graph_text_box(esc_box_x, esc_box_y, "Esc - koniec obl.  ", 0, 1, 0, 7, 7, 1);
     }
@@ -84,12 +84,12 @@ void print_result_screen() {
 
 void run_program() {
     show_title_screen(title_screen_colours);
-    draw_box("", "", title_colours, 21, 60, 16, 20);
-    int16_t attr = is_mono ? 15 : 31;
+    draw_box("", "", screen_state.title_colours, 21, 60, 16, 20);
+    int16_t attr = screen_state.is_mono ? 15 : 31;
     centred_text_line(17, attr, "KRESLENIE BRZEGU");
     centred_text_line(18, attr, "OBSZARU STABILNOSCI ABSOLUTNEJ");
     centred_text_line(19, attr, "METOD RUNGEGO-KUTTY");
-    draw_box("PROGRAM OBRAVIK", "", title_colours, 30, 52, 21, 23);
+    draw_box("PROGRAM OBRAVIK", "", screen_state.title_colours, 30, 52, 21, 23);
     confirm_start();
     help_file_path = path_beside_program("OBRAVIK.HLP");
     set_result_colours();

@@ -7,5 +7,5 @@ void run_program();
 // The reaction to "D" on the result screen.
 void print_result_screen();
 // The colour settings of the plot, the headline boxes and the bands, by the
-// colour look (is_mono); the driver applies them once at start.
+// colour look (screen_state.is_mono); the driver applies them once at start.
 void set_result_colours();

@@ -45,7 +45,7 @@ constexpr BoxColours colour_word(unsigned f0, unsigned f1, unsigned f2, unsigned
 
 void init_screens() {
     title_screen_colours =
-        is_mono ? colour_word(7, 15, 7, 15, 7, 0, 0, 0) : colour_word(7, 14, 14, 2, 3, 0, 6, 6);
+        screen_state.is_mono ? colour_word(7, 15, 7, 15, 7, 0, 0, 0) : colour_word(7, 14, 14, 2, 3, 0, 6, 6);
     menu_choice = 1;
 }
 
@@ -92,7 +92,7 @@ void main_menu(const std::string& title, int16_t count, std::span<const std::str
         restore_on_close = false;
         set_help_topics(count, 1, 1);
         show_key_legend(legend_menu);
-        run_menu(40, 5, "Oferta programu " + name, "", items, count, menu_choice, menu_colours, menu_choice);
+        run_menu(40, 5, "Oferta programu " + name, "", items, count, menu_choice, screen_state.menu_colours, menu_choice);
         if (menu_choice != 0) break;
         show_key_legend(legend_enter_choose);
         if (ask_yes_no(" Czy koniec pracy programu " + name + "? ", 18, true) == 1) {

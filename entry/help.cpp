@@ -106,9 +106,9 @@ bool read_volume(int volume, std::vector<std::string>& lines) {
 }
 
 void legend_colours() {
-    if (is_mono) {
-        textcolor(normal_background);
-        textbackground(normal_foreground);
+    if (screen_state.is_mono) {
+        textcolor(screen_state.normal_background);
+        textbackground(screen_state.normal_foreground);
     } else {
         textcolor(0);
         textbackground(7);
@@ -124,13 +124,13 @@ void help_legend(const std::string& text, std::initializer_list<std::pair<int, i
     uint8_t x = 0;
     write_centred(text, 25, x);
     for (auto [offset, count] : spans)
-        paint_attributes(static_cast<int16_t>(x + offset), 25, count, legend_highlight);
+        paint_attributes(static_cast<int16_t>(x + offset), 25, count, legend_state.legend_highlight);
 }
 
 void draw_lines(const std::vector<std::string>& lines, std::size_t first, std::size_t count) {
     int16_t h = static_cast<int16_t>(count / 2);
     int16_t k = static_cast<int16_t>(count - h);
-    draw_box("", "", help_colours, 9, 72, static_cast<int16_t>(12 - k), static_cast<int16_t>(13 + h));
+    draw_box("", "", screen_state.help_colours, 9, 72, static_cast<int16_t>(12 - k), static_cast<int16_t>(13 + h));
     for (std::size_t i = 1; i <= count; ++i)
         write_at(11, static_cast<int16_t>(12 - k + i), lines[first + i - 1]);
 }
@@ -206,7 +206,7 @@ void show_help(uint8_t topic) {
         return;
     }
 
-    bool was_visible = cursor_visible == 1;
+    bool was_visible = screen_state.cursor_visible == 1;
     set_cursor_visible(false);
     legend_colours();
 
@@ -248,7 +248,7 @@ void show_help(uint8_t topic) {
         restore_screen();
     }
 
-    textbackground(normal_background);
-    textcolor(normal_foreground);
+    textbackground(screen_state.normal_background);
+    textcolor(screen_state.normal_foreground);
     set_cursor_visible(was_visible);
 }

@@ -45,7 +45,7 @@ std::string find_driver_dir(const std::string& file_name) {
     // Not found: the fallback directory.  An installed program keeps its
     // driver files beside itself, so when the fallback directory does not
     // hold the file either, the program's own directory is used when it does.
-    if (!file_name.empty() && !is_regular_file(join_path(driver_fallback_dir, file_name))) {
+    if (!file_name.empty() && !is_regular_file(join_path(exit_state.driver_fallback_dir, file_name))) {
         std::string beside = path_beside_program(file_name);
         if (is_regular_file(beside)) {
             std::string dir, name, ext;
@@ -53,7 +53,7 @@ std::string find_driver_dir(const std::string& file_name) {
             return dir;
         }
     }
-    return driver_fallback_dir;
+    return exit_state.driver_fallback_dir;
 }
 
 void set_graph_background(int16_t colour) {
@@ -70,7 +70,7 @@ void start_graphics() {
     init_VPorts(0, 0, dir);
     set_graph_background(graph_background);
     open_screen_viewport(screen_viewport);
-    graphics_active = true;
+    exit_state.graphics_active = true;
     if (first_graphics_start) {
         screen_max_x = static_cast<int16_t>(getmaxx());
         screen_max_y = static_cast<int16_t>(getmaxy());
@@ -78,7 +78,7 @@ void start_graphics() {
         dialog_rows = 3;
         dialog_frame_colour = 15;
         bar_text_colour = 0;
-        if (is_mono) {
+        if (screen_state.is_mono) {
             dialog_text_size = 1;
             dialog_fill_colour = 0;
             bar_key_colour = 0;

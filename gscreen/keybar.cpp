@@ -109,7 +109,7 @@ void printer_failure_dialog(const std::string& message) {
     wait_for_esc();
     close_printer_dialog();
     moveto(x, y);
-    key_code = '.';
+    keys_state.key_code = '.';
 }
 
 void print_if_ready() {
@@ -117,5 +117,5 @@ void print_if_ready() {
         printer_failure_dialog(" AWARIA DRUKARKI ? ");
     else
         print_graphics_screen();
-    key_code = '.';
+    keys_state.key_code = '.';
 }

@@ -11,7 +11,7 @@ void show_key_bar();
 void remove_key_bar();
 void close_printer_dialog();
 // An alert box with the message (cut to 80 characters) over the plot; waits
-// for Esc, restores the screen; key_code becomes ".".
+// for Esc, restores the screen; keys_state.key_code becomes ".".
 void printer_failure_dialog(const std::string& message);
 // Prints the graphics screen when the printer is ready, else the dialog.
 void print_if_ready();

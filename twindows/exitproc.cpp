@@ -16,7 +16,7 @@
 #include "twindows/legend.h"
 #include "twindows/screen.h"
 
-bool graphics_active = false;
+ExitState exit_state;
 
 namespace {
 void (*graphics_closer)() = nullptr;
@@ -27,7 +27,6 @@ void close_graphics() {
 }  // namespace
 
 void set_graphics_closer(void (*close_graphics)()) { graphics_closer = close_graphics; }
-std::string driver_fallback_dir;
 
 namespace {
 
@@ -71,8 +70,8 @@ void runtime_report(int c, const char* what) {
 // text screen in the start attribute, the cursor shown.
 void minimal_restore() {
     if (machine().g.active) closegraph();
-    graphics_active = false;
-    textmode(video_mode);
+    exit_state.graphics_active = false;
+    textmode(screen_state.video_mode);
     normvideo();
     clrscr();
     set_cursor_visible(true);
@@ -83,7 +82,7 @@ void minimal_restore() {
 void init_exit_handling() {
     // The termination handler is exit_handler itself: main() hands it the
     // code of every run-time error that reaches it.
-    graphics_active = false;
+    exit_state.graphics_active = false;
     // The drivers' fallback directory: the program's directory with the
     // eleven characters before its final "/" taken away when it is longer
     // than that (a program kept in a ten-character subdirectory falls back
@@ -92,7 +91,7 @@ void init_exit_handling() {
     if (d.size() > 11) d = d.substr(0, d.size() - 12) + d.back();
     // Linux paths are longer than the PC's: the directory is kept whole so that
     // it still names a directory that exists.
-    driver_fallback_dir = d;
+    exit_state.driver_fallback_dir = d;
 }
 
 std::string path_beside_program(const std::string& name) {
@@ -112,18 +111,18 @@ int16_t printer_status() {
 }
 
 void leave_graphics() {
-    if (graphics_active) close_graphics();
+    if (exit_state.graphics_active) close_graphics();
     renew_saved_screen();
-    graphics_active = false;
+    exit_state.graphics_active = false;
 }
 
 void restore_text_screen_at_exit() {
-    if (graphics_active) {
+    if (exit_state.graphics_active) {
         close_graphics();
-        graphics_active = false;  // closed once, never twice
+        exit_state.graphics_active = false;  // closed once, never twice
     }
-    textmode(video_mode);
-    if (saved_screen_count > 0) restore_all_screens();
+    textmode(screen_state.video_mode);
+    if (screen_state.saved_screen_count > 0) restore_all_screens();
     set_cursor_visible(true);
     clrscr();
 }
@@ -141,8 +140,8 @@ void draw_backdrop() {
 void confirm_start() {
     do {
         read_key();
-    } while (key_code != 13 && key_code != 27);
-    if (key_code == 27) {
+    } while (keys_state.key_code != 13 && keys_state.key_code != 27);
+    if (keys_state.key_code == 27) {
         restore_text_screen_at_exit();
         program_exit(0);
     }
@@ -159,15 +158,15 @@ int exit_handler(int c) {
             return c;
         }
         const char* m = failure_text(c);
-        if (graphics_active) {
+        if (exit_state.graphics_active) {
             leave_graphics();
             restore_screen();  // the entry renewed above is not wanted any more
             set_cursor_visible(false);
         }
         if (c != rt_user_break)
-            draw_box(m, "Poinformuj o tym bledzie autorow systemu.", alert_colours, 3, 78, 2, 5);
+            draw_box(m, "Poinformuj o tym bledzie autorow systemu.", screen_state.alert_colours, 3, 78, 2, 5);
         else
-            draw_box(m, "", alert_colours, 10, 70, 21, 23);
+            draw_box(m, "", screen_state.alert_colours, 10, 70, 21, 23);
         show_key_legend(legend_any_key);
         read_key();
         restore_all_screens();

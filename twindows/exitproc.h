@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <string>
 
-extern bool graphics_active;
-extern std::string driver_fallback_dir;
+// State of the exit handling.
+struct ExitState {
+    bool graphics_active = false;     // the graphics screen is up
+    std::string driver_fallback_dir;  // graphics drivers when PATH has none, computed at start-up
+};
+extern ExitState exit_state;
 
 void init_exit_handling();
 // What closes the graphics screen when the program leaves it: the viewport

@@ -6,11 +6,7 @@
 
 #include "platform/crt.h"
 
-uint8_t key_code = 0;
-uint8_t window_key = 0;
-uint8_t window_key_scan = 0;
-uint16_t window_key_code = 0;
-bool sound_on = false;
+KeysState keys_state;
 
 namespace {
 
@@ -36,7 +32,7 @@ void beep(int16_t count) {
 }
 
 void warn_beep(uint8_t count) {
-    if (!sound_on || count == 0) return;
+    if (!keys_state.sound_on || count == 0) return;
     play_tones(count, 50, 30);
 }
 
@@ -47,9 +43,9 @@ void read_key() {
         uint8_t c = readkey();
         if (c == 0) {
             readkey();  // the second code of an extended key is not wanted here
-            key_code = 0;
+            keys_state.key_code = 0;
         } else {
-            key_code = upcase_key(c);
+            keys_state.key_code = upcase_key(c);
         }
     } while (keypressed());
 }
@@ -57,16 +53,16 @@ void read_key() {
 void wait_for_esc() {
     do {
         read_key();
-    } while (key_code != 27);
+    } while (keys_state.key_code != 27);
 }
 
 void read_key_code() {
     do {
         uint8_t c = readkey();
-        window_key_scan = 0;
-        if (c == 0) window_key_scan = readkey();
-        window_key = upcase_key(c);
-        window_key_code = static_cast<uint16_t>(window_key + 256 * window_key_scan);
+        keys_state.window_key_scan = 0;
+        if (c == 0) keys_state.window_key_scan = readkey();
+        keys_state.window_key = upcase_key(c);
+        keys_state.window_key_code = static_cast<uint16_t>(keys_state.window_key + 256 * keys_state.window_key_scan);
     } while (keypressed());
-    if (window_key_code == alt_g_code) sound_on = !sound_on;
+    if (keys_state.window_key_code == alt_g_code) keys_state.sound_on = !keys_state.sound_on;
 }

@@ -3,11 +3,15 @@
 
 #include <cstdint>
 
-extern uint8_t key_code;          // last key of read_key, upper-cased; 0 for an extended key
-extern uint8_t window_key;        // last key of read_key_code, upper-cased; 0 for an extended key
-extern uint8_t window_key_scan;   // second code of that key when extended, else 0
-extern uint16_t window_key_code;  // window_key + 256 * window_key_scan
-extern bool sound_on;             // warning beeps on (Alt+G toggles it through read_key_code)
+// State of the keyboard module.
+struct KeysState {
+    uint8_t key_code = 0;          // last key of read_key, upper-cased; 0 for an extended key
+    uint8_t window_key = 0;        // last key of read_key_code, upper-cased; 0 for an extended key
+    uint8_t window_key_scan = 0;   // second code of that key when extended, else 0
+    uint16_t window_key_code = 0;  // window_key + 256 * window_key_scan
+    bool sound_on = false;         // warning beeps on (Alt+G toggles it through read_key_code)
+};
+extern KeysState keys_state;
 
 inline constexpr int tone_table[2] = {586, 782};
 

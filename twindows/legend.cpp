@@ -8,8 +8,7 @@
 #include "twindows/keys.h"
 #include "twindows/screen.h"
 
-uint16_t legend_highlight = 0;
-bool message_hid_cursor = false;
+LegendState legend_state;
 
 namespace {
 
@@ -39,7 +38,7 @@ constexpr int16_t legend_row = 25;
 }  // namespace
 
 void show_key_legend(int16_t n) {
-    legend_highlight = is_mono ? 0x0F : 0x74;
+    legend_state.legend_highlight = screen_state.is_mono ? 0x0F : 0x74;
     textcolor(0);
     textbackground(7);
     gotoxy(1, legend_row);
@@ -48,30 +47,30 @@ void show_key_legend(int16_t n) {
         if (l.number != n) continue;
         write_at(l.column, legend_row, l.text);
         for (int i = 0; i < l.span_count; ++i)
-            paint_attributes(l.spans[i].column, legend_row, l.spans[i].cells, static_cast<int16_t>(legend_highlight));
+            paint_attributes(l.spans[i].column, legend_row, l.spans[i].cells, static_cast<int16_t>(legend_state.legend_highlight));
     }
     gotoxy(6, legend_row);
-    textcolor(normal_foreground);
-    textbackground(normal_background);
+    textcolor(screen_state.normal_foreground);
+    textbackground(screen_state.normal_background);
 }
 
 void show_message(const std::string& text) {
     std::string t = cut(text, 80);
-    if (cursor_visible == 1) {
-        message_hid_cursor = true;
+    if (screen_state.cursor_visible == 1) {
+        legend_state.message_hid_cursor = true;
         set_cursor_visible(false);
     } else {
-        message_hid_cursor = false;
+        legend_state.message_hid_cursor = false;
     }
     save_screen();
     // Half the width, halves rounded to the even neighbour.
     int16_t h = static_cast<int16_t>(std::nearbyint((static_cast<double>(t.size()) + 1) / 2));
-    draw_box(t, "", alert_colours, static_cast<int16_t>(40 - h), static_cast<int16_t>(40 + h), 21, 23);
+    draw_box(t, "", screen_state.alert_colours, static_cast<int16_t>(40 - h), static_cast<int16_t>(40 + h), 21, 23);
 }
 
 void hide_message() {
     restore_screen();
-    if (message_hid_cursor) set_cursor_visible(true);
+    if (legend_state.message_hid_cursor) set_cursor_visible(true);
 }
 
 void message_wait_esc(const std::string& text) {

@@ -4,8 +4,12 @@
 #include <cstdint>
 #include <string>
 
-extern uint16_t legend_highlight;
-extern bool message_hid_cursor;
+// State of the legend line and the message boxes.
+struct LegendState {
+    uint16_t legend_highlight = 0;    // attribute of the key names, set by every show_key_legend
+    bool message_hid_cursor = false;  // the message box shown hid a visible cursor
+};
+extern LegendState legend_state;
 
 // The legends of row 25, by their numbers.
 enum KeyLegend : int16_t {
@@ -18,7 +22,7 @@ enum KeyLegend : int16_t {
 };
 
 // Row 25 cleared to black on light grey, with legend n (none for another
-// number) and its key names in legend_highlight.
+// number) and its key names in legend_state.legend_highlight.
 void show_key_legend(int16_t n);
 void show_message(const std::string& text);
 void hide_message();

@@ -12,13 +12,7 @@
 #include "platform/runtime.h"
 #include "twindows/keys.h"
 
-uint16_t video_mode = 0;
-bool is_mono = false;
-std::string start_option;
-uint16_t cursor_visible = 0;
-int16_t saved_screen_count = 0;
-uint16_t normal_background = 0, normal_foreground = 15;
-BoxColours title_colours = 0, menu_colours = 0, entry_colours = 0, help_colours = 0, alert_colours = 0;
+ScreenState screen_state;
 
 // Top-left, top-right, bottom-left, bottom-right, right side, left side, top
 // line (and title separator), bottom line, right and left separator ends.
@@ -59,7 +53,7 @@ void drop_all_entries() {
         stack_top = s->below;
         delete s;
     }
-    saved_screen_count = 0;
+    screen_state.saved_screen_count = 0;
 }
 
 // Byte offset of cell (x, y); a cell outside the screen is a range error.
@@ -82,50 +76,50 @@ void put_char(int x, int y, uint8_t c) { write_at(ck16(x), ck16(y), std::string(
 }  // namespace
 
 void init_text_toolkit() {
-    video_mode = static_cast<uint16_t>(lastmode());
-    is_mono = video_mode == MONO;
-    start_option.clear();
+    screen_state.video_mode = static_cast<uint16_t>(lastmode());
+    screen_state.is_mono = screen_state.video_mode == MONO;
+    screen_state.start_option.clear();
     const auto& args = program_args();
     if (!args.empty()) {
-        start_option = cut(args[0], 4);
-        if (!is_mono && start_option.size() >= 2 && upcase_key(static_cast<uint8_t>(start_option[1])) == 'M')
-            is_mono = true;
+        screen_state.start_option = cut(args[0], 4);
+        if (!screen_state.is_mono && screen_state.start_option.size() >= 2 && upcase_key(static_cast<uint8_t>(screen_state.start_option[1])) == 'M')
+            screen_state.is_mono = true;
     }
-    if (is_mono) {
-        title_colours = 0x0007FFF7;
-        menu_colours = 0x0307F7F7;
-        help_colours = 0x70070000;
-        alert_colours = 0x0007F7F7;
+    if (screen_state.is_mono) {
+        screen_state.title_colours = 0x0007FFF7;
+        screen_state.menu_colours = 0x0307F7F7;
+        screen_state.help_colours = 0x70070000;
+        screen_state.alert_colours = 0x0007F7F7;
     } else {
-        title_colours = 0x1003FF67;
-        menu_colours = 0x73F11140;
-        help_colours = 0x10717777;
-        alert_colours = 0x40F4FFFF;
+        screen_state.title_colours = 0x1003FF67;
+        screen_state.menu_colours = 0x73F11140;
+        screen_state.help_colours = 0x10717777;
+        screen_state.alert_colours = 0x40F4FFFF;
     }
-    normal_background = 0;
-    normal_foreground = 15;
-    if (!is_mono) {
+    screen_state.normal_background = 0;
+    screen_state.normal_foreground = 15;
+    if (!screen_state.is_mono) {
         textcolor(15);
         textbackground(0);
     }
     set_checkbreak(true);
-    cursor_visible = 0;
+    screen_state.cursor_visible = 0;
     drop_all_entries();
-    entry_colours = menu_colours;
+    screen_state.entry_colours = screen_state.menu_colours;
 }
 
 void set_cursor_visible(bool visible) {
     if (!visible)
         bios_set_cursor_shape(0x20, 0);
-    else if (video_mode == MONO)
+    else if (screen_state.video_mode == MONO)
         bios_set_cursor_shape(12, 13);
     else
         bios_set_cursor_shape(6, 7);
-    cursor_visible = visible ? 1 : 0;
+    screen_state.cursor_visible = visible ? 1 : 0;
 }
 
 void save_screen() {
-    int16_t count = add16(saved_screen_count, 1);
+    int16_t count = add16(screen_state.saved_screen_count, 1);
     auto* s = new (std::nothrow) SavedScreen;
     if (!s) run_error(rt_heap_overflow, "save_screen");
     std::memcpy(s->image.data(), screen_memory(), screen_bytes);
@@ -136,7 +130,7 @@ void save_screen() {
     s->attribute = textattr();
     s->below = stack_top;
     stack_top = s;
-    saved_screen_count = count;
+    screen_state.saved_screen_count = count;
 }
 
 void restore_screen() {
@@ -148,7 +142,7 @@ void restore_screen() {
     set_textattr(s->attribute);
     stack_top = s->below;
     delete s;
-    --saved_screen_count;
+    --screen_state.saved_screen_count;
 }
 
 void restore_all_screens() {
@@ -273,7 +267,7 @@ int16_t ask_yes_no(const std::string& question, int16_t row, bool esc_disabled) 
     int16_t selection = 2;
 
     int16_t selected, plain, hot;
-    if (is_mono) {
+    if (screen_state.is_mono) {
         selected = 0x70;
         plain = 0x07;
         hot = 0x0F;
@@ -286,7 +280,7 @@ int16_t ask_yes_no(const std::string& question, int16_t row, bool esc_disabled) 
     int L = static_cast<int>(q.size());
     int16_t left = ck16((62 - L) / 2);
     int16_t right = ck16(left + L + 18);
-    draw_box("", "", alert_colours, left, right, row, ck16(row + 2));
+    draw_box("", "", screen_state.alert_colours, left, right, row, ck16(row + 2));
 
     int16_t line = ck16(row + 1);
     write_at(ck16(left + 2), line, q + "    Tak    Nie  ");

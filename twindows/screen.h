@@ -9,13 +9,17 @@ using BoxColours = uint32_t;  // eight 4-bit fields, field 0 lowest
 
 inline constexpr unsigned colour_field(uint32_t word, int field) { return (word >> (4 * field)) & 0xF; }
 
-extern uint16_t video_mode;
-extern bool is_mono;
-extern std::string start_option;
-extern uint16_t cursor_visible;
-extern int16_t saved_screen_count;
-extern uint16_t normal_background, normal_foreground;
-extern BoxColours title_colours, menu_colours, entry_colours, help_colours, alert_colours;
+// State of the text screen module.
+struct ScreenState {
+    uint16_t video_mode = 0;         // the console's text mode at start-up
+    bool is_mono = false;            // monochrome display, or the start option asks for it
+    std::string start_option;        // first argument, cut to 4 characters
+    uint16_t cursor_visible = 0;     // 1 while the cursor is shown
+    int16_t saved_screen_count = 0;  // entries on the screen stack
+    uint16_t normal_background = 0, normal_foreground = 15;
+    BoxColours title_colours = 0, menu_colours = 0, entry_colours = 0, help_colours = 0, alert_colours = 0;
+};
+extern ScreenState screen_state;
 
 extern const uint8_t frame_styles[7][10];
 

@@ -77,7 +77,7 @@ void print_screen_area(int16_t x_max, int16_t y_max) {
         if (print_status != 0) return;
         if (keypressed()) {
             read_key_code();
-            if (window_key == 27) print_cancelled = true;
+            if (keys_state.window_key == 27) print_cancelled = true;
         }
         if (print_cancelled) break;
     }

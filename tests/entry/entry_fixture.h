@@ -100,13 +100,13 @@ class EntryTest : public ::testing::Test {
         set_host(&host_);
         init_text_toolkit();
         init_windows();
-        key_code = 0;
+        keys_state.key_code = 0;
         insert_mode = true;
         restore_on_close = true;
         for (auto& t : help_topic) t = 0;
         help_file_path.clear();
         overflow_text.clear();
-        show_key_legend(legend_entry);  // as the program does before its first field: sets legend_highlight
+        show_key_legend(legend_entry);  // as the program does before its first field: sets legend_state.legend_highlight
     }
 
     void SetUp() override { start(); }

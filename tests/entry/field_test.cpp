@@ -161,7 +161,7 @@ class Field : public EntryTest {
 
     void run(const std::string& script, uint8_t width = 16, uint8_t decimals = 6, int16_t col = 49) {
         keys(script);
-        edit_field(col, 8, width, decimals, entry_colours, value, exits, code, changed);
+        edit_field(col, 8, width, decimals, screen_state.entry_colours, value, exits, code, changed);
     }
     std::string cells(std::size_t wait, int count = 16, int col = 49) const {
         return text_at(seen()[wait].text, col, 8, count);
@@ -256,7 +256,7 @@ TEST_F(Field, CharactersOutsidePrintableAsciiAreNotTaken) {
     ASSERT_TRUE(parse_key_script("Tab Enter", steps, error));
     steps.insert(steps.begin(), ScriptStep{{{0xA5, 0}}, false});  // a national letter of the code page
     host_.set_script(steps);
-    edit_field(49, 8, 16, 6, entry_colours, value, exits, code, changed);
+    edit_field(49, 8, 16, 6, screen_state.entry_colours, value, exits, code, changed);
     EXPECT_FALSE(changed);
     EXPECT_EQ(value, 0.6L);
 }
@@ -390,13 +390,13 @@ TEST_F(Field, ExitCodesOfTheKeysOutsideTheSetLeaveTheFieldOpen) {
         start();
         value = 0.6L;
         keys(c.key);
-        edit_field(49, 8, 16, 6, entry_colours, value, all, code, changed);
+        edit_field(49, 8, 16, 6, screen_state.entry_colours, value, all, code, changed);
         EXPECT_EQ(code, c.code) << c.key;
         if (c.code == exit_enter) continue;
         // With only Enter in the set the same key leaves the field open.
         start();
         keys(std::string(c.key) + " Enter");
-        edit_field(49, 8, 16, 6, entry_colours, value, exit_key(exit_enter), code, changed);
+        edit_field(49, 8, 16, 6, screen_state.entry_colours, value, exit_key(exit_enter), code, changed);
         EXPECT_EQ(code, exit_enter) << c.key;
         EXPECT_EQ(steps_left(), 0u) << c.key;
     }

@@ -23,7 +23,7 @@ TEST_F(Form, TheProgramsPFormLayout) {
     const ScreenImage before = machine().text;
     p_form();
     keys("Enter");
-    run_form(changed, entry_colours);
+    run_form(changed, screen_state.entry_colours);
     ASSERT_EQ(seen().size(), 1u);
     const ScreenImage& t = seen()[0].text;
     // Frame columns 13 and 66, rows 5 to 9 (frame style 3: double lines).
@@ -47,7 +47,7 @@ TEST_F(Form, TheProgramsPFormLayout) {
     // Enter closes a form of one field; the form is removed, the backdrop stays saved.
     EXPECT_FALSE(changed);
     EXPECT_EQ(machine().text, before);
-    EXPECT_EQ(saved_screen_count, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, 1);
 }
 
 TEST_F(Form, WithoutRestoreOnCloseTheFormStays) {
@@ -55,7 +55,7 @@ TEST_F(Form, WithoutRestoreOnCloseTheFormStays) {
     restore_on_close = false;
     p_form();
     keys("Esc");
-    run_form(changed, entry_colours);
+    run_form(changed, screen_state.entry_colours);
     EXPECT_EQ(char_at(13, 5), 0xC9);
     EXPECT_EQ(text_at(49, 8, 16), "        0.600000");
     EXPECT_TRUE(attrs_are(machine().text, 49, 8, 16, 0x70));
@@ -67,7 +67,7 @@ TEST_F(Form, OneFieldStaysOnUpDownPgUpPgDnAndClosesOnEnterOrEsc) {
         save_screen();
         p_form();
         keys(std::string("Up Down PgUp PgDn ") + closing);
-        run_form(changed, entry_colours);
+        run_form(changed, screen_state.entry_colours);
         ASSERT_EQ(seen().size(), 5u) << closing;
         for (const auto& s : seen()) {
             EXPECT_EQ(s.cursor_y, 8) << closing;
@@ -86,7 +86,7 @@ TEST_F(Form, ThreeFieldsEnterMovesOnAndWrapsOnlyEscCloses) {
     add_real_field("c", c, 8, 2);
     // Fields on rows 8, 9, 10 (box top 5, title band 2).
     keys("Enter Enter Enter Up Up PgDn PgUp Down Esc");
-    run_form(changed, entry_colours);
+    run_form(changed, screen_state.entry_colours);
     std::vector<int> rows;
     for (const auto& s : seen()) rows.push_back(s.cursor_y);
     EXPECT_EQ(rows, (std::vector<int>{8, 9, 10, 8, 10, 9, 10, 8, 9}));
@@ -101,11 +101,11 @@ TEST_F(Form, ChangedTellsWhetherAnyFieldWasEdited) {
     add_real_field("b", b, 8, 2);
     save_screen();
     keys(R"(Down Home Ctrl+Bksp "2" Esc)");  // b typed again with its own value
-    run_form(changed, entry_colours);
+    run_form(changed, screen_state.entry_colours);
     EXPECT_TRUE(changed);
     EXPECT_EQ(b, 2);
     keys("Esc");
-    run_form(changed, entry_colours);  // the same form runs again
+    run_form(changed, screen_state.entry_colours);  // the same form runs again
     EXPECT_FALSE(changed);
 }
 
@@ -125,7 +125,7 @@ TEST_F(Form, PlacementAtTheTopAndPulledUpFromTheBottom) {
         begin_form(40, c.top, p_title, "");
         add_real_field(p_label, p, 16, 6);
         keys("Enter");
-        run_form(changed, entry_colours);
+        run_form(changed, screen_state.entry_colours);
         const ScreenImage& t = seen()[0].text;
         EXPECT_EQ(rows_with(t, 13, 0xC9).first, c.top_frame) << int(c.top);
         EXPECT_EQ(seen()[0].cursor_y, c.field_row) << int(c.top);
@@ -140,7 +140,7 @@ TEST_F(Form, ALongLabelWidensTheBoxAndTwoTitlesMakeABandOfThree) {
     begin_form(40, 3, "Pierwszy", "Drugi");
     add_real_field(label, a, 10, 2);
     keys("Enter");
-    run_form(changed, entry_colours);
+    run_form(changed, screen_state.entry_colours);
     const ScreenImage& t = seen()[0].text;
     // W = 60 + 10 + 2 = 72: left = 40 - 37 = 3, right = 40 + 36 = 76.
     EXPECT_EQ(char_at(t, 3, 3), 0xC9);
@@ -157,7 +157,7 @@ TEST_F(Form, ATwentyThirdFieldIsIgnored) {
     for (auto& x : v) add_real_field("x", x, 6, 2);
     // No titles, top 0: fields on rows 2..23, the frame on rows 1 and 24.
     keys("Up PgUp PgDn Esc");
-    run_form(changed, entry_colours);
+    run_form(changed, screen_state.entry_colours);
     std::vector<int> rows;
     for (const auto& s : seen()) rows.push_back(s.cursor_y);
     EXPECT_EQ(rows, (std::vector<int>{2, 23, 2, 23}));

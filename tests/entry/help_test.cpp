@@ -7,7 +7,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint8_t box_attr = 0x17;  // help_colours in colour: light grey on blue
+constexpr uint8_t box_attr = 0x17;  // screen_state.help_colours in colour: light grey on blue
 constexpr uint8_t legend_attr = 0x70;
 
 const char* const legend_first = "Esc - powrot   PgDn - strona nastepna";
@@ -51,7 +51,7 @@ class Help : public EntryTest {
         for (auto [offset, count] : spans)
             for (int i = 0; i < count; ++i) lit[x + offset + i] = true;
         for (int col = 1; col <= 80; ++col)
-            EXPECT_EQ(attr_at(t, col, 25), lit[col] ? legend_highlight : legend_attr)
+            EXPECT_EQ(attr_at(t, col, 25), lit[col] ? legend_state.legend_highlight : legend_attr)
                 << what << " column " << col;
     }
 };
@@ -60,7 +60,7 @@ TEST_F(Help, AVolumeOfSevenLinesIsOneBoxOnRows8To16) {
     volume_of(7);
     set_cursor_visible(true);
     const ScreenImage before = machine().text;
-    const int stack = saved_screen_count;
+    const int stack = screen_state.saved_screen_count;
     keys("PgDn Esc");
     show_help(1);
     ASSERT_EQ(seen().size(), 2u);
@@ -73,8 +73,8 @@ TEST_F(Help, AVolumeOfSevenLinesIsOneBoxOnRows8To16) {
     EXPECT_EQ(seen()[1].text, t);  // PgDn does nothing in a box of one page
     // Afterwards everything is as before.
     EXPECT_EQ(machine().text, before);
-    EXPECT_EQ(saved_screen_count, stack);
-    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, stack);
+    EXPECT_EQ(screen_state.cursor_visible, 1);
     EXPECT_EQ(textattr(), 0x0F);  // the normal colours: white on black
 }
 
@@ -124,7 +124,7 @@ TEST_F(Help, PagesOfTwentyLines) {
                 expect_legend(seen()[w].text, legend_middle, {{0, 3}, {15, 4}, {19, 5}}, what);
         }
         EXPECT_EQ(machine().text, before) << c.lines;
-        EXPECT_EQ(saved_screen_count, 0) << c.lines;
+        EXPECT_EQ(screen_state.saved_screen_count, 0) << c.lines;
     }
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-// menu_colours in colour: items black on light grey, hot letters red, the bar white on blue.
+// screen_state.menu_colours in colour: items black on light grey, hot letters red, the bar white on blue.
 constexpr uint8_t normal_attr = 0x70, hot_attr = 0x74, bar_attr = 0x1F;
 
 class Menu : public EntryTest {
@@ -18,7 +18,7 @@ class Menu : public EntryTest {
              const std::string& t1 = "", const std::string& t2 = "") {
         keys(script);
         run_menu(40, top, t1, t2, items, count < 0 ? static_cast<int16_t>(items.size()) : count, current,
-                 menu_colours, choice);
+                 screen_state.menu_colours, choice);
     }
 };
 
@@ -113,7 +113,7 @@ TEST_F(Menu, AtMostTwentyTwoItemsAndNoneWhenTheCountIsBelowOne) {
     run("", 1, 0);
     EXPECT_EQ(choice, 7);
     EXPECT_EQ(machine().text, before);
-    EXPECT_EQ(cursor_visible, 0);
+    EXPECT_EQ(screen_state.cursor_visible, 0);
     EXPECT_TRUE(seen().empty());
 }
 
@@ -165,11 +165,11 @@ TEST_F(Menu, RestoreOnCloseDecidesWhetherTheBoxIsRemoved) {
     const ScreenImage before = machine().text;
     run("Enter");
     EXPECT_EQ(machine().text, before);
-    EXPECT_EQ(saved_screen_count, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, 1);
     restore_on_close = false;
     run("Enter");
     EXPECT_EQ(char_at(32, 5), 0xC9);
-    EXPECT_EQ(saved_screen_count, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, 1);
 }
 
 TEST_F(Menu, F1ShowsTheHelpOfTheItemUnderTheBar) {

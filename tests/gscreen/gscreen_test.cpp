@@ -113,15 +113,15 @@ protected:
         init_vports_module();
         init_exit_handling();
         init_gscreen();
-        key_code = 0;
+        keys_state.key_code = 0;
         // The drivers beside the (pinned) program; the fallback directory empty.
         set_program_path(std::string(OBRAVIK_DATA_DIR) + "/obravik");
-        driver_fallback_dir = with_slash(fresh("fallback"));
+        exit_state.driver_fallback_dir = with_slash(fresh("fallback"));
     }
     void SetUp() override { start(); }
     void TearDown() override {
         if (vports_ready) close_VPorts();
-        graphics_active = false;
+        exit_state.graphics_active = false;
         machine().printer.reset();
         set_host(nullptr);
         set_program_path("");
@@ -169,7 +169,7 @@ TEST_F(GScreen, VgaStartsIn640x350WithTheDriverFromTheCurrentDirectory) {
 
     start_graphics();
     EXPECT_EQ(machine().g.driver_dir, with_slash(cwd));  // before any PATH directory
-    EXPECT_TRUE(graphics_active);
+    EXPECT_TRUE(exit_state.graphics_active);
     EXPECT_TRUE(machine().g.active);
     EXPECT_EQ(getmaxx(), 639);
     EXPECT_EQ(getmaxy(), 349);
@@ -204,7 +204,7 @@ TEST_F(GScreen, TheDriverIsLookedForAlongPathThenInTheFallbackThenBesideTheProgr
     }
     EnvVar path("PATH", "/nonexistent");
     put_driver(fallback, "HERC.BGI");
-    driver_fallback_dir = with_slash(fallback);
+    exit_state.driver_fallback_dir = with_slash(fallback);
     EXPECT_EQ(find_driver_dir("HERC.BGI"), with_slash(fallback));
     // Not in the fallback directory: the program's own directory holds it.
     EXPECT_EQ(find_driver_dir("EGAVGA.BGI"), std::string(OBRAVIK_DATA_DIR) + "/");
@@ -213,7 +213,7 @@ TEST_F(GScreen, TheDriverIsLookedForAlongPathThenInTheFallbackThenBesideTheProgr
     EXPECT_EQ(find_driver_dir(""), with_slash(fallback));
 
     // An installed program started from elsewhere finds its drivers.
-    driver_fallback_dir = "/nonexistent/";
+    exit_state.driver_fallback_dir = "/nonexistent/";
     start_graphics();
     EXPECT_EQ(machine().g.driver_dir, std::string(OBRAVIK_DATA_DIR) + "/");
     EXPECT_EQ(getmaxx(), 639);
@@ -231,7 +231,7 @@ TEST_F(GScreen, WithoutADriverFileGraphicsFailThroughTheViewportReport) {
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.code, 1);
     }
-    EXPECT_FALSE(graphics_active);
+    EXPECT_FALSE(exit_state.graphics_active);
     EXPECT_NE(machine().stdout_copy.find("Graph message"), std::string::npos) << machine().stdout_copy;
 }
 
@@ -254,7 +254,7 @@ TEST_F(GScreen, AdaptersChooseTheirDriverAndTheLook) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + std::string(c.mono ? " mono" : " colour"));
         start(c.adapter, c.mono);
-        ASSERT_EQ(is_mono, c.mono);
+        ASSERT_EQ(screen_state.is_mono, c.mono);
         fs::path cwd = fresh("adapter");
         put_driver(cwd, c.file);
         WorkingDir here(cwd);
@@ -277,11 +277,11 @@ TEST_F(GScreen, LaterStartsKeepTheFirstStartsMeasurementsAndColours) {
     start_graphics();
     EXPECT_EQ(bar_fill_colour, 7);
     leave_graphics();
-    EXPECT_FALSE(graphics_active);
-    is_mono = true;  // not looked at again
+    EXPECT_FALSE(exit_state.graphics_active);
+    screen_state.is_mono = true;  // not looked at again
     screen_max_x = 100;
     start_graphics();
-    EXPECT_TRUE(graphics_active);
+    EXPECT_TRUE(exit_state.graphics_active);
     EXPECT_EQ(bar_fill_colour, 7);
     EXPECT_EQ(screen_max_x, 100);
 }
@@ -397,7 +397,7 @@ TEST_F(GScreen, PrinterDialogWaitsForEscOnlyAndRestoresThePlot) {
     EXPECT_EQ(machine().g.fb, before);
     EXPECT_TRUE(dialog_image.empty());
     EXPECT_TRUE(key_bar_image.empty());
-    EXPECT_EQ(key_code, '.');
+    EXPECT_EQ(keys_state.key_code, '.');
     EXPECT_EQ(getx(), 123);
     EXPECT_EQ(gety(), 45);
     linesettingstype ls{};
@@ -425,9 +425,9 @@ TEST_F(GScreen, PrintIfReadyPrintsTheScreenAsItIsWithoutAKeyBar) {
     start_graphics();
     fill_pattern();
     std::vector<uint8_t> before = machine().g.fb;
-    key_code = 'D';
+    keys_state.key_code = 'D';
     print_if_ready();
-    EXPECT_EQ(key_code, '.');
+    EXPECT_EQ(keys_state.key_code, '.');
     EXPECT_TRUE(host_.frames.empty());  // no dialog
     ASSERT_EQ(printer_->bytes.size(), 3u + 80u * 385u);
     // The bottom rows (where a bar would be) are printed as the screen shows
@@ -451,7 +451,7 @@ TEST_F(GScreen, PrintIfReadyShowsTheDialogWhenThePrinterIsNotReady) {
         print_if_ready();
         EXPECT_EQ(host_.frames.size(), 1u) << int(status);
         EXPECT_TRUE(printer_->bytes.empty());
-        EXPECT_EQ(key_code, '.');
+        EXPECT_EQ(keys_state.key_code, '.');
         EXPECT_EQ(machine().g.fb, before);
     }
 }
@@ -543,7 +543,7 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
         auto printer = std::make_shared<ScreenAtPrint>();
         machine().printer = printer;
 
-        key_code = 'D';
+        keys_state.key_code = 'D';
         print_result_screen();
 
         ASSERT_EQ(printer->bytes.size(), 3u + 80u * 385u);
@@ -554,7 +554,7 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
         for (std::size_t i = 0; i < during.size(); ++i)
             ASSERT_EQ(printed[i], during[i] != 0 ? 1 : 0) << i % 640 << "," << i / 640;
         EXPECT_EQ(machine().g.fb, before);  // the screen's own look is back
-        EXPECT_EQ(key_code, '.');
+        EXPECT_EQ(keys_state.key_code, '.');
 
         if (mono) {
             EXPECT_EQ(during, before);  // nothing is redrawn for the printout

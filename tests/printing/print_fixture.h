@@ -107,7 +107,7 @@ protected:
         machine().printer = printer_;
         init_vports_module();
         init_exit_handling();
-        key_code = 0;
+        keys_state.key_code = 0;
     }
     void TearDown() override {
         if (vports_ready) close_VPorts();

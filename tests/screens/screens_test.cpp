@@ -104,7 +104,7 @@ TEST_F(Screens, TitleScreenInColourAndMonochrome) {
                   "                     Esc - koniec      Enter - start                     ");
         EXPECT_TRUE(attrs_are(machine().text, 5, 25, 73, c.credits));
         EXPECT_EQ(attr_at(1, 1), c.cleared);
-        EXPECT_EQ(cursor_visible, 0);
+        EXPECT_EQ(screen_state.cursor_visible, 0);
     }
 }
 
@@ -163,7 +163,7 @@ TEST_F(MainMenu, EscAsksAndNieReturnsToTheMenuWithTheBarOnItemOne) {
     EXPECT_TRUE(attrs_are(seen()[2].text, 31, 8, 20, 0x1F));
     EXPECT_EQ(attr_at(seen()[2].text, 35, 10), 0x74);
     EXPECT_EQ(menu_choice, 1);
-    EXPECT_EQ(saved_screen_count, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, 1);
 }
 
 TEST_F(MainMenu, EscAndTakEndsOnTheLastItem) {

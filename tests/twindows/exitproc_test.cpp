@@ -64,8 +64,8 @@ TEST_F(Exit, FailureBoxTextsByCode) {
         EXPECT_EQ(row_text(25), std::string(80, ' ')) << c.code;
         EXPECT_EQ(attr_at(40, 3), machine().startup_attr);
         EXPECT_EQ(textattr(), machine().startup_attr);
-        EXPECT_EQ(cursor_visible, 1);
-        EXPECT_EQ(saved_screen_count, 0);
+        EXPECT_EQ(screen_state.cursor_visible, 1);
+        EXPECT_EQ(screen_state.saved_screen_count, 0);
         int beeps = 0;
         for (auto [hz, ms] : tones()) beeps += hz != 0;
         EXPECT_EQ(beeps, 1);
@@ -104,7 +104,7 @@ TEST_F(Exit, FailureInsideTheHandlerIsNotReportedTwice) {
     keys("x");
     EXPECT_EQ(exit_handler(200), 0);
     EXPECT_EQ(row_text(3), std::string(80, ' '));
-    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(screen_state.cursor_visible, 1);
 }
 
 TEST_F(Exit, ScriptRunningOutIsNotAFailure) {
@@ -127,13 +127,13 @@ TEST_F(Exit, ConfirmStartEnterKeepsTheBackdropOnTheStack) {
     keys("a F1 Enter");
     confirm_start();
     EXPECT_EQ(host_.steps_left(), 0u);
-    EXPECT_EQ(saved_screen_count, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, 1);
     EXPECT_EQ(char_at(40, 12), 0xB1);
     write_at(1, 1, "menu");
     leave_graphics();  // text only: back to the saved backdrop
     EXPECT_EQ(char_at(1, 1), 0xB1);
-    EXPECT_EQ(saved_screen_count, 1);
-    EXPECT_FALSE(graphics_active);
+    EXPECT_EQ(screen_state.saved_screen_count, 1);
+    EXPECT_FALSE(exit_state.graphics_active);
 }
 
 TEST_F(Exit, ConfirmStartEscEndsWithACleanScreen) {
@@ -146,7 +146,7 @@ TEST_F(Exit, ConfirmStartEscEndsWithACleanScreen) {
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(row_text(1), std::string(80, ' '));
-    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(screen_state.cursor_visible, 1);
 }
 
 TEST_F(Exit, RestoreTextScreenAtExit) {
@@ -155,10 +155,10 @@ TEST_F(Exit, RestoreTextScreenAtExit) {
     write_at(1, 1, "second");
     save_screen();
     restore_text_screen_at_exit();
-    EXPECT_EQ(saved_screen_count, 0);
+    EXPECT_EQ(screen_state.saved_screen_count, 0);
     EXPECT_EQ(row_text(1), std::string(80, ' '));
     EXPECT_EQ(bios_video_mode(), 3);
-    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(screen_state.cursor_visible, 1);
 }
 
 TEST_F(Exit, DriverFallbackDirectory) {
@@ -176,12 +176,12 @@ TEST_F(Exit, DriverFallbackDirectory) {
     for (const Case& c : cases) {
         set_program_path(c.program);
         init_exit_handling();
-        EXPECT_EQ(driver_fallback_dir, c.dir) << c.program;
+        EXPECT_EQ(exit_state.driver_fallback_dir, c.dir) << c.program;
     }
     set_program_path("/" + std::string(100, 'd') + "/obravik");
     init_exit_handling();
     // A long Linux path is kept whole (the rule still takes its 11 characters).
-    EXPECT_EQ(driver_fallback_dir, "/" + std::string(89, 'd') + "/");
+    EXPECT_EQ(exit_state.driver_fallback_dir, "/" + std::string(89, 'd') + "/");
 }
 
 TEST_F(Exit, PathBesideProgram) {

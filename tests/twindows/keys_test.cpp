@@ -31,11 +31,11 @@ TEST_F(Keys, WarnBeepIsShorterAndObeysTheSoundSwitch) {
     EXPECT_EQ(machine().clock_ms, 180u);
 
     start();
-    sound_on = false;
+    keys_state.sound_on = false;
     warn_beep(3);
     EXPECT_TRUE(tones().empty());
     EXPECT_EQ(machine().clock_ms, 0u);
-    sound_on = true;
+    keys_state.sound_on = true;
     warn_beep(0);
     EXPECT_TRUE(tones().empty());
 }
@@ -59,7 +59,7 @@ TEST_F(Keys, ReadKeyBeepsOnceAndKeepsTheLastKeyOfABurst) {
         start();
         keys(c.script);
         read_key();
-        EXPECT_EQ(key_code, c.key) << c.script;
+        EXPECT_EQ(keys_state.key_code, c.key) << c.script;
         EXPECT_EQ(tones(), (Tones{{782, 0}, {0, 70}})) << c.script;
         EXPECT_EQ(host_.steps_left(), 0u) << c.script;
         EXPECT_TRUE(machine().keys.empty()) << c.script;
@@ -75,65 +75,65 @@ TEST_F(Keys, UpcasingTouchesOnlyAToZ) {
     // A byte of the code page's accented letters comes through unchanged.
     push_key(0x82);
     read_key_code();
-    EXPECT_EQ(window_key, 0x82);
+    EXPECT_EQ(keys_state.window_key, 0x82);
 }
 
 TEST_F(Keys, ReadKeyCodeKeepsTypeAheadAndTheScanCode) {
     keys("~a b");
     read_key_code();
-    EXPECT_EQ(window_key, 'A');  // typed ahead, delivered
+    EXPECT_EQ(keys_state.window_key, 'A');  // typed ahead, delivered
     EXPECT_TRUE(tones().empty());
 
     keys("{ b Right }");
     read_key_code();
-    EXPECT_EQ(window_key, 0);
-    EXPECT_EQ(window_key_scan, 77);
-    EXPECT_EQ(window_key_code, 77 * 256);
+    EXPECT_EQ(keys_state.window_key, 0);
+    EXPECT_EQ(keys_state.window_key_scan, 77);
+    EXPECT_EQ(keys_state.window_key_code, 77 * 256);
 
     keys("{ Right q }");
     read_key_code();
-    EXPECT_EQ(window_key, 'Q');
-    EXPECT_EQ(window_key_scan, 0);
-    EXPECT_EQ(window_key_code, 'Q');
+    EXPECT_EQ(keys_state.window_key, 'Q');
+    EXPECT_EQ(keys_state.window_key_scan, 0);
+    EXPECT_EQ(keys_state.window_key_code, 'Q');
 }
 
 TEST_F(Keys, AltGThroughReadKeyCodeTogglesTheWarningBeeps) {
-    ASSERT_TRUE(sound_on);
+    ASSERT_TRUE(keys_state.sound_on);
     keys("Alt+G Alt+G { Alt+G x } Alt+G");
     read_key_code();
-    EXPECT_EQ(window_key_code, 0x2200);
-    EXPECT_FALSE(sound_on);
+    EXPECT_EQ(keys_state.window_key_code, 0x2200);
+    EXPECT_FALSE(keys_state.sound_on);
     warn_beep(3);
     EXPECT_TRUE(tones().empty());
 
     read_key_code();
-    EXPECT_TRUE(sound_on);
+    EXPECT_TRUE(keys_state.sound_on);
     warn_beep(1);
     EXPECT_EQ(tones(), (Tones{{782, 0}, {0, 50}}));
 
     read_key_code();  // Alt+G followed by x in one burst: the burst counts as x
-    EXPECT_TRUE(sound_on);
+    EXPECT_TRUE(keys_state.sound_on);
 
     read_key();       // through read_key Alt+G is just an extended key
-    EXPECT_EQ(key_code, 0);
-    EXPECT_TRUE(sound_on);
+    EXPECT_EQ(keys_state.key_code, 0);
+    EXPECT_TRUE(keys_state.sound_on);
 }
 
 TEST_F(Keys, WarningBeepsAreSilentBeforeTheTextWindowsStart) {
     machine().echo_stdout = false;
     reset_machine();
-    sound_on = false;  // the state at program start
+    keys_state.sound_on = false;  // the state at program start
     init_text_toolkit();
     warn_beep(2);
     EXPECT_TRUE(tones().empty());
     init_windows();
-    EXPECT_TRUE(sound_on);
+    EXPECT_TRUE(keys_state.sound_on);
 }
 
 TEST_F(Keys, WaitForEscBeepsAtEveryKey) {
     keys("a Enter F1 Esc b");
     wait_for_esc();
-    EXPECT_EQ(key_code, 27);
+    EXPECT_EQ(keys_state.key_code, 27);
     EXPECT_EQ(host_.steps_left(), 1u);
     int beeps = 0;
     for (auto [hz, t] : tones()) beeps += hz == 782;

@@ -35,7 +35,7 @@ TEST_F(Legends, TableTextsColumnsAndHighlights) {
             for (Span s : c.spans)
                 for (int x = s.column; x < s.column + s.cells; ++x) attrs[x] = mono ? 0x0F : 0x74;
             for (int x = 1; x <= 80; ++x) EXPECT_EQ(attr_at(x, 25), attrs[x]) << c.n << " column " << x;
-            EXPECT_EQ(legend_highlight, mono ? 0x0F : 0x74);
+            EXPECT_EQ(legend_state.legend_highlight, mono ? 0x0F : 0x74);
             EXPECT_EQ(wherex(), 6);
             EXPECT_EQ(wherey(), 25);
             EXPECT_EQ(textattr(), 0x0F);
@@ -59,7 +59,7 @@ TEST_F(Legends, MessageBoxWidthFollowsTheText) {
         start();
         auto before = machine().text;
         show_message(c.text);
-        EXPECT_EQ(saved_screen_count, 1);
+        EXPECT_EQ(screen_state.saved_screen_count, 1);
         EXPECT_EQ(char_at(c.left, 21), 0xDA) << c.text;
         EXPECT_EQ(char_at(c.right, 21), 0xBF) << c.text;
         EXPECT_EQ(char_at(c.left - 1, 21), ' ') << c.text;
@@ -69,7 +69,7 @@ TEST_F(Legends, MessageBoxWidthFollowsTheText) {
         EXPECT_EQ(attr_at(c.left + 1, 22), 0x4F) << c.text;
         hide_message();
         EXPECT_EQ(machine().text, before);
-        EXPECT_EQ(saved_screen_count, 0);
+        EXPECT_EQ(screen_state.saved_screen_count, 0);
     }
 }
 
@@ -135,18 +135,18 @@ TEST_F(Legends, MissingFileWithALongPathLeavesNoStrayFrame) {
 TEST_F(Legends, MessageHidesAVisibleCursorAndShowsItAgain) {
     set_cursor_visible(true);
     show_message("abc");
-    EXPECT_TRUE(message_hid_cursor);
-    EXPECT_EQ(cursor_visible, 0);
+    EXPECT_TRUE(legend_state.message_hid_cursor);
+    EXPECT_EQ(screen_state.cursor_visible, 0);
     EXPECT_EQ(machine().cursor_start, 0x20);
     hide_message();
-    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(screen_state.cursor_visible, 1);
     EXPECT_EQ(machine().cursor_start, 6);
 
     set_cursor_visible(false);
     show_message("abc");
-    EXPECT_FALSE(message_hid_cursor);
+    EXPECT_FALSE(legend_state.message_hid_cursor);
     hide_message();
-    EXPECT_EQ(cursor_visible, 0);
+    EXPECT_EQ(screen_state.cursor_visible, 0);
 }
 
 TEST_F(Legends, WaitEscLeavesTheScreenAsItWas) {
@@ -166,8 +166,8 @@ TEST_F(Legends, WaitEscLeavesTheScreenAsItWas) {
     EXPECT_EQ(machine().text, before);
     EXPECT_EQ(wherex(), 9);
     EXPECT_EQ(wherey(), 11);
-    EXPECT_EQ(cursor_visible, 1);
-    EXPECT_EQ(saved_screen_count, 0);
+    EXPECT_EQ(screen_state.cursor_visible, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, 0);
     int beeps = 0;
     for (auto [hz, t] : tones()) beeps += hz != 0;
     EXPECT_EQ(beeps, 3);  // every key read beeps

@@ -26,17 +26,17 @@ TEST_F(Screen, LookAndColourWordsFromDisplayAndStartOption) {
     };
     for (const Case& c : cases) {
         start(c.mode, c.args);
-        EXPECT_EQ(is_mono, c.mono) << int(c.mode) << " " << (c.args.empty() ? "" : c.args[0]);
-        EXPECT_EQ(start_option, c.option);
-        EXPECT_EQ(video_mode, c.mode);
-        EXPECT_EQ(saved_screen_count, 0);
-        EXPECT_EQ(title_colours, c.mono ? 0x0007FFF7u : 0x1003FF67u);
-        EXPECT_EQ(menu_colours, c.mono ? 0x0307F7F7u : 0x73F11140u);
-        EXPECT_EQ(entry_colours, menu_colours);
-        EXPECT_EQ(help_colours, c.mono ? 0x70070000u : 0x10717777u);
-        EXPECT_EQ(alert_colours, c.mono ? 0x0007F7F7u : 0x40F4FFFFu);
-        EXPECT_EQ(normal_background, 0);
-        EXPECT_EQ(normal_foreground, 15);
+        EXPECT_EQ(screen_state.is_mono, c.mono) << int(c.mode) << " " << (c.args.empty() ? "" : c.args[0]);
+        EXPECT_EQ(screen_state.start_option, c.option);
+        EXPECT_EQ(screen_state.video_mode, c.mode);
+        EXPECT_EQ(screen_state.saved_screen_count, 0);
+        EXPECT_EQ(screen_state.title_colours, c.mono ? 0x0007FFF7u : 0x1003FF67u);
+        EXPECT_EQ(screen_state.menu_colours, c.mono ? 0x0307F7F7u : 0x73F11140u);
+        EXPECT_EQ(screen_state.entry_colours, screen_state.menu_colours);
+        EXPECT_EQ(screen_state.help_colours, c.mono ? 0x70070000u : 0x10717777u);
+        EXPECT_EQ(screen_state.alert_colours, c.mono ? 0x0007F7F7u : 0x40F4FFFFu);
+        EXPECT_EQ(screen_state.normal_background, 0);
+        EXPECT_EQ(screen_state.normal_foreground, 15);
     }
 }
 
@@ -290,18 +290,18 @@ TEST_F(Screen, StackRestoresScreenCursorWindowAndAttribute) {
     gotoxy(10, 10);
     save_screen();
     auto middle = machine().text;
-    EXPECT_EQ(saved_screen_count, 2);
+    EXPECT_EQ(screen_state.saved_screen_count, 2);
 
-    draw_box("x", "y", alert_colours, 2, 70, 2, 20);
+    draw_box("x", "y", screen_state.alert_colours, 2, 70, 2, 20);
     renew_saved_screen();
-    EXPECT_EQ(saved_screen_count, 2);
+    EXPECT_EQ(screen_state.saved_screen_count, 2);
     EXPECT_EQ(machine().text, middle);
     EXPECT_EQ(wherex(), 10);
     EXPECT_EQ(textattr(), 0x1F);
 
-    draw_box("x", "y", alert_colours, 2, 70, 2, 20);
+    draw_box("x", "y", screen_state.alert_colours, 2, 70, 2, 20);
     restore_all_screens();
-    EXPECT_EQ(saved_screen_count, 0);
+    EXPECT_EQ(screen_state.saved_screen_count, 0);
     EXPECT_EQ(machine().text, bottom);
     EXPECT_EQ(windmin(), (4 << 8) | 4);
     EXPECT_EQ(windmax(), (19 << 8) | 39);
@@ -311,16 +311,16 @@ TEST_F(Screen, StackRestoresScreenCursorWindowAndAttribute) {
 
     // Nothing saved: nothing to restore.
     restore_screen();
-    EXPECT_EQ(saved_screen_count, 0);
+    EXPECT_EQ(screen_state.saved_screen_count, 0);
     EXPECT_EQ(machine().text, bottom);
 }
 
 TEST_F(Screen, CursorVisibility) {
     set_cursor_visible(false);
-    EXPECT_EQ(cursor_visible, 0);
+    EXPECT_EQ(screen_state.cursor_visible, 0);
     EXPECT_EQ(machine().cursor_start, 0x20);
     set_cursor_visible(true);
-    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(screen_state.cursor_visible, 1);
     EXPECT_EQ(machine().cursor_start, 6);
     EXPECT_EQ(machine().cursor_end, 7);
     start(7);
@@ -353,7 +353,7 @@ TEST_F(YesNo, GeometryAndStartingColours) {
     EXPECT_EQ(host_.seen[0].cursor_y, 19);
     // The dialog is gone, the stack as it was, and it never beeps.
     EXPECT_EQ(machine().text, before);
-    EXPECT_EQ(saved_screen_count, 0);
+    EXPECT_EQ(screen_state.saved_screen_count, 0);
     EXPECT_TRUE(tones().empty());
 }
 
@@ -417,7 +417,7 @@ TEST_F(YesNo, Answers) {
         keys(c.script);
         EXPECT_EQ(ask_yes_no("Koniec?", 12, c.esc_disabled), c.answer) << c.script;
         EXPECT_EQ(host_.steps_left(), c.keys_left) << c.script;
-        EXPECT_EQ(saved_screen_count, 0) << c.script;
+        EXPECT_EQ(screen_state.saved_screen_count, 0) << c.script;
     }
 }
 

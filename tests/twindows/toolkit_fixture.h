@@ -65,7 +65,7 @@ protected:
         init_windows();
         init_vports_module();
         init_exit_handling();
-        key_code = 0;
+        keys_state.key_code = 0;
     }
 
     void SetUp() override { start(); }

@@ -11,14 +11,14 @@ TEST_F(Windows, StartUpFixesTheNormalAttributeByDisplayMode) {
     };
     for (Case c : {Case{3, 0x17}, Case{2, 0x07}, Case{7, 0x07}, Case{4, 0x00}}) {
         start(c.mode);
-        EXPECT_EQ(start_mode, c.mode);
-        EXPECT_EQ(normal_attribute, c.attribute) << int(c.mode);
+        EXPECT_EQ(windows_state.start_mode, c.mode);
+        EXPECT_EQ(windows_state.normal_attribute, c.attribute) << int(c.mode);
         EXPECT_EQ(textattr(), c.attribute);
         EXPECT_EQ(attr_at(1, 1), c.attribute);
         EXPECT_EQ(attr_at(80, 25), c.attribute);
         EXPECT_FALSE(checkbreak());  // on for the toolkit's start, off for the run
-        EXPECT_TRUE(sound_on);
-        EXPECT_EQ(window_key_code, 0);
+        EXPECT_TRUE(keys_state.sound_on);
+        EXPECT_EQ(keys_state.window_key_code, 0);
     }
 }
 
@@ -45,11 +45,11 @@ TEST_F(Windows, CursorShapeFollowsTheStartMode) {
         set_cursor_shape(0);
         EXPECT_EQ(machine().cursor_start, 0x20);
         EXPECT_EQ(machine().cursor_end, 0);
-        EXPECT_EQ(cursor_state, 0);
+        EXPECT_EQ(windows_state.cursor_state, 0);
         close_all_windows();
         EXPECT_EQ(machine().cursor_start, mode == 7 ? 12 : 6);
         EXPECT_EQ(machine().cursor_end, mode == 7 ? 13 : 7);
-        EXPECT_EQ(cursor_state, 1);
+        EXPECT_EQ(windows_state.cursor_state, 1);
     }
 }
 

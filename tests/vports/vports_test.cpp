@@ -191,7 +191,7 @@ TEST_F(VPorts, MissingDriverFileReportsTheLibraryText) {
 }
 
 TEST_F(VPorts, WarningTonesFollowTheSoundSwitch) {
-    sound_on = false;
+    keys_state.sound_on = false;
     keys("Enter");
     ViewportRecord* vp = nullptr;
     EXPECT_EQ(exit_code_of([&] { open_screen_viewport(vp); }), 1);
@@ -240,13 +240,13 @@ TEST_F(VPorts, LeaveGraphicsReturnsToTheSavedTextScreen) {
     init_VPorts(0, 0, drivers);
     ViewportRecord* vp = nullptr;
     open_screen_viewport(vp);
-    graphics_active = true;
+    exit_state.graphics_active = true;
     write_at(1, 1, "xxxxxxxx");
     leave_graphics();
-    EXPECT_FALSE(graphics_active);
+    EXPECT_FALSE(exit_state.graphics_active);
     EXPECT_FALSE(machine().g.active);
     EXPECT_FALSE(vports_ready);
-    EXPECT_EQ(saved_screen_count, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, 1);
     EXPECT_EQ(machine().text[0], 'b');
 }
 
@@ -256,7 +256,7 @@ TEST_F(VPorts, FailureWithGraphicsUpReturnsToTextFirst) {
     init_VPorts(0, 0, drivers);
     ViewportRecord* vp = nullptr;
     open_screen_viewport(vp);
-    graphics_active = true;
+    exit_state.graphics_active = true;
 
     struct Probe : HeadlessHost {
         bool graphics_at_wait = true;
@@ -285,10 +285,10 @@ TEST_F(VPorts, FailureWithGraphicsUpReturnsToTextFirst) {
     std::string row3;
     for (int x = 0; x < 80; ++x) row3 += static_cast<char>(probe.text[2 * 160 + 2 * x]);
     EXPECT_NE(row3.find("Dzielenie przez zero."), std::string::npos);
-    EXPECT_FALSE(graphics_active);
+    EXPECT_FALSE(exit_state.graphics_active);
     EXPECT_FALSE(vports_ready);
-    EXPECT_EQ(saved_screen_count, 0);
-    EXPECT_EQ(cursor_visible, 1);
+    EXPECT_EQ(screen_state.saved_screen_count, 0);
+    EXPECT_EQ(screen_state.cursor_visible, 1);
     set_host(&host_);
 }
 
