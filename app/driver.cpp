@@ -83,7 +83,7 @@ void print_result_screen() {
 }
 
 void run_program() {
-    show_title_screen(title_screen_colours);
+    show_title_screen(screens_state.title_screen_colours);
     draw_box("", "", screen_state.title_colours, 21, 60, 16, 20);
     int16_t attr = screen_state.is_mono ? 15 : 31;
     centred_text_line(17, attr, "KRESLENIE BRZEGU");
@@ -91,13 +91,13 @@ void run_program() {
     centred_text_line(19, attr, "METOD RUNGEGO-KUTTY");
     draw_box("PROGRAM OBRAVIK", "", screen_state.title_colours, 30, 52, 21, 23);
     confirm_start();
-    help_file_path = path_beside_program("OBRAVIK.HLP");
+    help_state.help_file_path = path_beside_program("OBRAVIK.HLP");
     set_result_colours();
     current_region.param_p = 0.6L;
 
     do {
         main_menu("OBRAVIK", 3, main_menu_items);
-        switch (menu_choice) {
+        switch (screens_state.menu_choice) {
             case 1:
                 set_help_topics(1, 5, 0);
                 show_help(1);
@@ -112,5 +112,5 @@ void run_program() {
             default:
                 break;
         }
-    } while (menu_choice != 3);
+    } while (screens_state.menu_choice != 3);
 }

@@ -6,8 +6,7 @@
 #include "platform/runtime.h"
 #include "twindows/legend.h"
 
-BoxColours title_screen_colours = 0;
-int16_t menu_choice = 1;
+ScreensState screens_state;
 
 const std::array<std::string, 3> main_menu_items = {
     "    Informacje      ",
@@ -44,19 +43,19 @@ constexpr BoxColours colour_word(unsigned f0, unsigned f1, unsigned f2, unsigned
 }  // namespace
 
 void init_screens() {
-    title_screen_colours =
+    screens_state.title_screen_colours =
         screen_state.is_mono ? colour_word(7, 15, 7, 15, 7, 0, 0, 0) : colour_word(7, 14, 14, 2, 3, 0, 6, 6);
-    menu_choice = 1;
+    screens_state.menu_choice = 1;
 }
 
 void set_help_topics(int16_t count, int16_t base, int16_t step) {
     if (count == 0) {
-        help_topic[0] = cks8(base);
+        help_state.help_topic[0] = cks8(base);
         return;
     }
     for (int16_t i = 1; i <= count; ++i) {
         if (i > 22) run_error(rt_range_check, "set_help_topics index");
-        help_topic[i] = cks8(add16(mul16(i, step), base));
+        help_state.help_topic[i] = cks8(add16(mul16(i, step), base));
     }
 }
 
@@ -89,17 +88,17 @@ void main_menu(const std::string& title, int16_t count, std::span<const std::str
     const std::string name = cut(title, 23);
     for (;;) {
         set_cursor_visible(false);
-        restore_on_close = false;
+        menu_state.restore_on_close = false;
         set_help_topics(count, 1, 1);
         show_key_legend(legend_menu);
-        run_menu(40, 5, "Oferta programu " + name, "", items, count, menu_choice, screen_state.menu_colours, menu_choice);
-        if (menu_choice != 0) break;
+        run_menu(40, 5, "Oferta programu " + name, "", items, count, screens_state.menu_choice, screen_state.menu_colours, screens_state.menu_choice);
+        if (screens_state.menu_choice != 0) break;
         show_key_legend(legend_enter_choose);
         if (ask_yes_no(" Czy koniec pracy programu " + name + "? ", 18, true) == 1) {
-            menu_choice = count;
+            screens_state.menu_choice = count;
             break;
         }
         renew_saved_screen();
     }
-    restore_on_close = true;
+    menu_state.restore_on_close = true;
 }

@@ -15,8 +15,7 @@
 #include "twindows/legend.h"
 
 const Real80 max_dane_Real = 1e35L;
-bool insert_mode = true;
-std::string overflow_text;
+FieldState field_state;
 
 namespace {
 
@@ -93,7 +92,7 @@ void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& te
     }
     if (!fits) {
         text = " ?";
-        overflow_text = " ?" + std::string(width > 2 ? width - 2 : 0, ' ');
+        field_state.overflow_text = " ?" + std::string(width > 2 ? width - 2 : 0, ' ');
     }
 }
 
@@ -220,7 +219,7 @@ void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxCo
                         x = add16(end, 1);
                         break;  // End
                     case 82:
-                        insert_mode = !insert_mode;
+                        field_state.insert_mode = !field_state.insert_mode;
                         break;  // Ins
                     case 83:    // Del
                         if (x <= end) {
@@ -258,7 +257,7 @@ void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxCo
                 }
             } else if (c >= 32 && c <= 126) {
                 if (x <= end) {
-                    if (insert_mode) shift_right(x, end, row);
+                    if (field_state.insert_mode) shift_right(x, end, row);
                     cell_char(x, row) = c;
                     ++x;
                 } else {
@@ -312,7 +311,7 @@ void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxCo
             if (text == " ?") {
                 bool negative = value < 0;
                 beep(5);
-                write_at(col, row, overflow_text);
+                write_at(col, row, field_state.overflow_text);
                 message_wait_space(std::string("Wartosc parametru musi byc ") +
                                    (negative ? "wieksza od " : "mniejsza od ") +
                                    fit_bound(width, decimals, negative));

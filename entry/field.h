@@ -11,10 +11,12 @@
 
 // Largest accepted magnitude of an entered number.
 extern const Real80 max_dane_Real;
-// Insert (true) or overwrite typing, shared by all fields; Ins toggles it.
-extern bool insert_mode;
-// " ?" and blanks up to the width of the last field a value did not fit.
-extern std::string overflow_text;
+// State shared by all fields.
+struct FieldState {
+    bool insert_mode = true;    // insert (true) or overwrite typing; Ins toggles it
+    std::string overflow_text;  // " ?" and blanks up to the width of the last field a value did not fit
+};
+extern FieldState field_state;
 
 // Exit codes of edit_field.
 enum FieldExit : uint8_t {
@@ -41,7 +43,7 @@ inline constexpr bool has_exit_key(ExitKeySet set, unsigned code) {
 
 // The value as shown in a field: fixed point with decimals places when
 // decimals < width, exponent form otherwise; " ?" when it does not fit
-// (and overflow_text is set), else padded with blanks to width.
+// (and field_state.overflow_text is set), else padded with blanks to width.
 void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& text);
 
 // Edits value in the width cells from (col, row) until a key gives an exit

@@ -105,5 +105,5 @@ void run_form(bool& changed, BoxColours colours) {
         }
         if (code == exit_esc || (code == exit_enter && n == 1)) break;
     }
-    if (restore_on_close) renew_saved_screen();
+    if (menu_state.restore_on_close) renew_saved_screen();
 }

@@ -16,8 +16,7 @@
 #include "twindows/legend.h"
 #include "twindows/screen.h"
 
-int8_t help_topic[23] = {};
-std::string help_file_path;
+HelpState help_state;
 
 namespace {
 
@@ -67,7 +66,7 @@ bool next_line(TextFile& f, std::string& line) {
 // characters); false when the file does not hold them.
 bool read_volume(int volume, std::vector<std::string>& lines) {
     TextFile f;
-    f.assign(help_file_path);
+    f.assign(help_state.help_file_path);
     f.reset();
     check_io("help open");
     std::string line;
@@ -194,15 +193,15 @@ uint8_t classify_file(const std::string& name) {
 
 void show_help(uint8_t topic) {
     if (topic > 22) run_error(rt_range_check, "show_help topic");
-    int volume = help_topic[topic];
+    int volume = help_state.help_topic[topic];
     if (volume <= 0) return;
-    if (classify_file(help_file_path) != 1) {
-        message_wait_esc("Brak pliku " + help_file_path);
+    if (classify_file(help_state.help_file_path) != 1) {
+        message_wait_esc("Brak pliku " + help_state.help_file_path);
         return;
     }
     std::vector<std::string> lines;
     if (!read_volume(volume, lines)) {
-        message_wait_esc("Uszkodzony plik pomocy " + help_file_path);
+        message_wait_esc("Uszkodzony plik pomocy " + help_state.help_file_path);
         return;
     }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string>
 
-// Help-file volume of each help topic 0..22; a value <= 0 means no help.
-extern int8_t help_topic[23];
-// Full path of the help file, set by the main driver at start-up.
-extern std::string help_file_path;
+// State of the help viewer.
+struct HelpState {
+    int8_t help_topic[23] = {};  // volume of each help topic 0..22; <= 0 means no help
+    std::string help_file_path;  // full path of the help file, set by the main driver at start-up
+};
+extern HelpState help_state;
 
-// Shows the volume help_topic[topic] of the help file; returns when the
+// Shows the volume help_state.help_topic[topic] of the help file; returns when the
 // user closes the box, or at once when the topic has no volume.
 void show_help(uint8_t topic);
 

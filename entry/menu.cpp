@@ -8,7 +8,7 @@
 #include "platform/runtime.h"
 #include "twindows/legend.h"
 
-bool restore_on_close = true;
+MenuState menu_state;
 
 namespace {
 
@@ -140,5 +140,5 @@ void run_menu(int16_t centre_col, int16_t top_row, const std::string& title1, co
             }
         }
     }
-    if (restore_on_close) renew_saved_screen();
+    if (menu_state.restore_on_close) renew_saved_screen();
 }

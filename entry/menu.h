@@ -8,9 +8,12 @@
 
 #include "twindows/screen.h"
 
-// When true, the box of a menu or a form is removed on the way out by
-// bringing the top saved screen back (it stays saved).
-extern bool restore_on_close;
+// When restore_on_close is true, the box of a menu or a form is removed on
+// the way out by bringing the top saved screen back (it stays saved).
+struct MenuState {
+    bool restore_on_close = true;
+};
+extern MenuState menu_state;
 
 // items[0] is item 1.  choice: the chosen item 1..item_count, or 0 for Esc;
 // unchanged when there is no item.

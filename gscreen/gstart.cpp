@@ -6,33 +6,9 @@
 #include "twindows/exitproc.h"
 #include "twindows/screen.h"
 
-bool first_graphics_start = true;
-ViewportRecord* screen_viewport = nullptr;
-int16_t screen_max_x = 0, screen_max_y = 0;
-int16_t dialog_text_size = 1;
-int16_t dialog_rows = 3;
-int16_t dialog_frame_colour = 15;
-int16_t dialog_fill_colour = 4;
-int16_t bar_key_colour = 4;
-int16_t bar_text_colour = 0;
-int16_t bar_fill_colour = 7;
-std::vector<uint8_t> key_bar_image;
-std::vector<uint8_t> dialog_image;
+GraphicsScreenState gscreen_state;
 
-void init_gscreen() {
-    first_graphics_start = true;
-    screen_viewport = nullptr;
-    screen_max_x = screen_max_y = 0;
-    dialog_text_size = 1;
-    dialog_rows = 3;
-    dialog_frame_colour = 15;
-    dialog_fill_colour = 4;
-    bar_key_colour = 4;
-    bar_text_colour = 0;
-    bar_fill_colour = 7;
-    key_bar_image.clear();
-    dialog_image.clear();
-}
+void init_gscreen() { gscreen_state = GraphicsScreenState{}; }
 
 std::string find_driver_dir(const std::string& file_name) {
     // The current directory first, then the directories of PATH.
@@ -69,28 +45,28 @@ void start_graphics() {
     std::string dir = find_driver_dir(driver_file_name(driver));
     init_VPorts(0, 0, dir);
     set_graph_background(graph_background);
-    open_screen_viewport(screen_viewport);
+    open_screen_viewport(gscreen_state.screen_viewport);
     exit_state.graphics_active = true;
-    if (first_graphics_start) {
-        screen_max_x = static_cast<int16_t>(getmaxx());
-        screen_max_y = static_cast<int16_t>(getmaxy());
+    if (gscreen_state.first_graphics_start) {
+        gscreen_state.screen_max_x = static_cast<int16_t>(getmaxx());
+        gscreen_state.screen_max_y = static_cast<int16_t>(getmaxy());
         settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-        dialog_rows = 3;
-        dialog_frame_colour = 15;
-        bar_text_colour = 0;
+        gscreen_state.dialog_rows = 3;
+        gscreen_state.dialog_frame_colour = 15;
+        gscreen_state.bar_text_colour = 0;
         if (screen_state.is_mono) {
-            dialog_text_size = 1;
-            dialog_fill_colour = 0;
-            bar_key_colour = 0;
-            bar_fill_colour = 15;
+            gscreen_state.dialog_text_size = 1;
+            gscreen_state.dialog_fill_colour = 0;
+            gscreen_state.bar_key_colour = 0;
+            gscreen_state.bar_fill_colour = 15;
         } else {
-            dialog_text_size = graph_mode == 1 ? 1 : 2;
-            dialog_fill_colour = 4;
-            bar_key_colour = 4;
-            bar_fill_colour = 7;
+            gscreen_state.dialog_text_size = vports_state.graph_mode == 1 ? 1 : 2;
+            gscreen_state.dialog_fill_colour = 4;
+            gscreen_state.bar_key_colour = 4;
+            gscreen_state.bar_fill_colour = 7;
         }
-        key_bar_image.clear();
-        dialog_image.clear();
-        first_graphics_start = false;
+        gscreen_state.key_bar_image.clear();
+        gscreen_state.dialog_image.clear();
+        gscreen_state.first_graphics_start = false;
     }
 }

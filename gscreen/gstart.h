@@ -11,20 +11,24 @@
 
 inline constexpr int16_t graph_background = 0;  // background of the viewport colours at every start
 
-extern bool first_graphics_start;
-extern ViewportRecord* screen_viewport;
-extern int16_t screen_max_x, screen_max_y;
-extern int16_t dialog_text_size;
-extern int16_t dialog_rows;
-extern int16_t dialog_frame_colour;
-extern int16_t dialog_fill_colour;
-extern int16_t bar_key_colour;
-extern int16_t bar_text_colour;
-extern int16_t bar_fill_colour;
+// State of the graphics start-up.
+struct GraphicsScreenState {
+    bool first_graphics_start = true;
+    ViewportRecord* screen_viewport = nullptr;  // the whole-screen viewport of every start
+    int16_t screen_max_x = 0, screen_max_y = 0;
+    int16_t dialog_text_size = 1;
+    int16_t dialog_rows = 3;
+    int16_t dialog_frame_colour = 15;
+    int16_t dialog_fill_colour = 4;
+    int16_t bar_key_colour = 4;
+    int16_t bar_text_colour = 0;
+    int16_t bar_fill_colour = 7;
+    // A saved screen area (getimage); absent when empty.
+    std::vector<uint8_t> key_bar_image;
+    std::vector<uint8_t> dialog_image;
+};
+extern GraphicsScreenState gscreen_state;
 
-// A saved screen area (getimage); absent when empty.
-extern std::vector<uint8_t> key_bar_image;
-extern std::vector<uint8_t> dialog_image;
 
 // Module start-up: first start pending, no saved images.
 void init_gscreen();

@@ -8,9 +8,7 @@
 #include "twindows/keys.h"
 #include "vports/gprint.h"
 
-int16_t bar_line_height = 0;
-int16_t bar_char_width = 0;
-int16_t dialog_right = 0, dialog_base = 0, dialog_text_width = 0, dialog_text_height = 0;
+KeyBarState key_bar_state;
 
 namespace {
 
@@ -24,17 +22,17 @@ int saved_background = 0;
 const std::string key_line = "Esc         ";
 const std::string description_line = "    - powrot";
 
-int16_t bar_top() { return sub16(screen_max_y, mul16(3, bar_line_height)); }
+int16_t bar_top() { return sub16(gscreen_state.screen_max_y, mul16(3, key_bar_state.bar_line_height)); }
 
 int16_t dialog_left() {
-    return sub16(sub16(dialog_right, mul16(3, bar_char_width)), dialog_text_width);
+    return sub16(sub16(key_bar_state.dialog_right, mul16(3, key_bar_state.bar_char_width)), key_bar_state.dialog_text_width);
 }
-int16_t dialog_top() { return sub16(dialog_base, mul16(dialog_rows, dialog_text_height)); }
+int16_t dialog_top() { return sub16(key_bar_state.dialog_base, mul16(gscreen_state.dialog_rows, key_bar_state.dialog_text_height)); }
 
 }  // namespace
 
 void show_key_bar() {
-    setviewport(0, 0, screen_max_x, screen_max_y, true);
+    setviewport(0, 0, gscreen_state.screen_max_x, gscreen_state.screen_max_y, true);
     remove_key_bar();
     gettextsettings(saved_text);
     saved_colour = getcolor();
@@ -42,28 +40,28 @@ void show_key_bar() {
 
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
     settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
-    bar_line_height = ck16(textheight("0j"));
-    bar_char_width = ck16(textwidth("M"));
+    key_bar_state.bar_line_height = ck16(textheight("0j"));
+    key_bar_state.bar_char_width = ck16(textwidth("M"));
     int16_t w = ck16(textwidth(description_line));
 
     int16_t top = bar_top();
-    int16_t bottom = sub16(screen_max_y, bar_line_height);
-    getimage(0, top, screen_max_x, bottom, key_bar_image);
+    int16_t bottom = sub16(gscreen_state.screen_max_y, key_bar_state.bar_line_height);
+    getimage(0, top, gscreen_state.screen_max_x, bottom, gscreen_state.key_bar_image);
 
-    int16_t tx = div16(add16(screen_max_x, w), 2);
-    int16_t ty = sub16(screen_max_y, round16(1.5L * bar_line_height));
-    setfillstyle(SOLID_FILL, bar_fill_colour);
-    bar(0, top, screen_max_x, bottom);
-    setcolor(bar_key_colour);
+    int16_t tx = div16(add16(gscreen_state.screen_max_x, w), 2);
+    int16_t ty = sub16(gscreen_state.screen_max_y, round16(1.5L * key_bar_state.bar_line_height));
+    setfillstyle(SOLID_FILL, gscreen_state.bar_fill_colour);
+    bar(0, top, gscreen_state.screen_max_x, bottom);
+    setcolor(gscreen_state.bar_key_colour);
     outtextxy(tx, ty, key_line);
-    setcolor(bar_text_colour);
+    setcolor(gscreen_state.bar_text_colour);
     outtextxy(tx, ty, description_line);
 }
 
 void remove_key_bar() {
-    if (key_bar_image.empty()) return;
-    putimage(0, bar_top(), key_bar_image, COPY_PUT);
-    std::vector<uint8_t>().swap(key_bar_image);
+    if (gscreen_state.key_bar_image.empty()) return;
+    putimage(0, bar_top(), gscreen_state.key_bar_image, COPY_PUT);
+    std::vector<uint8_t>().swap(gscreen_state.key_bar_image);
     settextstyle(saved_text.font, saved_text.direction, saved_text.charsize);
     settextjustify(saved_text.horiz, saved_text.vert);
     setcolor(saved_colour);
@@ -71,9 +69,9 @@ void remove_key_bar() {
 }
 
 void close_printer_dialog() {
-    if (!dialog_image.empty()) {
-        putimage(dialog_left(), dialog_top(), dialog_image, COPY_PUT);
-        std::vector<uint8_t>().swap(dialog_image);
+    if (!gscreen_state.dialog_image.empty()) {
+        putimage(dialog_left(), dialog_top(), gscreen_state.dialog_image, COPY_PUT);
+        std::vector<uint8_t>().swap(gscreen_state.dialog_image);
     }
     remove_key_bar();
 }
@@ -83,29 +81,29 @@ void printer_failure_dialog(const std::string& message) {
     int x = getx(), y = gety();
     show_key_bar();
 
-    setcolor(dialog_frame_colour);
-    settextstyle(DEFAULT_FONT, HORIZ_DIR, dialog_text_size);
-    dialog_text_width = ck16(textwidth(text));
-    dialog_text_height = ck16(textheight("0j"));
-    int16_t cw = bar_char_width;
+    setcolor(gscreen_state.dialog_frame_colour);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, gscreen_state.dialog_text_size);
+    key_bar_state.dialog_text_width = ck16(textwidth(text));
+    key_bar_state.dialog_text_height = ck16(textheight("0j"));
+    int16_t cw = key_bar_state.bar_char_width;
 
-    dialog_right = sub16(screen_max_x, mul16(4, cw));
-    dialog_base = round16(screen_max_y * 0.75L);
+    key_bar_state.dialog_right = sub16(gscreen_state.screen_max_x, mul16(4, cw));
+    key_bar_state.dialog_base = round16(gscreen_state.screen_max_y * 0.75L);
 
     int16_t x1 = dialog_left(), y1 = dialog_top();
-    int16_t x2 = add16(dialog_right, mul16(3, cw));
-    int16_t y2 = add16(dialog_base, mul16(2, dialog_text_height));
-    getimage(x1, y1, x2, y2, dialog_image);
-    setfillstyle(SOLID_FILL, dialog_fill_colour);
+    int16_t x2 = add16(key_bar_state.dialog_right, mul16(3, cw));
+    int16_t y2 = add16(key_bar_state.dialog_base, mul16(2, key_bar_state.dialog_text_height));
+    getimage(x1, y1, x2, y2, gscreen_state.dialog_image);
+    setfillstyle(SOLID_FILL, gscreen_state.dialog_fill_colour);
     bar(x1, y1, x2, y2);
 
     setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
-    rectangle(sub16(sub16(dialog_right, mul16(2, cw)), dialog_text_width),
-              sub16(dialog_base, mul16(sub16(dialog_rows, 1), dialog_text_height)),
-              add16(dialog_right, mul16(2, cw)), add16(dialog_base, dialog_text_height));
+    rectangle(sub16(sub16(key_bar_state.dialog_right, mul16(2, cw)), key_bar_state.dialog_text_width),
+              sub16(key_bar_state.dialog_base, mul16(sub16(gscreen_state.dialog_rows, 1), key_bar_state.dialog_text_height)),
+              add16(key_bar_state.dialog_right, mul16(2, cw)), add16(key_bar_state.dialog_base, key_bar_state.dialog_text_height));
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
 
-    outtextxy(dialog_right, dialog_base, text);
+    outtextxy(key_bar_state.dialog_right, key_bar_state.dialog_base, text);
     wait_for_esc();
     close_printer_dialog();
     moveto(x, y);

@@ -18,6 +18,9 @@ void print_if_ready();
 
 // Geometry of the last bar and dialog (for tests and callers that place
 // things next to them).
-extern int16_t bar_line_height;
-extern int16_t bar_char_width;
-extern int16_t dialog_right, dialog_base, dialog_text_width, dialog_text_height;
+struct KeyBarState {
+    int16_t bar_line_height = 0;
+    int16_t bar_char_width = 0;
+    int16_t dialog_right = 0, dialog_base = 0, dialog_text_width = 0, dialog_text_height = 0;
+};
+extern KeyBarState key_bar_state;

@@ -18,8 +18,7 @@
 #include "twindows/keys.h"
 #include "vports/vports.h"
 
-uint16_t print_status = 0;
-bool print_cancelled = false;
+PrintState print_state;
 
 namespace {
 
@@ -37,11 +36,11 @@ void send_unchecked(const std::string& bytes) {
 // Sends and sets the status.
 void send(const std::string& bytes) {
     if (held_error != 0) {
-        print_status = static_cast<uint16_t>(held_error);
+        print_state.print_status = static_cast<uint16_t>(held_error);
         held_error = 0;
         return;
     }
-    print_status = static_cast<uint16_t>(lpt_write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    print_state.print_status = static_cast<uint16_t>(lpt_write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
 void send_byte(uint8_t b) { send(std::string(1, static_cast<char>(b))); }
@@ -50,13 +49,13 @@ void send_byte(uint8_t b) { send(std::string(1, static_cast<char>(b))); }
 
 
 void print_screen_area(int16_t x_max, int16_t y_max) {
-    print_cancelled = false;
+    print_state.print_cancelled = false;
     held_error = 0;
     send(std::string{static_cast<char>(esc), '3', 24});
-    if (print_status != 0) return;
+    if (print_state.print_status != 0) return;
 
     const int n = y_max + 1;  // columns of graphics per printed line
-    std::string line_start(std::max<int>(print_margin, 1), ' ');
+    std::string line_start(std::max<int>(print_margin_state.print_margin, 1), ' ');
     line_start += std::string{static_cast<char>(esc), '*', 0, static_cast<char>(std::max(n, 0) % 256),
                               static_cast<char>(std::max(n, 0) / 256)};
 
@@ -67,26 +66,26 @@ void print_screen_area(int16_t x_max, int16_t y_max) {
             for (int k = 0; k < 8 && c - k >= 0; ++k)
                 if (getpixel(c - k, y) != 0) b |= pixel_bits[k];
             send_byte(b);
-            if (print_status != 0) return;
+            if (print_state.print_status != 0) return;
         }
         for (int k = 0; k < 16; ++k) {
             send_byte(0);
-            if (print_status != 0) return;
+            if (print_state.print_status != 0) return;
         }
         send("\r\n");
-        if (print_status != 0) return;
+        if (print_state.print_status != 0) return;
         if (keypressed()) {
             read_key_code();
-            if (keys_state.window_key == 27) print_cancelled = true;
+            if (keys_state.window_key == 27) print_state.print_cancelled = true;
         }
-        if (print_cancelled) break;
+        if (print_state.print_cancelled) break;
     }
-    if (print_cancelled) send("*** Operation cancelled ***\r\n");
+    if (print_state.print_cancelled) send("*** Operation cancelled ***\r\n");
 }
 
 void print_graphics_screen() {
-    vports_message(vports_ready, vports_not_initialized);
-    setviewport(0, 0, max_x, max_y, true);
-    print_screen_area(max_x, max_y);
+    vports_message(vports_state.vports_ready, vports_not_initialized);
+    setviewport(0, 0, vports_state.max_x, vports_state.max_y, true);
+    print_screen_area(vports_state.max_x, vports_state.max_y);
     activate_viewport();
 }

@@ -7,8 +7,12 @@
 
 #include "vports/print_margin.h"
 
-extern uint16_t print_status;   // result of the last printer write taken, 0 = success
-extern bool print_cancelled;    // Esc was read during the last printout
+// State of the graphic screen print.
+struct PrintState {
+    uint16_t print_status = 0;     // result of the last printer write taken, 0 = success
+    bool print_cancelled = false;  // Esc was read during the last printout
+};
+extern PrintState print_state;
 
 // Prints the whole screen on the program's printer (the first parallel port)
 // and makes the open viewport current again.

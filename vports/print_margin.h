@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-extern uint8_t print_margin;    // spaces at the start of every printed line, at most 32
+struct PrintMarginState {
+    uint8_t print_margin = 12;  // spaces at the start of every printed line, at most 32
+};
+extern PrintMarginState print_margin_state;
 
 // Values above 32 become 32.
 void set_print_margin(uint8_t columns);

@@ -19,11 +19,7 @@
 #include "vports/print_margin.h"
 #include "vports/vports_testing.h"
 
-bool vports_ready = false;
-int16_t graph_driver = 0, graph_mode = 0;
-int16_t max_x = 0, max_y = 0;
-ViewportRecord* current_viewport = nullptr;
-ViewportColours viewport_colours;
+VportsState vports_state;
 
 namespace {
 
@@ -92,20 +88,16 @@ ViewportRecord* allocate_record() {
 void reset_screen_state() {
     cleardevice();
     graphdefaults();
-    setbkcolor(viewport_colours.background);
-    setcolor(viewport_colours.drawing);
+    setbkcolor(vports_state.viewport_colours.background);
+    setcolor(vports_state.viewport_colours.drawing);
 }
 
 }  // namespace
 
 void init_vports_module() {
     set_graphics_closer(&close_VPorts);
-    delete current_viewport;
-    current_viewport = nullptr;
-    vports_ready = false;
-    graph_driver = graph_mode = 0;
-    max_x = max_y = 0;
-    viewport_colours = ViewportColours{};
+    delete vports_state.current_viewport;
+    vports_state = VportsState{};
     failed_request = free_memory = largest_block = viewports_memory = 0;
     open_count = 0;
     fail_next_allocation = false;
@@ -114,28 +106,28 @@ void init_vports_module() {
 void vports_fail_next_allocation() { fail_next_allocation = true; }
 
 void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir) {
-    vports_message(!vports_ready, vports_started_twice);
-    graph_driver = driver;
-    graph_mode = mode;
-    int d = graph_driver, m = graph_mode;
+    vports_message(!vports_state.vports_ready, vports_started_twice);
+    vports_state.graph_driver = driver;
+    vports_state.graph_mode = mode;
+    int d = vports_state.graph_driver, m = vports_state.graph_mode;
     initgraph(d, m, driver_dir);  // a Linux path, kept whole
-    graph_driver = ck16(d);
-    graph_mode = ck16(m);
+    vports_state.graph_driver = ck16(d);
+    vports_state.graph_mode = ck16(m);
     int r = graphresult();
     vports_message(r == 0, ck16(r));
-    if (driver == DETECT && graph_driver == VGA) {
+    if (driver == DETECT && vports_state.graph_driver == VGA) {
         setgraphmode(VGAMED);  // 640 x 350, 16 colours
-        graph_mode = VGAMED;
+        vports_state.graph_mode = VGAMED;
     }
-    max_x = ck16(getmaxx());
-    max_y = ck16(getmaxy());
-    current_viewport = nullptr;
+    vports_state.max_x = ck16(getmaxx());
+    vports_state.max_y = ck16(getmaxy());
+    vports_state.current_viewport = nullptr;
     set_print_margin(12);
-    vports_ready = true;
+    vports_state.vports_ready = true;
 }
 
 void open_screen_viewport(ViewportRecord*& vp) {
-    vports_message(vports_ready, vports_not_initialized);
+    vports_message(vports_state.vports_ready, vports_not_initialized);
     reset_screen_state();
 
     ViewportRecord* rec;
@@ -144,18 +136,18 @@ void open_screen_viewport(ViewportRecord*& vp) {
         rec = allocate_record();
         if (!rec) vports_message(false, vports_out_of_memory);
         // One viewport at a time: a record still held is given back.
-        delete current_viewport;
-        current_viewport = rec;
+        delete vports_state.current_viewport;
+        vports_state.current_viewport = rec;
 
         rec->x1 = 0;
         rec->y1 = 0;
-        rec->x2 = max_x;
-        rec->y2 = max_y;
-        int split = max_y / 2;
+        rec->x2 = vports_state.max_x;
+        rec->y2 = vports_state.max_y;
+        int split = vports_state.max_y / 2;
         // The library gives 0 for an image of 64 KB or more, so each half
         // is below 64 KB whenever it is not 0.
-        unsigned upper = imagesize(0, 0, max_x, split);
-        unsigned lower = imagesize(0, split + 1, max_x, max_y);
+        unsigned upper = imagesize(0, 0, vports_state.max_x, split);
+        unsigned lower = imagesize(0, split + 1, vports_state.max_x, vports_state.max_y);
         rec->upper_size = static_cast<uint16_t>(upper);
         rec->lower_size = static_cast<uint16_t>(lower);
         if (upper == 0 || lower == 0) vports_message(false, vports_memory_exceeded);
@@ -189,16 +181,16 @@ void open_screen_viewport(ViewportRecord*& vp) {
 }
 
 void close_VPorts() {
-    vports_message(vports_ready, vports_not_initialized);
-    delete current_viewport;
-    current_viewport = nullptr;
+    vports_message(vports_state.vports_ready, vports_not_initialized);
+    delete vports_state.current_viewport;
+    vports_state.current_viewport = nullptr;
     reset_screen_state();
     closegraph();
-    vports_ready = false;
+    vports_state.vports_ready = false;
 }
 
 void activate_viewport() {
-    const ViewportRecord* r = current_viewport;
+    const ViewportRecord* r = vports_state.current_viewport;
     if (!r) return;
     setviewport(r->x1, r->y1, r->x2, r->y2, true);
     setbkcolor(r->background);
@@ -210,13 +202,13 @@ void activate_viewport() {
     moveto(r->cp_x, r->cp_y);
 }
 
-void get_viewport_colours(ViewportColours& c) { c = viewport_colours; }
+void get_viewport_colours(ViewportColours& c) { c = vports_state.viewport_colours; }
 
-void set_viewport_colours(const ViewportColours& c) { viewport_colours = c; }
+void set_viewport_colours(const ViewportColours& c) { vports_state.viewport_colours = c; }
 
 void vports_message(bool ok, int16_t code) {
     if (ok) return;
-    if (vports_ready) close_VPorts();
+    if (vports_state.vports_ready) close_VPorts();
     close_all_windows();
     if (code < 0) {
         std_writeln("Graph message:- ");
@@ -237,6 +229,6 @@ void vports_message(bool ok, int16_t code) {
     program_exit(1);
 }
 
-int16_t viewport_count() { return current_viewport ? 1 : 0; }
+int16_t viewport_count() { return vports_state.current_viewport ? 1 : 0; }
 
-int32_t viewport_memory() { return current_viewport ? static_cast<int32_t>(sizeof(ViewportRecord)) : 0; }
+int32_t viewport_memory() { return vports_state.current_viewport ? static_cast<int32_t>(sizeof(ViewportRecord)) : 0; }

@@ -19,11 +19,15 @@ struct ViewportRecord {
     uint16_t upper_size, lower_size;
 };
 
-extern bool vports_ready;
-extern int16_t graph_driver, graph_mode;
-extern int16_t max_x, max_y;
-extern ViewportRecord* current_viewport;
-extern ViewportColours viewport_colours;
+// State of the viewport manager.
+struct VportsState {
+    bool vports_ready = false;                   // init_VPorts has run and close_VPorts has not
+    int16_t graph_driver = 0, graph_mode = 0;    // as the graphics library started
+    int16_t max_x = 0, max_y = 0;                // the screen's last pixel
+    ViewportRecord* current_viewport = nullptr;  // the open viewport
+    ViewportColours viewport_colours;
+};
+extern VportsState vports_state;
 
 void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir);
 void open_screen_viewport(ViewportRecord*& vp);

@@ -101,11 +101,11 @@ class EntryTest : public ::testing::Test {
         init_text_toolkit();
         init_windows();
         keys_state.key_code = 0;
-        insert_mode = true;
-        restore_on_close = true;
-        for (auto& t : help_topic) t = 0;
-        help_file_path.clear();
-        overflow_text.clear();
+        field_state.insert_mode = true;
+        menu_state.restore_on_close = true;
+        for (auto& t : help_state.help_topic) t = 0;
+        help_state.help_file_path.clear();
+        field_state.overflow_text.clear();
         show_key_legend(legend_entry);  // as the program does before its first field: sets legend_state.legend_highlight
     }
 
@@ -168,8 +168,8 @@ class EntryTest : public ::testing::Test {
     }
     // Writes the help file and makes it the program's; topic t shows volume v.
     std::string use_help_file(const std::string& body) {
-        help_file_path = tmp_dir() + "/OBRAVIK.HLP";
-        write_file(help_file_path, body);
-        return help_file_path;
+        help_state.help_file_path = tmp_dir() + "/OBRAVIK.HLP";
+        write_file(help_state.help_file_path, body);
+        return help_state.help_file_path;
     }
 };

@@ -55,10 +55,10 @@ TEST(FormatField, OverflowTextIsQuestionMarkThenBlanksToTheWidth) {
     std::string text;
     format_field(16, 6, 5e9L, text);
     EXPECT_EQ(text, " ?");
-    EXPECT_EQ(overflow_text, " ?" + std::string(14, ' '));
+    EXPECT_EQ(field_state.overflow_text, " ?" + std::string(14, ' '));
     format_field(1, 0, 55, text);
     EXPECT_EQ(text, " ?");
-    EXPECT_EQ(overflow_text, " ?");
+    EXPECT_EQ(field_state.overflow_text, " ?");
     format_field(16, 6, INFINITY, text);
     EXPECT_EQ(text, " ?");
     format_field(16, 6, NAN, text);
@@ -241,7 +241,7 @@ TEST_F(Field, EditingKeysChangeTheCellsInPlace) {
     for (const auto& c : cases) {
         start();
         value = 1;
-        insert_mode = true;
+        field_state.insert_mode = true;
         EXPECT_THROW(run(c.script, 6, 2), ScriptExhausted) << c.script;
         ASSERT_GE(seen().size(), 2u) << c.script;
         const auto& last = seen()[seen().size() - 1];
@@ -262,17 +262,17 @@ TEST_F(Field, CharactersOutsidePrintableAsciiAreNotTaken) {
 }
 
 TEST_F(Field, InsTogglesTheModeForThisAndEveryLaterField) {
-    ASSERT_TRUE(insert_mode);
+    ASSERT_TRUE(field_state.insert_mode);
     value = 1;
     run(R"(Ins "5" Enter)", 6, 2);
     EXPECT_EQ(value, 5);
-    EXPECT_FALSE(insert_mode);
+    EXPECT_FALSE(field_state.insert_mode);
     value = 1;
     run(R"("6" Enter)", 6, 2);  // the next field overwrites too
     EXPECT_EQ(value, 6);
     value = 1;
     run(R"(Ins "7" Enter)", 6, 2);
-    EXPECT_TRUE(insert_mode);
+    EXPECT_TRUE(field_state.insert_mode);
     EXPECT_EQ(value, 71);
 }
 
@@ -414,7 +414,7 @@ TEST_F(Field, ChangedIsSetOnlyByTypingAndNeverCleared) {
 
 TEST_F(Field, F1ShowsTheHelpOfTopicZeroAndEditingGoesOn) {
     use_help_file(help_text({1, 2, 3, 4, 5, 3}));
-    help_topic[0] = 6;
+    help_state.help_topic[0] = 6;
     run(R"(F1 Esc "1" Enter)");
     const auto& help = seen()[1];
     EXPECT_EQ(text_at(help.text, 11, 11, 9), "V6 line 1");

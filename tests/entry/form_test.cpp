@@ -52,7 +52,7 @@ TEST_F(Form, TheProgramsPFormLayout) {
 
 TEST_F(Form, WithoutRestoreOnCloseTheFormStays) {
     save_screen();
-    restore_on_close = false;
+    menu_state.restore_on_close = false;
     p_form();
     keys("Esc");
     run_form(changed, screen_state.entry_colours);

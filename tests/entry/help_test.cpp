@@ -19,7 +19,7 @@ class Help : public EntryTest {
     // Volume 2 of n lines, shown for topic 1.
     void volume_of(int n) {
         use_help_file(help_text({3, n, 2}));
-        help_topic[1] = 2;
+        help_state.help_topic[1] = 2;
     }
 
     // The box of L lines: rows 12 - k .. 13 + h, columns 9..72, frame style 0.
@@ -146,9 +146,9 @@ TEST_F(Help, AnExtendedKeyOfCode27ClosesTheBox) {
 }
 
 TEST_F(Help, LongLinesAreCutTo60Characters) {
-    help_file_path = tmp_dir() + "/OBRAVIK.HLP";
-    write_file(help_file_path, "0 1\r\n" + std::string(70, 'x') + "\r\n");  // DOS line ends too
-    help_topic[4] = 2;
+    help_state.help_file_path = tmp_dir() + "/OBRAVIK.HLP";
+    write_file(help_state.help_file_path, "0 1\r\n" + std::string(70, 'x') + "\r\n");  // DOS line ends too
+    help_state.help_topic[4] = 2;
     keys("Esc");
     show_help(4);
     const ScreenImage& t = seen()[0].text;
@@ -160,7 +160,7 @@ TEST_F(Help, LongLinesAreCutTo60Characters) {
 // A file written without a line end after its last line shows that line too.
 TEST_F(Help, TheLastLineNeedsNoLineEnd) {
     use_help_file("1 2\nv1\nlast a\nlast b");
-    help_topic[1] = 2;
+    help_state.help_topic[1] = 2;
     keys("Esc");
     show_help(1);
     ASSERT_EQ(seen().size(), 1u);
@@ -170,7 +170,7 @@ TEST_F(Help, TheLastLineNeedsNoLineEnd) {
 
 TEST_F(Help, ATopicWithoutAVolumeShowsNothing) {
     volume_of(3);
-    help_topic[5] = -1;
+    help_state.help_topic[5] = -1;
     const ScreenImage before = machine().text;
     keys("");
     show_help(0);
@@ -180,17 +180,17 @@ TEST_F(Help, ATopicWithoutAVolumeShowsNothing) {
 }
 
 TEST_F(Help, AMissingFileIsToldWithItsFullPathAndNotCreated) {
-    help_file_path = tmp_dir() + "/OBRAVIK.HLP";
-    fs::remove(help_file_path);
-    help_topic[1] = 2;
+    help_state.help_file_path = tmp_dir() + "/OBRAVIK.HLP";
+    fs::remove(help_state.help_file_path);
+    help_state.help_topic[1] = 2;
     const ScreenImage before = machine().text;
     keys("Esc");
     show_help(1);
     ASSERT_EQ(seen().size(), 1u);
-    std::string message = cut("Brak pliku " + help_file_path, 78);
+    std::string message = cut("Brak pliku " + help_state.help_file_path, 78);
     EXPECT_NE(row_text(seen()[0].text, 22).find(message), std::string::npos) << row_text(seen()[0].text, 22);
     EXPECT_NE(row_text(seen()[0].text, 25).find("Esc - powrot"), std::string::npos);
-    EXPECT_FALSE(fs::exists(help_file_path));
+    EXPECT_FALSE(fs::exists(help_state.help_file_path));
     EXPECT_EQ(machine().text, before);
 }
 
@@ -213,18 +213,18 @@ TEST_F(Help, AMalformedFileIsToldAndNothingElseIsShown) {
     for (const auto& c : cases) {
         start();
         use_help_file(c.body);
-        help_topic[1] = 2;
+        help_state.help_topic[1] = 2;
         keys("Esc");
         show_help(1);
         ASSERT_EQ(seen().size(), 1u) << c.what;
-        EXPECT_NE(row_text(seen()[0].text, 22).find(cut(bad + help_file_path, 78)), std::string::npos)
+        EXPECT_NE(row_text(seen()[0].text, 22).find(cut(bad + help_state.help_file_path, 78)), std::string::npos)
             << c.what << ": " << row_text(seen()[0].text, 22);
     }
 }
 
 TEST_F(Help, TheVolumesOfTheProgramsHelpFile) {
-    help_file_path = std::string(OBRAVIK_DATA_DIR) + "/OBRAVIK.HLP";
-    std::ifstream in(help_file_path);
+    help_state.help_file_path = std::string(OBRAVIK_DATA_DIR) + "/OBRAVIK.HLP";
+    std::ifstream in(help_state.help_file_path);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
     std::istringstream counts_line(line);
@@ -255,7 +255,7 @@ TEST_F(Help, TheVolumesOfTheProgramsHelpFile) {
         EXPECT_NE(first_lines[v - 1].find(headings[v - 2]), std::string::npos) << "volume " << v;
 
     // Volume 5, "Informacje", page by page to the last page and back.
-    help_topic[1] = 5;
+    help_state.help_topic[1] = 5;
     const int pages = (counts[4] + 19) / 20;
     std::string script;
     for (int i = 1; i < pages; ++i) script += "PgDn ";
@@ -265,7 +265,7 @@ TEST_F(Help, TheVolumesOfTheProgramsHelpFile) {
     ASSERT_EQ(static_cast<int>(seen().size()), pages);
     EXPECT_NE(row_text(seen()[0].text, 3).find("OBRAVIK"), std::string::npos) << row_text(seen()[0].text, 3);
     // Volume 6, the entry of P: one page.
-    help_topic[0] = 6;
+    help_state.help_topic[0] = 6;
     keys("Esc");
     show_help(0);
     ASSERT_EQ(seen().size(), 1u);
@@ -320,8 +320,8 @@ TEST_F(ClassifyFile, AFifoIsADeviceAndIsNeverOpened) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(classify_file(fifo), 3);  // would block forever if it were opened
     EXPECT_TRUE(fs::is_fifo(fifo));
-    help_file_path = fifo;
-    help_topic[1] = 2;
+    help_state.help_file_path = fifo;
+    help_state.help_topic[1] = 2;
     keys("Esc");
     show_help(1);
     EXPECT_NE(row_text(seen()[0].text, 22).find("Brak pliku"), std::string::npos);

@@ -166,7 +166,7 @@ TEST_F(Menu, RestoreOnCloseDecidesWhetherTheBoxIsRemoved) {
     run("Enter");
     EXPECT_EQ(machine().text, before);
     EXPECT_EQ(screen_state.saved_screen_count, 1);
-    restore_on_close = false;
+    menu_state.restore_on_close = false;
     run("Enter");
     EXPECT_EQ(char_at(32, 5), 0xC9);
     EXPECT_EQ(screen_state.saved_screen_count, 1);
@@ -174,7 +174,7 @@ TEST_F(Menu, RestoreOnCloseDecidesWhetherTheBoxIsRemoved) {
 
 TEST_F(Menu, F1ShowsTheHelpOfTheItemUnderTheBar) {
     use_help_file(help_text({1, 3, 2}));
-    help_topic[2] = 3;
+    help_state.help_topic[2] = 3;
     run("Down F1 Esc Enter");
     const ScreenImage& help = seen()[2].text;
     // Volume 3 has 2 lines: box rows 11..14, lines on rows 12 and 13.

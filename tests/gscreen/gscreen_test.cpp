@@ -120,7 +120,7 @@ protected:
     }
     void SetUp() override { start(); }
     void TearDown() override {
-        if (vports_ready) close_VPorts();
+        if (vports_state.vports_ready) close_VPorts();
         exit_state.graphics_active = false;
         machine().printer.reset();
         set_host(nullptr);
@@ -173,23 +173,23 @@ TEST_F(GScreen, VgaStartsIn640x350WithTheDriverFromTheCurrentDirectory) {
     EXPECT_TRUE(machine().g.active);
     EXPECT_EQ(getmaxx(), 639);
     EXPECT_EQ(getmaxy(), 349);
-    EXPECT_EQ(graph_mode, 1);
-    EXPECT_EQ(screen_max_x, 639);
-    EXPECT_EQ(screen_max_y, 349);
-    EXPECT_NE(screen_viewport, nullptr);
-    EXPECT_EQ(screen_viewport, current_viewport);
-    EXPECT_EQ(viewport_colours.background, graph_background);
-    EXPECT_FALSE(first_graphics_start);
+    EXPECT_EQ(vports_state.graph_mode, 1);
+    EXPECT_EQ(gscreen_state.screen_max_x, 639);
+    EXPECT_EQ(gscreen_state.screen_max_y, 349);
+    EXPECT_NE(gscreen_state.screen_viewport, nullptr);
+    EXPECT_EQ(gscreen_state.screen_viewport, vports_state.current_viewport);
+    EXPECT_EQ(vports_state.viewport_colours.background, graph_background);
+    EXPECT_FALSE(gscreen_state.first_graphics_start);
     // Colour look.
-    EXPECT_EQ(dialog_text_size, 1);
-    EXPECT_EQ(dialog_rows, 3);
-    EXPECT_EQ(dialog_frame_colour, 15);
-    EXPECT_EQ(dialog_fill_colour, 4);
-    EXPECT_EQ(bar_key_colour, 4);
-    EXPECT_EQ(bar_text_colour, 0);
-    EXPECT_EQ(bar_fill_colour, 7);
-    EXPECT_TRUE(key_bar_image.empty());
-    EXPECT_TRUE(dialog_image.empty());
+    EXPECT_EQ(gscreen_state.dialog_text_size, 1);
+    EXPECT_EQ(gscreen_state.dialog_rows, 3);
+    EXPECT_EQ(gscreen_state.dialog_frame_colour, 15);
+    EXPECT_EQ(gscreen_state.dialog_fill_colour, 4);
+    EXPECT_EQ(gscreen_state.bar_key_colour, 4);
+    EXPECT_EQ(gscreen_state.bar_text_colour, 0);
+    EXPECT_EQ(gscreen_state.bar_fill_colour, 7);
+    EXPECT_TRUE(gscreen_state.key_bar_image.empty());
+    EXPECT_TRUE(gscreen_state.dialog_image.empty());
 }
 
 TEST_F(GScreen, TheDriverIsLookedForAlongPathThenInTheFallbackThenBesideTheProgram) {
@@ -261,36 +261,36 @@ TEST_F(GScreen, AdaptersChooseTheirDriverAndTheLook) {
         EnvVar path("PATH", "/nonexistent");
         start_graphics();
         EXPECT_EQ(machine().g.driver_dir, with_slash(cwd));
-        EXPECT_EQ(screen_max_x, c.max_x);
-        EXPECT_EQ(screen_max_y, c.max_y);
-        EXPECT_EQ(dialog_text_size, c.text_size);
-        EXPECT_EQ(dialog_fill_colour, c.dialog_fill);
-        EXPECT_EQ(bar_key_colour, c.key_colour);
-        EXPECT_EQ(bar_fill_colour, c.bar_fill);
-        EXPECT_EQ(bar_text_colour, 0);
-        EXPECT_EQ(dialog_frame_colour, 15);
+        EXPECT_EQ(gscreen_state.screen_max_x, c.max_x);
+        EXPECT_EQ(gscreen_state.screen_max_y, c.max_y);
+        EXPECT_EQ(gscreen_state.dialog_text_size, c.text_size);
+        EXPECT_EQ(gscreen_state.dialog_fill_colour, c.dialog_fill);
+        EXPECT_EQ(gscreen_state.bar_key_colour, c.key_colour);
+        EXPECT_EQ(gscreen_state.bar_fill_colour, c.bar_fill);
+        EXPECT_EQ(gscreen_state.bar_text_colour, 0);
+        EXPECT_EQ(gscreen_state.dialog_frame_colour, 15);
         leave_graphics();
     }
 }
 
 TEST_F(GScreen, LaterStartsKeepTheFirstStartsMeasurementsAndColours) {
     start_graphics();
-    EXPECT_EQ(bar_fill_colour, 7);
+    EXPECT_EQ(gscreen_state.bar_fill_colour, 7);
     leave_graphics();
     EXPECT_FALSE(exit_state.graphics_active);
     screen_state.is_mono = true;  // not looked at again
-    screen_max_x = 100;
+    gscreen_state.screen_max_x = 100;
     start_graphics();
     EXPECT_TRUE(exit_state.graphics_active);
-    EXPECT_EQ(bar_fill_colour, 7);
-    EXPECT_EQ(screen_max_x, 100);
+    EXPECT_EQ(gscreen_state.bar_fill_colour, 7);
+    EXPECT_EQ(gscreen_state.screen_max_x, 100);
 }
 
 TEST_F(GScreen, BackgroundColourIsReplacedInTheViewportColours) {
     set_graph_background(5);
-    EXPECT_EQ(viewport_colours.background, 5);
-    EXPECT_EQ(viewport_colours.drawing, 15);
-    EXPECT_EQ(viewport_colours.footer, 12);
+    EXPECT_EQ(vports_state.viewport_colours.background, 5);
+    EXPECT_EQ(vports_state.viewport_colours.drawing, 15);
+    EXPECT_EQ(vports_state.viewport_colours.footer, 12);
 }
 
 // ---------------------------------------------------------------- key bar and dialog
@@ -305,9 +305,9 @@ TEST_F(GScreen, KeyBarCoversItsRowsAndIsRemovedPixelForPixel) {
 
     show_key_bar();
     const auto& fb = machine().g.fb;
-    EXPECT_EQ(bar_line_height, 8);
-    EXPECT_EQ(bar_char_width, 8);
-    EXPECT_FALSE(key_bar_image.empty());
+    EXPECT_EQ(key_bar_state.bar_line_height, 8);
+    EXPECT_EQ(key_bar_state.bar_char_width, 8);
+    EXPECT_FALSE(gscreen_state.key_bar_image.empty());
     int key_min_y = 999, key_max_y = -1, key_min_x = 999, text_max_x = -1;
     for (int y = 0; y < 350; ++y)
         for (int x = 0; x < 640; ++x) {
@@ -334,7 +334,7 @@ TEST_F(GScreen, KeyBarCoversItsRowsAndIsRemovedPixelForPixel) {
 
     show_key_bar();  // a second bar replaces the first
     remove_key_bar();
-    EXPECT_TRUE(key_bar_image.empty());
+    EXPECT_TRUE(gscreen_state.key_bar_image.empty());
     EXPECT_EQ(machine().g.fb, before);
     gettextsettings(ts);
     EXPECT_EQ(ts.horiz, CENTER_TEXT);
@@ -356,10 +356,10 @@ TEST_F(GScreen, PrinterDialogWaitsForEscOnlyAndRestoresThePlot) {
 
     EXPECT_EQ(host_.frames.size(), 3u);  // x and Enter keep it open
     EXPECT_EQ(host_.steps_left(), 0u);
-    EXPECT_EQ(dialog_right, 607);
-    EXPECT_EQ(dialog_base, 262);
-    EXPECT_EQ(dialog_text_width, 152);
-    EXPECT_EQ(dialog_text_height, 8);
+    EXPECT_EQ(key_bar_state.dialog_right, 607);
+    EXPECT_EQ(key_bar_state.dialog_base, 262);
+    EXPECT_EQ(key_bar_state.dialog_text_width, 152);
+    EXPECT_EQ(key_bar_state.dialog_text_height, 8);
     const auto& shown = host_.frames.front();
     // The box spans x = 431..631, y = 238..278; its frame is 3 pixels thick
     // around (439..623, 246..270); the bar covers y = 325..341.
@@ -395,8 +395,8 @@ TEST_F(GScreen, PrinterDialogWaitsForEscOnlyAndRestoresThePlot) {
     EXPECT_EQ(text_min_y - 247 - 1, 269 - text_max_y - 1);
 
     EXPECT_EQ(machine().g.fb, before);
-    EXPECT_TRUE(dialog_image.empty());
-    EXPECT_TRUE(key_bar_image.empty());
+    EXPECT_TRUE(gscreen_state.dialog_image.empty());
+    EXPECT_TRUE(gscreen_state.key_bar_image.empty());
     EXPECT_EQ(keys_state.key_code, '.');
     EXPECT_EQ(getx(), 123);
     EXPECT_EQ(gety(), 45);
@@ -415,9 +415,9 @@ TEST_F(GScreen, MonochromeDialogUsesTheMonochromeColours) {
     ASSERT_EQ(host_.frames.size(), 1u);
     const auto& shown = host_.frames.front();
     // 720 x 348: bar rows 323..339; base line nearest(347 * 0.75) = 260.
-    EXPECT_EQ(dialog_base, 260);
+    EXPECT_EQ(key_bar_state.dialog_base, 260);
     EXPECT_EQ(px(shown, 0, 323), 1);  // bar fill 15 on the two-colour screen
-    EXPECT_EQ(px(shown, dialog_right + 3 * 8, dialog_base + 16), 0);  // box fill 0
+    EXPECT_EQ(px(shown, key_bar_state.dialog_right + 3 * 8, key_bar_state.dialog_base + 16), 0);  // box fill 0
     EXPECT_EQ(machine().g.fb, before);
 }
 

@@ -57,7 +57,7 @@ TEST_F(ScreenPrint, WholeScreenIsSentByteExactAndTurnedBy90Degrees) {
     start_screen();
     ASSERT_EQ(getmaxx(), 639);
     ASSERT_EQ(getmaxy(), 349);
-    ASSERT_EQ(print_margin, 12);  // set when graphics start
+    ASSERT_EQ(print_margin_state.print_margin, 12);  // set when graphics start
     draw_test_pattern(640, 350);
     std::vector<uint8_t> before = machine().g.fb;
 
@@ -85,8 +85,8 @@ TEST_F(ScreenPrint, WholeScreenIsSentByteExactAndTurnedBy90Degrees) {
         if (machine().g.fb[639 - k] != 0) first |= static_cast<uint8_t>(0x80 >> k);
     EXPECT_EQ(s[20], first);
 
-    EXPECT_EQ(print_status, 0);
-    EXPECT_FALSE(print_cancelled);
+    EXPECT_EQ(print_state.print_status, 0);
+    EXPECT_FALSE(print_state.print_cancelled);
     EXPECT_EQ(machine().g.fb, before);  // printing leaves the screen alone
 
     // Every piece goes to the printer as it is sent: ESC 3, the line start,
@@ -111,9 +111,9 @@ TEST_F(ScreenPrint, TheViewportIsMadeCurrentAgainAfterThePrintout) {
     EXPECT_EQ(vp.top, 0);
     EXPECT_EQ(vp.right, 639);
     EXPECT_EQ(vp.bottom, 349);
-    EXPECT_EQ(getcolor(), current_viewport->colour);
-    EXPECT_EQ(getx(), current_viewport->cp_x);
-    EXPECT_EQ(gety(), current_viewport->cp_y);
+    EXPECT_EQ(getcolor(), vports_state.current_viewport->colour);
+    EXPECT_EQ(getx(), vports_state.current_viewport->cp_x);
+    EXPECT_EQ(gety(), vports_state.current_viewport->cp_y);
 }
 
 TEST_F(ScreenPrint, AWidthThatIsNotAMultipleOfEightEndsWithBlankColumns) {
@@ -145,7 +145,7 @@ TEST_F(ScreenPrint, MarginIsAtLeastOneSpaceAndAtMost32) {
     for (Case c : {Case{0, 0, 1}, Case{1, 1, 1}, Case{12, 12, 12}, Case{32, 32, 32}, Case{40, 32, 32},
                    Case{255, 32, 32}}) {
         set_print_margin(c.set);
-        EXPECT_EQ(print_margin, c.stored) << int(c.set);
+        EXPECT_EQ(print_margin_state.print_margin, c.stored) << int(c.set);
         printer_->bytes.clear();
         print_screen_area(7, 0);
         const auto& s = printer_->bytes;
@@ -163,8 +163,8 @@ TEST_F(ScreenPrint, EscWaitingBeforeThePrintoutCancelsAfterTheFirstLine) {
     Decoded d = decode(printer_->bytes, 639, 349, 12);
     EXPECT_EQ(d.lines, 1);
     EXPECT_EQ(d.tail, cancel_line);
-    EXPECT_TRUE(print_cancelled);
-    EXPECT_EQ(print_status, 0);
+    EXPECT_TRUE(print_state.print_cancelled);
+    EXPECT_EQ(print_state.print_status, 0);
 }
 
 TEST_F(ScreenPrint, EscTypedWhileBusyFinishesTheLineThenSendsTheCancelLine) {
@@ -177,7 +177,7 @@ TEST_F(ScreenPrint, EscTypedWhileBusyFinishesTheLineThenSendsTheCancelLine) {
     // The first poll after the wait does not see the busy key, the second does.
     EXPECT_EQ(d.lines, 2);
     EXPECT_EQ(d.tail, cancel_line);
-    EXPECT_TRUE(print_cancelled);
+    EXPECT_TRUE(print_state.print_cancelled);
     // The lines that were printed are complete and correct.
     for (int x = 624; x < 640; ++x)
         for (int y = 0; y < 350; ++y) ASSERT_EQ(d.set[x][y], machine().g.fb[y * 640 + x] != 0);
@@ -191,7 +191,7 @@ TEST_F(ScreenPrint, OtherKeysAreReadAndDropped) {
     Decoded d = decode(printer_->bytes, 639, 349, 12);
     EXPECT_EQ(d.lines, 80);
     EXPECT_TRUE(d.tail.empty());
-    EXPECT_FALSE(print_cancelled);
+    EXPECT_FALSE(print_state.print_cancelled);
     EXPECT_FALSE(keypressed());
 }
 
@@ -205,7 +205,7 @@ TEST_F(ScreenPrint, AFailingPrinterStopsAtOnceWithoutACancelLine) {
         printer_->fail_after = fail_after;
         print_screen_area(639, 349);
         EXPECT_EQ(printer_->bytes.size(), static_cast<std::size_t>(fail_after)) << fail_after;
-        EXPECT_EQ(print_status, rt_device_write_fault) << fail_after;
+        EXPECT_EQ(print_state.print_status, rt_device_write_fault) << fail_after;
         // After the failed write nothing more reaches the printer.
         std::size_t taken = 0, failed_at = 0;
         for (std::size_t k = 0; k < printer_->calls.size(); ++k) {
@@ -223,7 +223,7 @@ TEST_F(ScreenPrint, AFailedLineStartShowsAtTheFirstColumnByteAndNothingMoreIsSen
     start_screen();
     printer_->failing_calls = {1};  // the first line start; the printer works again afterwards
     print_graphics_screen();
-    EXPECT_EQ(print_status, rt_device_write_fault);
+    EXPECT_EQ(print_state.print_status, rt_device_write_fault);
     EXPECT_EQ(printer_->calls.size(), 2u);
     EXPECT_EQ(printer_->bytes.size(), 3u);
 }
@@ -234,8 +234,8 @@ TEST_F(ScreenPrint, APortWithoutPrinterFailsTheFirstWrite) {
     EXPECT_EQ(lpt_status(), prn_timeout | prn_io_error);
     EXPECT_EQ(printer_status(), 4);
     print_graphics_screen();
-    EXPECT_EQ(print_status, rt_device_write_fault);
-    EXPECT_FALSE(print_cancelled);
+    EXPECT_EQ(print_state.print_status, rt_device_write_fault);
+    EXPECT_FALSE(print_state.print_cancelled);
 }
 
 TEST_F(ScreenPrint, PrintingWithoutGraphicsEndsThroughTheViewportReport) {

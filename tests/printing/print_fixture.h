@@ -110,7 +110,7 @@ protected:
         keys_state.key_code = 0;
     }
     void TearDown() override {
-        if (vports_ready) close_VPorts();
+        if (vports_state.vports_ready) close_VPorts();
         machine().printer.reset();
         set_host(nullptr);
         set_program_args(0, nullptr);

@@ -132,7 +132,7 @@ protected:
     fs::path dir_ = fresh_tmp("vprinter");
     void print_once() {
         print_screen_area(639, 349);
-        ASSERT_EQ(print_status, 0);
+        ASSERT_EQ(print_state.print_status, 0);
         lpt_idle();
     }
 };

@@ -32,13 +32,13 @@ TEST(MainMenuItems, TwentyCharactersEach) {
 }
 
 TEST_F(Screens, StartUpSetsTheTitleColoursByTheDisplayAndTheFirstItem) {
-    menu_choice = 3;
+    screens_state.menu_choice = 3;
     init_screens();
-    EXPECT_EQ(title_screen_colours, 0x66032EE7u);  // fields 7, 14, 14, 2, 3, 0, 6, 6
-    EXPECT_EQ(menu_choice, 1);
+    EXPECT_EQ(screens_state.title_screen_colours, 0x66032EE7u);  // fields 7, 14, 14, 2, 3, 0, 6, 6
+    EXPECT_EQ(screens_state.menu_choice, 1);
     start(7);
     init_screens();
-    EXPECT_EQ(title_screen_colours, 0x0007F7F7u);  // fields 7, 15, 7, 15, 7, 0, 0, 0
+    EXPECT_EQ(screens_state.title_screen_colours, 0x0007F7F7u);  // fields 7, 15, 7, 15, 7, 0, 0, 0
 }
 
 TEST_F(Screens, CentredTextLine) {
@@ -77,7 +77,7 @@ TEST_F(Screens, TitleScreenInColourAndMonochrome) {
         start(c.mode);
         init_screens();
         set_cursor_visible(true);
-        show_title_screen(title_screen_colours);
+        show_title_screen(screens_state.title_screen_colours);
         for (int row = 6; row <= 14; ++row) {
             const std::string& l = logo_lines[static_cast<std::size_t>(row - 6)];
             EXPECT_EQ(text_at(3, row, static_cast<int>(l.size())), l) << "row " << row;
@@ -133,24 +133,24 @@ TEST_F(MainMenu, ItemsWithHotLettersIStartKAndTheLegend) {
     EXPECT_EQ(attr_at(t, 35, 10), 0x74);         // K
     EXPECT_EQ(attr_at(t, 34, 9), 0x70);
     EXPECT_NE(row_text(t, 25).find("Esc - powrot     Enter - wybor     F1 - informacja"), std::string::npos);
-    EXPECT_EQ(menu_choice, 2);
-    EXPECT_TRUE(restore_on_close);
+    EXPECT_EQ(screens_state.menu_choice, 2);
+    EXPECT_TRUE(menu_state.restore_on_close);
     // The menu box stays on the screen.
     EXPECT_EQ(text_at(31, 9, 20), main_menu_items[1]);
     // F1 on item i shows volume i + 1.
-    EXPECT_EQ(help_topic[1], 2);
-    EXPECT_EQ(help_topic[2], 3);
-    EXPECT_EQ(help_topic[3], 4);
+    EXPECT_EQ(help_state.help_topic[1], 2);
+    EXPECT_EQ(help_state.help_topic[2], 3);
+    EXPECT_EQ(help_state.help_topic[3], 4);
 }
 
 TEST_F(MainMenu, KoniecEndsWithoutTheQuestion) {
     run("k");
-    EXPECT_EQ(menu_choice, 3);
+    EXPECT_EQ(screens_state.menu_choice, 3);
     EXPECT_EQ(seen().size(), 1u);
 }
 
 TEST_F(MainMenu, EscAsksAndNieReturnsToTheMenuWithTheBarOnItemOne) {
-    menu_choice = 3;  // the menu opens on Koniec
+    screens_state.menu_choice = 3;  // the menu opens on Koniec
     run("Esc n Enter");
     ASSERT_EQ(seen().size(), 3u);
     EXPECT_TRUE(attrs_are(seen()[0].text, 31, 10, 20, 0x1F));
@@ -162,7 +162,7 @@ TEST_F(MainMenu, EscAsksAndNieReturnsToTheMenuWithTheBarOnItemOne) {
     // "Nie": the menu again, from the saved backdrop, the bar on the first item.
     EXPECT_TRUE(attrs_are(seen()[2].text, 31, 8, 20, 0x1F));
     EXPECT_EQ(attr_at(seen()[2].text, 35, 10), 0x74);
-    EXPECT_EQ(menu_choice, 1);
+    EXPECT_EQ(screens_state.menu_choice, 1);
     EXPECT_EQ(screen_state.saved_screen_count, 1);
 }
 
@@ -172,7 +172,7 @@ TEST_F(MainMenu, EscAndTakEndsOnTheLastItem) {
         init_screens();
         save_screen();
         run(script);
-        EXPECT_EQ(menu_choice, 3) << script;
+        EXPECT_EQ(screens_state.menu_choice, 3) << script;
         EXPECT_EQ(steps_left(), 0u) << script;
     }
     // Esc in the question does not answer it.
@@ -180,7 +180,7 @@ TEST_F(MainMenu, EscAndTakEndsOnTheLastItem) {
     init_screens();
     save_screen();
     run("Esc Esc Esc n Down Enter");
-    EXPECT_EQ(menu_choice, 2);
+    EXPECT_EQ(screens_state.menu_choice, 2);
 }
 
 TEST_F(MainMenu, F1ShowsTheVolumeOfTheItem) {
@@ -188,26 +188,26 @@ TEST_F(MainMenu, F1ShowsTheVolumeOfTheItem) {
     run("Down Down F1 Esc Enter");
     const ScreenImage& help = seen()[3].text;
     EXPECT_EQ(text_at(help, 11, 11, 9), "V4 line 1");  // volume 4 of 4 lines: box rows 10..15
-    EXPECT_EQ(menu_choice, 3);
+    EXPECT_EQ(screens_state.menu_choice, 3);
 }
 
 TEST_F(Screens, SetHelpTopics) {
-    for (auto& t : help_topic) t = 9;
+    for (auto& t : help_state.help_topic) t = 9;
     set_help_topics(0, 6, 0);
-    EXPECT_EQ(help_topic[0], 6);
-    for (int i = 1; i <= 22; ++i) EXPECT_EQ(help_topic[i], 9) << i;
+    EXPECT_EQ(help_state.help_topic[0], 6);
+    for (int i = 1; i <= 22; ++i) EXPECT_EQ(help_state.help_topic[i], 9) << i;
     set_help_topics(3, 1, 1);
-    EXPECT_EQ(help_topic[0], 6);
-    EXPECT_EQ(help_topic[1], 2);
-    EXPECT_EQ(help_topic[3], 4);
-    EXPECT_EQ(help_topic[4], 9);
+    EXPECT_EQ(help_state.help_topic[0], 6);
+    EXPECT_EQ(help_state.help_topic[1], 2);
+    EXPECT_EQ(help_state.help_topic[3], 4);
+    EXPECT_EQ(help_state.help_topic[4], 9);
     set_help_topics(1, 5, 0);
-    EXPECT_EQ(help_topic[1], 5);
+    EXPECT_EQ(help_state.help_topic[1], 5);
     set_help_topics(22, -1, -2);
-    EXPECT_EQ(help_topic[22], -45);
+    EXPECT_EQ(help_state.help_topic[22], -45);
     set_help_topics(-4, 3, 3);  // no entries
-    EXPECT_EQ(help_topic[0], 6);
-    EXPECT_EQ(help_topic[1], -3);
+    EXPECT_EQ(help_state.help_topic[0], 6);
+    EXPECT_EQ(help_state.help_topic[1], -3);
 }
 
 TEST_F(Screens, SetHelpTopicsOutOfRangeIsARangeError) {

@@ -71,18 +71,18 @@ protected:
 
 TEST_F(VPorts, DetectedVgaRunsInTheEgaCompatibleMode) {
     init_VPorts(0, 0, drivers);
-    EXPECT_TRUE(vports_ready);
-    EXPECT_EQ(graph_driver, VGA);
-    EXPECT_EQ(graph_mode, VGAMED);
-    EXPECT_EQ(max_x, 639);
-    EXPECT_EQ(max_y, 349);
-    EXPECT_EQ(print_margin, 12);
+    EXPECT_TRUE(vports_state.vports_ready);
+    EXPECT_EQ(vports_state.graph_driver, VGA);
+    EXPECT_EQ(vports_state.graph_mode, VGAMED);
+    EXPECT_EQ(vports_state.max_x, 639);
+    EXPECT_EQ(vports_state.max_y, 349);
+    EXPECT_EQ(print_margin_state.print_margin, 12);
     EXPECT_EQ(viewport_count(), 0);
 
     ViewportRecord* vp = nullptr;
     open_screen_viewport(vp);
     ASSERT_NE(vp, nullptr);
-    EXPECT_EQ(vp, current_viewport);
+    EXPECT_EQ(vp, vports_state.current_viewport);
     EXPECT_EQ(vp->x2, 639);
     EXPECT_EQ(vp->y2, 349);
     EXPECT_EQ(vp->upper_size, imagesize(0, 0, 639, 174));
@@ -90,7 +90,7 @@ TEST_F(VPorts, DetectedVgaRunsInTheEgaCompatibleMode) {
     EXPECT_NE(vp->upper_size, 0);
     EXPECT_EQ(viewport_count(), 1);
     EXPECT_EQ(viewport_memory(), static_cast<int32_t>(sizeof(ViewportRecord)));
-    // The current point is the bottom-left corner, colours from viewport_colours.
+    // The current point is the bottom-left corner, colours from vports_state.viewport_colours.
     EXPECT_EQ(getx(), 0);
     EXPECT_EQ(gety(), 349);
     EXPECT_EQ(getbkcolor(), 1);
@@ -103,9 +103,9 @@ TEST_F(VPorts, DetectedVgaRunsInTheEgaCompatibleMode) {
     EXPECT_TRUE(v.clip);
 
     close_VPorts();
-    EXPECT_FALSE(vports_ready);
+    EXPECT_FALSE(vports_state.vports_ready);
     EXPECT_FALSE(machine().g.active);
-    EXPECT_EQ(current_viewport, nullptr);
+    EXPECT_EQ(vports_state.current_viewport, nullptr);
     EXPECT_EQ(viewport_count(), 0);
     EXPECT_EQ(viewport_memory(), 0);
 }
@@ -164,13 +164,13 @@ TEST_F(VPorts, ActivateRestoresTheSettingsStoredAtOpening) {
 TEST_F(VPorts, TallScreenFailsTheImageSizeRule) {
     keys("x");
     init_VPorts(VGA, VGAHI, drivers);  // 640 x 480: a half takes 64 KB or more
-    EXPECT_EQ(max_y, 479);
+    EXPECT_EQ(vports_state.max_y, 479);
     ViewportRecord* vp = nullptr;
     EXPECT_EQ(exit_code_of([&] { open_screen_viewport(vp); }), 1);
     EXPECT_EQ(machine().stdout_copy, "VPorts message:-  Viewport memory exceeds 128 KB\n");
-    EXPECT_FALSE(vports_ready);
+    EXPECT_FALSE(vports_state.vports_ready);
     EXPECT_FALSE(machine().g.active);
-    EXPECT_EQ(current_viewport, nullptr);
+    EXPECT_EQ(vports_state.current_viewport, nullptr);
     EXPECT_EQ(warning_tones(), 3);
     EXPECT_EQ(host_.steps_left(), 0u);
     // The text screen was reset before the report was written on it.
@@ -183,10 +183,10 @@ TEST_F(VPorts, MissingDriverFileReportsTheLibraryText) {
     std::filesystem::create_directories(empty);
     keys("Enter");
     EXPECT_EQ(exit_code_of([&] { init_VPorts(0, 0, empty.string()); }), 1);
-    int code = graph_driver;
+    int code = vports_state.graph_driver;
     EXPECT_EQ(code, grFileNotFound);
     EXPECT_EQ(machine().stdout_copy, "Graph message:- \n\n" + grapherrormsg(grFileNotFound) + "\n");
-    EXPECT_FALSE(vports_ready);
+    EXPECT_FALSE(vports_state.vports_ready);
     EXPECT_EQ(warning_tones(), 3);
 }
 
@@ -245,7 +245,7 @@ TEST_F(VPorts, LeaveGraphicsReturnsToTheSavedTextScreen) {
     leave_graphics();
     EXPECT_FALSE(exit_state.graphics_active);
     EXPECT_FALSE(machine().g.active);
-    EXPECT_FALSE(vports_ready);
+    EXPECT_FALSE(vports_state.vports_ready);
     EXPECT_EQ(screen_state.saved_screen_count, 1);
     EXPECT_EQ(machine().text[0], 'b');
 }
@@ -286,7 +286,7 @@ TEST_F(VPorts, FailureWithGraphicsUpReturnsToTextFirst) {
     for (int x = 0; x < 80; ++x) row3 += static_cast<char>(probe.text[2 * 160 + 2 * x]);
     EXPECT_NE(row3.find("Dzielenie przez zero."), std::string::npos);
     EXPECT_FALSE(exit_state.graphics_active);
-    EXPECT_FALSE(vports_ready);
+    EXPECT_FALSE(vports_state.vports_ready);
     EXPECT_EQ(screen_state.saved_screen_count, 0);
     EXPECT_EQ(screen_state.cursor_visible, 1);
     set_host(&host_);
