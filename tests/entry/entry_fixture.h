@@ -25,22 +25,9 @@
 #include "twindows/screen.h"
 #include "twindows/twindows.h"
 
-using ScreenImage = std::array<uint8_t, 4000>;
+#include "../support/started_program.h"
 
-// A headless host that keeps a copy of the screen at every wait for a key.
-struct RecordingHost : HeadlessHost {
-    struct Seen {
-        ScreenImage text;
-        int cursor_x, cursor_y;  // 1-based, absolute
-        bool cursor_shown;
-    };
-    std::vector<Seen> seen;
-    void pump(Machine& m, bool wait) override {
-        if (wait && m.keys.empty())
-            seen.push_back({m.text, m.cursor_col + 1, m.cursor_row + 1, m.cursor_start < 0x20});
-        HeadlessHost::pump(m, wait);
-    }
-};
+using ScreenImage = std::array<uint8_t, 4000>;
 
 inline uint8_t char_at(const ScreenImage& t, int x, int y) {
     return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)];
@@ -85,36 +72,19 @@ inline std::pair<int, int> rows_with(const ScreenImage& t, int x, uint8_t c) {
     return {first, last};
 }
 
-class EntryTest : public ::testing::Test {
+template <StartStage last = StartStage::windows>
+class EntryFixture : public StartedProgram<last, RecordingHost> {
   protected:
-    RecordingHost host_;
+    using StartedProgram<last, RecordingHost>::host_;
 
     void start(uint8_t mode = 3) {
-        machine().echo_stdout = false;
-        reset_machine(Adapter::vga, mode);
-        char name[] = "obravik";
-        char* argv[] = {name};
-        set_program_args(1, argv);
-        set_program_path(tmp_dir() + "/obravik");
-        host_ = RecordingHost{};
-        set_host(&host_);
-        init_text_toolkit();
-        init_windows();
-        keys_state.key_code = 0;
-        field_state.insert_mode = true;
-        menu_state.restore_on_close = true;
-        for (auto& t : help_state.help_topic) t = 0;
-        help_state.help_file_path.clear();
-        field_state.overflow_text.clear();
+        field_state = {};
+        menu_state = {};
+        help_state = {};
+        this->start_program(Adapter::vga, mode, {}, tmp_dir() + "/obravik");
         show_key_legend(legend_entry);  // as the program does before its first field: sets legend_state.legend_highlight
     }
-
     void SetUp() override { start(); }
-    void TearDown() override {
-        set_host(nullptr);
-        set_program_path("");
-        set_program_args(0, nullptr);
-    }
 
     void keys(const std::string& script) {
         std::vector<ScriptStep> steps;
@@ -173,3 +143,5 @@ class EntryTest : public ::testing::Test {
         return help_state.help_file_path;
     }
 };
+
+using EntryTest = EntryFixture<>;

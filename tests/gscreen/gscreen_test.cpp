@@ -31,6 +31,8 @@
 #include "vports/gprint.h"
 #include "vports/vports.h"
 
+#include "../support/started_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -92,41 +94,17 @@ void put_driver(const fs::path& dir, const std::string& file) {
 
 std::string with_slash(const fs::path& p) { return p.string() + "/"; }
 
-class GScreen : public ::testing::Test {
+class GScreen : public StartedProgram<StartStage::graphics_screen, FrameHost> {
 protected:
-    FrameHost host_;
     std::shared_ptr<CapturePrinter> printer_ = std::make_shared<CapturePrinter>();
 
+    // The drivers beside the (pinned) program; the fallback directory empty.
     void start(Adapter adapter = Adapter::vga, bool mono = false) {
-        machine().echo_stdout = false;
-        reset_machine(adapter, mono ? 7 : 3);
-        args_ = {"obravik"};
-        if (mono) args_.push_back("/m");
-        std::vector<char*> argv;
-        for (auto& a : args_) argv.push_back(a.data());
-        set_program_args(static_cast<int>(argv.size()), argv.data());
-        host_ = FrameHost{};
-        set_host(&host_);
-        init_text_toolkit();
-        init_windows();
-        machine().printer = printer_;
-        init_vports_module();
-        init_exit_handling();
-        init_gscreen();
-        keys_state.key_code = 0;
-        // The drivers beside the (pinned) program; the fallback directory empty.
-        set_program_path(std::string(OBRAVIK_DATA_DIR) + "/obravik");
+        start_program(adapter, mono ? 7 : 3, mono ? std::vector<std::string>{"/m"} : std::vector<std::string>{},
+                      std::string(OBRAVIK_DATA_DIR) + "/obravik", printer_);
         exit_state.driver_fallback_dir = with_slash(fresh("fallback"));
     }
     void SetUp() override { start(); }
-    void TearDown() override {
-        if (vports_state.vports_ready) close_VPorts();
-        exit_state.graphics_active = false;
-        machine().printer.reset();
-        set_host(nullptr);
-        set_program_path("");
-        set_program_args(0, nullptr);
-    }
     void keys(const std::string& script) {
         std::vector<ScriptStep> steps;
         std::string error;
@@ -141,8 +119,6 @@ protected:
     static uint8_t px(const std::vector<uint8_t>& fb, int x, int y) {
         return fb[static_cast<std::size_t>(y) * machine().g.width + x];
     }
-
-    std::vector<std::string> args_;
 };
 
 // ---------------------------------------------------------------- start-up

@@ -26,6 +26,8 @@
 #include "vports/gprint.h"
 #include "vports/vports.h"
 
+#include "../support/started_program.h"
+
 // Keeps the bytes, the size of every write, and can fail chosen calls.
 struct RecordingPrinter : CapturePrinter {
     std::vector<std::size_t> calls;
@@ -87,33 +89,13 @@ inline bool read_png_gray(const std::filesystem::path& path, GrayPicture& pic) {
     return ok;
 }
 
-class GraphicsMachine : public ::testing::Test {
+class GraphicsMachine : public StartedProgram<StartStage::exit_handling> {
 protected:
-    HeadlessHost host_;
     std::shared_ptr<RecordingPrinter> printer_;
 
     void SetUp() override {
-        machine().echo_stdout = false;
-        reset_machine(Adapter::vga, 3);
-        std::vector<char*> argv;
-        std::string self = "obravik";
-        argv.push_back(self.data());
-        set_program_args(1, argv.data());
-        host_ = HeadlessHost{};
-        set_host(&host_);
-        init_text_toolkit();
-        init_windows();
         printer_ = std::make_shared<RecordingPrinter>();
-        machine().printer = printer_;
-        init_vports_module();
-        init_exit_handling();
-        keys_state.key_code = 0;
-    }
-    void TearDown() override {
-        if (vports_state.vports_ready) close_VPorts();
-        machine().printer.reset();
-        set_host(nullptr);
-        set_program_args(0, nullptr);
+        start_program(Adapter::vga, 3, {}, "", printer_);
     }
 
     // Graphics as the program starts them for the result screen (640 x 350 on VGA).

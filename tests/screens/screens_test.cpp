@@ -4,13 +4,7 @@
 
 namespace {
 
-class Screens : public EntryTest {
-  protected:
-    void SetUp() override {
-        EntryTest::SetUp();
-        init_screens();
-    }
-};
+class Screens : public EntryFixture<StartStage::screens> {};
 
 TEST(Logo, NineLinesOfTheGivenLengthsWithSingleBackslashes) {
     const std::size_t lengths[9] = {71, 74, 74, 74, 74, 74, 74, 74, 57};

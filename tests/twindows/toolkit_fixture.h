@@ -17,18 +17,7 @@
 #include "twindows/twindows.h"
 #include "vports/vports.h"
 
-// A headless host that also keeps a copy of the screen at every wait for a key.
-struct RecordingHost : HeadlessHost {
-    struct Seen {
-        std::array<uint8_t, 4000> text;
-        int cursor_x, cursor_y;  // 1-based, absolute
-    };
-    std::vector<Seen> seen;
-    void pump(Machine& m, bool wait) override {
-        if (wait && m.keys.empty()) seen.push_back({m.text, m.cursor_col + 1, m.cursor_row + 1});
-        HeadlessHost::pump(m, wait);
-    }
-};
+#include "../support/started_program.h"
 
 inline uint8_t char_at(const std::array<uint8_t, 4000>& t, int x, int y) {
     return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)];
@@ -45,35 +34,12 @@ inline uint8_t char_at(int x, int y) { return char_at(machine().text, x, y); }
 inline uint8_t attr_at(int x, int y) { return attr_at(machine().text, x, y); }
 inline std::string row_text(int y, int x1 = 1, int x2 = 80) { return row_text(machine().text, y, x1, x2); }
 
-class Toolkit : public ::testing::Test {
+class Toolkit : public StartedProgram<StartStage::exit_handling, RecordingHost> {
 protected:
-    RecordingHost host_;
-
-    // Start the modules in the program's order on a fresh machine.
-    void start(uint8_t mode = 3, std::vector<std::string> args = {}) {
-        machine().echo_stdout = false;
-        reset_machine(Adapter::vga, mode);
-        std::vector<std::string> argv_text = {"obravik"};
-        argv_text.insert(argv_text.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_text) argv.push_back(a.data());
-        set_program_args(static_cast<int>(argv.size()), argv.data());
-        set_program_path("/opt/obravik/obravik");
-        host_ = RecordingHost{};
-        set_host(&host_);
-        init_text_toolkit();
-        init_windows();
-        init_vports_module();
-        init_exit_handling();
-        keys_state.key_code = 0;
+    void start(uint8_t mode = 3, const std::vector<std::string>& args = {}) {
+        start_program(Adapter::vga, mode, args, "/opt/obravik/obravik");
     }
-
     void SetUp() override { start(); }
-    void TearDown() override {
-        set_host(nullptr);
-        set_program_path("");
-        set_program_args(0, nullptr);
-    }
 
     void keys(const std::string& script) {
         std::vector<ScriptStep> steps;

@@ -18,30 +18,16 @@
 #include "vports/vports.h"
 #include "vports/vports_testing.h"
 
+#include "../support/started_program.h"
+
 namespace {
 
 const std::string drivers = OBRAVIK_DATA_DIR;
 
-class VPorts : public ::testing::Test {
+class VPorts : public StartedProgram<StartStage::exit_handling> {
 protected:
-    HeadlessHost host_;
-
-    void start(Adapter adapter = Adapter::vga) {
-        machine().echo_stdout = false;
-        reset_machine(adapter, 3);
-        host_ = HeadlessHost{};
-        set_host(&host_);
-        init_text_toolkit();
-        init_windows();
-        init_vports_module();
-        init_exit_handling();
-    }
+    void start(Adapter adapter = Adapter::vga) { start_program(adapter); }
     void SetUp() override { start(); }
-    void TearDown() override {
-        if (machine().g.active) closegraph();
-        init_vports_module();
-        set_host(nullptr);
-    }
 
     void keys(const std::string& script) {
         std::vector<ScriptStep> steps;
