@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run_program.h"
+#include "screens.h"
 
 namespace fs = std::filesystem;
 
@@ -64,26 +65,29 @@ TEST(WholeProgram, StartPrintNewDataBackToMenuAndEnd) {
                                "--snapshot", "snap"},
                               d);
     ASSERT_EQ(r.status, 0) << r.err;
+    const ShownScreens shown(d / "snap");
+    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "P form", "result", "result", "P form",
+                                                        "result", "menu", "end question"}));
     // Title screen, backdrop with menu, the P form.
-    std::string title = slurp(d / "snap/000.txt");
+    std::string title = shown.text("title");
     EXPECT_NE(title.find("PROGRAM OBRAVIK"), std::string::npos);
     EXPECT_NE(title.find("Esc - koniec      Enter - start"), std::string::npos);
-    std::string menu = slurp(d / "snap/001.txt");
+    std::string menu = shown.text("menu");
     EXPECT_NE(menu.find("Informacje"), std::string::npos);
     EXPECT_NE(menu.find("Oferta programu OBRAVIK"), std::string::npos);
-    std::string form = slurp(d / "snap/002.txt");
+    std::string form = shown.text("P form");
     EXPECT_NE(snapshot_line(form, 8).find("        0.600000"), std::string::npos);
     // The result screen, the same after the printout, the form again with the last P.
-    Picture before = read_png(d / "snap/003.png");
+    Picture before = read_png(shown.picture("result"));
     ASSERT_EQ(before.width, 640);
     ASSERT_EQ(before.height, 350);
-    Picture after = read_png(d / "snap/004.png");
+    Picture after = read_png(shown.picture("result", 2));
     EXPECT_EQ(before.rgb, after.rgb);
-    std::string again = slurp(d / "snap/005.txt");
+    std::string again = shown.text("P form", 2);
     EXPECT_NE(snapshot_line(again, 8).find("        0.600000"), std::string::npos);
     // Esc returns to the menu with "Start" current; Esc asks the end question.
-    std::string menu2 = slurp(d / "snap/007.txt");
-    std::string attrs2 = slurp(d / "snap/007.attr");
+    std::string menu2 = shown.text("menu", 2);
+    std::string attrs2 = shown.attrs("menu", 2);
     int start_row = -1;
     for (int row = 1; row <= 25; ++row)
         if (snapshot_line(menu2, row).find("Start") != std::string::npos) start_row = row;
@@ -94,7 +98,7 @@ TEST(WholeProgram, StartPrintNewDataBackToMenuAndEnd) {
     for (std::size_t i = 0; i < text_line.find("Start"); ++i)
         if ((static_cast<unsigned char>(text_line[i]) & 0xC0) != 0x80) ++col;
     EXPECT_EQ(attr_line.substr(2 * col, 2), "1F");  // the white-on-blue bar
-    std::string question = slurp(d / "snap/008.txt");
+    std::string question = shown.text("end question");
     EXPECT_NE(question.find(" Czy koniec pracy programu OBRAVIK? "), std::string::npos);
     EXPECT_NE(question.find("Tak    Nie"), std::string::npos);
 
@@ -159,10 +163,15 @@ TEST(WholeProgram, PrinterNotReadyShowsTheDialogAndRestoresThePlot) {
                                "/nonexistent-dir/printer.prn", "--snapshot", "snap"},
                               d);
     ASSERT_EQ(r.status, 0) << r.err;
-    Picture plot = read_png(d / "snap/003.png");
-    Picture dialog = read_png(d / "snap/004.png");
-    Picture dialog2 = read_png(d / "snap/005.png");  // "x" keeps the dialog open
-    Picture back = read_png(d / "snap/006.png");
+    // The result screen, with the printer dialog over it twice ("x" keeps it
+    // open), and without it again.
+    const ShownScreens shown(d / "snap");
+    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "P form", "result", "result", "result",
+                                                        "result", "menu", "end question"}));
+    Picture plot = read_png(shown.picture("result"));
+    Picture dialog = read_png(shown.picture("result", 2));
+    Picture dialog2 = read_png(shown.picture("result", 3));
+    Picture back = read_png(shown.picture("result", 4));
     ASSERT_EQ(plot.width, 640);
     EXPECT_NE(plot.rgb, dialog.rgb);
     EXPECT_EQ(dialog.rgb, dialog2.rgb);
@@ -188,8 +197,8 @@ TEST(WholeProgram, MissingDriverFileEndsWithTheDiagnosticAndCodeOne) {
     EXPECT_EQ(out.rfind("Graph message:- \n\n", 0), 0u) << out;
     EXPECT_NE(out.find("EGAVGA.BGI"), std::string::npos) << out;
     // The diagnostic is on the text screen the program waited on.
-    std::string shown = slurp(d / "snap/003.txt");
-    EXPECT_NE(shown.find("Graph message:- "), std::string::npos);
+    const ShownScreens shown(d / "snap");
+    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "P form", "graph message"}));
 }
 
 TEST(WholeProgram, AnInstallDeepInADirectoryTreeFindsItsFilesFromAnywhere) {
@@ -205,26 +214,30 @@ TEST(WholeProgram, AnInstallDeepInADirectoryTreeFindsItsFilesFromAnywhere) {
                              {"--keys", "Enter I Esc S Enter Esc Esc T", "--snapshot", "snap"}, work,
                              {"PATH=/usr/bin:/bin"});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::string help = slurp(work / "snap/002.txt");
+    const ShownScreens shown(work / "snap");
+    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "help", "menu", "P form", "result", "menu",
+                                                        "end question"}));
+    std::string help = shown.text("help");
     EXPECT_EQ(help.find("Brak pliku"), std::string::npos);
     EXPECT_NE(help.find("OBRAVIK"), std::string::npos);
-    EXPECT_TRUE(fs::exists(work / "snap/005.png"));  // the result screen: the driver was found beside the program
+    // The result screen came up: the driver was found beside the program.
 }
 
 TEST(WholeProgram, HerculesAndTheMonochromeLook) {
     fs::path d = fresh_dir("e2e-herc");
     RunResult r = run_obravik({"--adapter", "herc", "--keys", "Enter S Enter Esc Esc T", "--snapshot", "snap"}, d);
     ASSERT_EQ(r.status, 0) << r.err;
-    Picture p = read_png(d / "snap/003.png");
+    const ShownScreens shown(d / "snap");
+    Picture p = read_png(shown.picture("result"));
     EXPECT_EQ(p.width, 720);
     EXPECT_EQ(p.height, 348);
     // Monochrome text: the title screen has no colour attributes beyond grey/white on black.
-    std::string attrs = slurp(d / "snap/000.attr");
+    std::string attrs = shown.attrs("title");
     EXPECT_EQ(attrs.find("6E"), std::string::npos);  // no yellow-on-brown logo
     EXPECT_NE(attrs.find("0F"), std::string::npos);
     RunResult m = run_obravik({"/m", "--keys", "Enter S Enter Esc Esc T", "--snapshot", "mono"}, d);
     ASSERT_EQ(m.status, 0) << m.err;
-    Picture mp = read_png(d / "mono/003.png");
+    Picture mp = read_png(ShownScreens(d / "mono").picture("result"));
     ASSERT_EQ(mp.width, 640);
     for (std::size_t i = 0; i < mp.rgb.size(); i += 3) {
         bool grey = mp.rgb[i] == mp.rgb[i + 1] && mp.rgb[i + 1] == mp.rgb[i + 2];
@@ -237,8 +250,8 @@ TEST(WholeProgram, ScriptUsedUpAndBadTokens) {
     RunResult r = run_obravik({"--keys", "Enter", "--snapshot", "snap"}, d);
     EXPECT_EQ(r.status, 3);
     EXPECT_NE(r.err.find("used up"), std::string::npos);
-    EXPECT_TRUE(fs::exists(d / "snap/001.txt"));  // the menu it waited on is the last snapshot
-    EXPECT_FALSE(fs::exists(d / "snap/002.txt"));
+    // The menu it waited on is the last snapshot.
+    EXPECT_EQ(ShownScreens(d / "snap").names(), (std::vector<std::string>{"title", "menu"}));
     RunResult bad = run_obravik({"--keys", "Enter Entr"}, d);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("Entr"), std::string::npos);
