@@ -1,7 +1,9 @@
 #include "toolkit_fixture.h"
 
 #include <cstring>
+#include <map>
 
+#include "../support/screen_rows.h"
 #include "platform/runtime.h"
 
 class Screen : public Toolkit {};
@@ -125,32 +127,29 @@ TEST_F(Screen, FitSpanWidensWithTheLargerHalfLeftAndStaysOnScreen) {
 namespace {
 // Background blue, double frame, frame yellow, titles light cyan, body light green.
 constexpr BoxColours test_colours = 0x1300EB0A;
+// Those attributes, and the empty screen's, as cells of an attribute block.
+const std::map<uint8_t, char> box_key = {{0x17, '.'}, {0x1E, 'f'}, {0x1B, 't'}, {0x1A, 'b'}};
 }  // namespace
 
 TEST_F(Screen, BoxWithoutTitles) {
     draw_box("", "", test_colours, 20, 40, 16, 20);
-    EXPECT_EQ(char_at(20, 16), 0xC9);
-    EXPECT_EQ(char_at(40, 16), 0xBB);
-    EXPECT_EQ(char_at(20, 20), 0xC8);
-    EXPECT_EQ(char_at(40, 20), 0xBC);
-    for (int x = 21; x <= 39; ++x) {
-        EXPECT_EQ(char_at(x, 16), 0xCD);
-        EXPECT_EQ(char_at(x, 20), 0xCD);
-    }
-    for (int y = 17; y <= 19; ++y) {
-        EXPECT_EQ(char_at(20, y), 0xBA);
-        EXPECT_EQ(char_at(40, y), 0xBA);
-        EXPECT_EQ(row_text(y, 21, 39), std::string(19, ' '));
-        for (int x = 21; x <= 39; ++x) EXPECT_EQ(attr_at(x, y), 0x1A) << x << "," << y;
-        EXPECT_EQ(attr_at(20, y), 0x1E);
-        EXPECT_EQ(attr_at(40, y), 0x1E);
-    }
-    for (int x = 20; x <= 40; ++x) EXPECT_EQ(attr_at(x, 16), 0x1E);
-    // Nothing outside the box.
-    EXPECT_EQ(attr_at(19, 17), 0x17);
-    EXPECT_EQ(attr_at(41, 17), 0x17);
-    EXPECT_EQ(attr_at(30, 15), 0x17);
-    EXPECT_EQ(attr_at(30, 21), 0x17);
+    // The box and one cell round it: nothing outside the box changes.
+    EXPECT_EQ(text_block(19, 15, 41, 21), R"(
+
+ ╔═══════════════════╗
+ ║                   ║
+ ║                   ║
+ ║                   ║
+ ╚═══════════════════╝
+)");
+    EXPECT_EQ(attr_block(19, 15, 41, 21, box_key), R"(
+.......................
+.fffffffffffffffffffff.
+.fbbbbbbbbbbbbbbbbbbbf.
+.fbbbbbbbbbbbbbbbbbbbf.
+.fbbbbbbbbbbbbbbbbbbbf.
+.fffffffffffffffffffff.
+.......................)");
     // Ready for body text: full-screen window, cursor inside, text colour.
     EXPECT_EQ(windmin(), 0);
     EXPECT_EQ(windmax(), (24 << 8) | 79);
@@ -161,14 +160,21 @@ TEST_F(Screen, BoxWithoutTitles) {
 
 TEST_F(Screen, BoxWithOneTitleHasItsBandAndSeparator) {
     draw_box("Abc", "", test_colours, 20, 40, 5, 10);
-    EXPECT_EQ(row_text(6, 21, 39), "        Abc        ");  // column (20+40-3+2) div 2 = 29
-    for (int x = 21; x <= 39; ++x) EXPECT_EQ(attr_at(x, 6), 0x1B);
-    EXPECT_EQ(char_at(20, 7), 0xCC);
-    EXPECT_EQ(char_at(40, 7), 0xB9);
-    for (int x = 21; x <= 39; ++x) EXPECT_EQ(char_at(x, 7), 0xCD);
-    EXPECT_EQ(attr_at(30, 7), 0x1E);
-    EXPECT_EQ(attr_at(30, 8), 0x1A);
-    EXPECT_EQ(attr_at(30, 9), 0x1A);
+    // The title from column (20+40-3+2) div 2 = 29.
+    EXPECT_EQ(text_block(20, 5, 40, 10), R"(
+╔═══════════════════╗
+║        Abc        ║
+╠═══════════════════╣
+║                   ║
+║                   ║
+╚═══════════════════╝)");
+    EXPECT_EQ(attr_block(20, 5, 40, 10, box_key), R"(
+fffffffffffffffffffff
+ftttttttttttttttttttf
+fffffffffffffffffffff
+fbbbbbbbbbbbbbbbbbbbf
+fbbbbbbbbbbbbbbbbbbbf
+fffffffffffffffffffff)");
     EXPECT_EQ(wherex(), 21);
     EXPECT_EQ(wherey(), 8);
 
@@ -181,13 +187,23 @@ TEST_F(Screen, BoxWithOneTitleHasItsBandAndSeparator) {
 
 TEST_F(Screen, BoxWithTwoTitles) {
     draw_box("First", "Second", test_colours, 10, 50, 2, 8);
-    EXPECT_EQ(row_text(3, 28, 32), "First");   // (10+50-5+2) div 2 = 28
-    EXPECT_EQ(row_text(4, 28, 33), "Second");  // (10+50-6+2) div 2 = 28
-    EXPECT_EQ(attr_at(11, 3), 0x1B);
-    EXPECT_EQ(attr_at(11, 4), 0x1B);
-    EXPECT_EQ(char_at(10, 5), 0xCC);
-    EXPECT_EQ(char_at(50, 5), 0xB9);
-    EXPECT_EQ(attr_at(11, 6), 0x1A);
+    // Both from column 28: (10+50-5+2) div 2 and (10+50-6+2) div 2.
+    EXPECT_EQ(text_block(10, 2, 50, 8), R"(
+╔═══════════════════════════════════════╗
+║                 First                 ║
+║                 Second                ║
+╠═══════════════════════════════════════╣
+║                                       ║
+║                                       ║
+╚═══════════════════════════════════════╝)");
+    EXPECT_EQ(attr_block(10, 2, 50, 8, box_key), R"(
+fffffffffffffffffffffffffffffffffffffffff
+ftttttttttttttttttttttttttttttttttttttttf
+ftttttttttttttttttttttttttttttttttttttttf
+fffffffffffffffffffffffffffffffffffffffff
+fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf
+fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf
+fffffffffffffffffffffffffffffffffffffffff)");
     EXPECT_EQ(wherey(), 6);
 }
 
@@ -333,22 +349,30 @@ TEST_F(Screen, CursorVisibility) {
 
 class YesNo : public Toolkit {};
 
+// The dialog's cells: white on red (the box and the hot letters), grey on red
+// (the rest of a button), the current button, and the empty screen.
+const std::map<uint8_t, char> yes_no_key = {{0x4F, 'W'}, {0x47, 'g'}, {0x74, 'S'}, {0x17, '.'}};
+
 TEST_F(YesNo, GeometryAndStartingColours) {
     keys("Enter");
     auto before = machine().text;
     EXPECT_EQ(ask_yes_no("0123456789", 18, false), 2);
     ASSERT_EQ(host_.seen.size(), 1u);
     const auto& t = host_.seen[0].text;
-    EXPECT_EQ(char_at(t, 26, 18), 0xDA);  // alert colours: single frame
-    EXPECT_EQ(char_at(t, 54, 18), 0xBF);
-    EXPECT_EQ(char_at(t, 26, 20), 0xC0);
-    EXPECT_EQ(char_at(t, 54, 20), 0xD9);
-    EXPECT_EQ(row_text(t, 19, 27, 53), " 0123456789    Tak    Nie  ");
-    // c = 26 + 10 + 3 = 39: "Nie" button from 48, "T" hot at 42, "ak" plain.
-    for (int x = 48; x <= 52; ++x) EXPECT_EQ(attr_at(t, x, 19), 0x74) << x;
-    EXPECT_EQ(attr_at(t, 42, 19), 0x4F);
-    EXPECT_EQ(attr_at(t, 43, 19), 0x47);
-    EXPECT_EQ(attr_at(t, 44, 19), 0x47);
+    // Alert colours, single frame; c = 26 + 10 + 3 = 39: the current "Nie"
+    // button from 48, "T" hot at 42, "ak" plain.
+    EXPECT_EQ(text_block(t, 25, 17, 55, 21), R"(
+
+ ┌───────────────────────────┐
+ │ 0123456789    Tak    Nie  │
+ └───────────────────────────┘
+)");
+    EXPECT_EQ(attr_block(t, 25, 17, 55, 21, yes_no_key), R"(
+...............................
+.WWWWWWWWWWWWWWWWWWWWWWWWWWWWW.
+.WWWWWWWWWWWWWWWWWggWWWSSSSSWW.
+.WWWWWWWWWWWWWWWWWWWWWWWWWWWWW.
+...............................)");
     EXPECT_EQ(host_.seen[0].cursor_x, 48);
     EXPECT_EQ(host_.seen[0].cursor_y, 19);
     // The dialog is gone, the stack as it was, and it never beeps.
@@ -361,15 +385,11 @@ TEST_F(YesNo, MovingTheSelection) {
     keys("Left Right Enter");
     EXPECT_EQ(ask_yes_no("0123456789", 18, false), 2);
     ASSERT_EQ(host_.seen.size(), 3u);
-    const auto& after_left = host_.seen[1].text;
-    for (int x = 41; x <= 45; ++x) EXPECT_EQ(attr_at(after_left, x, 19), 0x74) << x;
-    for (int x : {48, 50, 51, 52}) EXPECT_EQ(attr_at(after_left, x, 19), 0x47) << x;
-    EXPECT_EQ(attr_at(after_left, 49, 19), 0x4F);
+    EXPECT_EQ(attr_block(host_.seen[1].text, 26, 19, 54, 19, yes_no_key), R"(
+WWWWWWWWWWWWWWWSSSSSWWgWgggWW)");
     EXPECT_EQ(host_.seen[1].cursor_x, 41);
-    const auto& after_right = host_.seen[2].text;
-    for (int x : {41, 43, 44, 45}) EXPECT_EQ(attr_at(after_right, x, 19), 0x47) << x;
-    EXPECT_EQ(attr_at(after_right, 42, 19), 0x4F);
-    for (int x = 48; x <= 52; ++x) EXPECT_EQ(attr_at(after_right, x, 19), 0x74) << x;
+    EXPECT_EQ(attr_block(host_.seen[2].text, 26, 19, 54, 19, yes_no_key), R"(
+WWWWWWWWWWWWWWWgWgggWWSSSSSWW)");
     EXPECT_EQ(host_.seen[2].cursor_x, 48);
 }
 
