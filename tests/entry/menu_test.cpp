@@ -1,9 +1,15 @@
 #include "entry_fixture.h"
 
+#include <map>
+
+#include "../support/screen_rows.h"
+
 namespace {
 
 // screen_state.menu_colours in colour: items black on light grey, hot letters red, the bar white on blue.
 constexpr uint8_t normal_attr = 0x70, hot_attr = 0x74, bar_attr = 0x1F;
+// Those, and the frame's blue on light grey, as cells of an attribute block.
+const std::map<uint8_t, char> menu_key = {{normal_attr, '.'}, {hot_attr, 'h'}, {bar_attr, 'B'}, {0x71, 'f'}};
 
 class Menu : public EntryTest {
   protected:
@@ -25,21 +31,24 @@ class Menu : public EntryTest {
 TEST_F(Menu, HotCharactersAreTheFirstFreeDigitOrCapitalOfEachItem) {
     run("Esc", 3);
     const ScreenImage& t = seen()[0].text;
-    // No titles, top 5: items on rows 6..9; the block of items starts in column
-    // (32 + 48 - 7) div 2 + 1 = 37 (box 32..48, the longest item 7 characters).
-    const int c = 37;
-    EXPECT_EQ(text_at(t, c, 6, 5), "Alpha");
-    EXPECT_EQ(text_at(t, c, 9, 7), "9 lives");
-    // Alpha: A at 1; ALSO: L at 2 (A is taken); azure: none; 9 lives: 9 at 1.
-    EXPECT_EQ(attr_at(t, c, 6), hot_attr);
-    EXPECT_TRUE(attrs_are(t, c + 1, 6, 4, normal_attr));
-    EXPECT_EQ(attr_at(t, c, 7), normal_attr);
-    EXPECT_EQ(attr_at(t, c + 1, 7), hot_attr);
-    EXPECT_TRUE(attrs_are(t, c + 2, 7, 2, normal_attr));
-    EXPECT_TRUE(attrs_are(t, c, 8, 5, bar_attr));  // azure is under the bar
-    EXPECT_EQ(attr_at(t, c + 5, 8), normal_attr);  // the bar covers the item's own length only
-    EXPECT_EQ(attr_at(t, c, 9), hot_attr);
-    EXPECT_TRUE(attrs_are(t, c + 1, 9, 6, normal_attr));
+    // No titles, top 5: the box 32..48 on rows 5..10, the block of items from
+    // column (32 + 48 - 7) div 2 + 1 = 37 (the longest item 7 characters).
+    EXPECT_EQ(text_block(t, 32, 5, 48, 10), R"(
+╔═══════════════╗
+║    Alpha      ║
+║    ALSO       ║
+║    azure      ║
+║    9 lives    ║
+╚═══════════════╝)");
+    // Alpha: A at 1; ALSO: L at 2 (A is taken); azure: none, and under the
+    // bar, which covers the item's own length only; 9 lives: 9 at 1.
+    EXPECT_EQ(attr_block(t, 32, 5, 48, 10, menu_key), R"(
+fffffffffffffffff
+f....h..........f
+f.....h.........f
+f....BBBBB......f
+f....h..........f
+fffffffffffffffff)");
     EXPECT_EQ(choice, 0);
 }
 
