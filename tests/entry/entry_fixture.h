@@ -25,52 +25,10 @@
 #include "twindows/screen.h"
 #include "twindows/twindows.h"
 
+#include "../support/screen_rows.h"
 #include "../support/started_program.h"
 
-using ScreenImage = std::array<uint8_t, 4000>;
-
-inline uint8_t char_at(const ScreenImage& t, int x, int y) {
-    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)];
-}
-inline uint8_t attr_at(const ScreenImage& t, int x, int y) {
-    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2 + 1)];
-}
-inline std::string text_at(const ScreenImage& t, int x, int y, int count) {
-    std::string s;
-    for (int i = 0; i < count; ++i) s += static_cast<char>(char_at(t, x + i, y));
-    return s;
-}
-inline std::string row_text(const ScreenImage& t, int y) {
-    return text_at(t, 1, y, 80);
-}
-inline uint8_t char_at(int x, int y) {
-    return char_at(machine().text, x, y);
-}
-inline uint8_t attr_at(int x, int y) {
-    return attr_at(machine().text, x, y);
-}
-inline std::string text_at(int x, int y, int count) {
-    return text_at(machine().text, x, y, count);
-}
-inline std::string row_text(int y) {
-    return row_text(machine().text, y);
-}
-// True when every one of count cells from (x, y) has attribute a.
-inline bool attrs_are(const ScreenImage& t, int x, int y, int count, uint8_t a) {
-    for (int i = 0; i < count; ++i)
-        if (attr_at(t, x + i, y) != a) return false;
-    return true;
-}
-// First and last row on which column x holds character c (0 when none).
-inline std::pair<int, int> rows_with(const ScreenImage& t, int x, uint8_t c) {
-    int first = 0, last = 0;
-    for (int y = 1; y <= 25; ++y)
-        if (char_at(t, x, y) == c) {
-            if (!first) first = y;
-            last = y;
-        }
-    return {first, last};
-}
+using ScreenImage = TextScreen;
 
 template <StartStage last = StartStage::windows>
 class EntryFixture : public StartedProgram<last, RecordingHost> {

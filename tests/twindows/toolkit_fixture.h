@@ -17,22 +17,8 @@
 #include "twindows/twindows.h"
 #include "vports/vports.h"
 
+#include "../support/screen_rows.h"
 #include "../support/started_program.h"
-
-inline uint8_t char_at(const std::array<uint8_t, 4000>& t, int x, int y) {
-    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)];
-}
-inline uint8_t attr_at(const std::array<uint8_t, 4000>& t, int x, int y) {
-    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2 + 1)];
-}
-inline std::string row_text(const std::array<uint8_t, 4000>& t, int y, int x1 = 1, int x2 = 80) {
-    std::string s;
-    for (int x = x1; x <= x2; ++x) s += static_cast<char>(char_at(t, x, y));
-    return s;
-}
-inline uint8_t char_at(int x, int y) { return char_at(machine().text, x, y); }
-inline uint8_t attr_at(int x, int y) { return attr_at(machine().text, x, y); }
-inline std::string row_text(int y, int x1 = 1, int x2 = 80) { return row_text(machine().text, y, x1, x2); }
 
 class Toolkit : public StartedProgram<StartStage::exit_handling, RecordingHost> {
 protected:
