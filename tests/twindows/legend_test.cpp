@@ -1,40 +1,50 @@
 #include "toolkit_fixture.h"
 
+#include <map>
+
 #include "twindows/legend.h"
 
 class Legends : public Toolkit {};
 
 TEST_F(Legends, TableTextsColumnsAndHighlights) {
-    struct Span {
-        int column, cells;
-    };
+    // Row 25 of each legend, and its attributes: '.' black on light grey, 'h'
+    // the key names in the highlight (the rest of the row is '.').
     struct Case {
         int16_t n;
-        std::string text;
-        int column;
-        std::vector<Span> spans;
+        const char* row;
+        const char* attrs;
     };
-    const std::vector<Case> cases = {
-        {5, "Enter - wybor", 34, {{34, 5}}},
-        {8, "Esc - powrot     Enter - wybor     F1 - informacja", 15, {{15, 3}, {32, 5}, {50, 2}}},
-        {10, "Esc - powrot", 35, {{35, 3}}},
-        {13, "nacisnij dowolny klawisz", 28, {{28, 24}}},
-        {14, "Space - powrot", 33, {{33, 5}}},
-        {17, "Esc, Enter - zatwierdzenie       F1 - informacja", 17, {{17, 10}, {50, 2}}},
-        {99, "", 1, {}},
+    const Case cases[] = {
+        {legend_enter_choose,
+         "                                 Enter - wybor",
+         ".................................hhhhh"},
+        {legend_menu,
+         "              Esc - powrot     Enter - wybor     F1 - informacja",
+         "..............hhh..............hhhhh.............hh"},
+        {legend_esc_back,
+         "                                  Esc - powrot",
+         "..................................hhh"},
+        {legend_any_key,
+         "                           nacisnij dowolny klawisz",
+         "...........................hhhhhhhhhhhhhhhhhhhhhhhh"},
+        {legend_space_back,
+         "                                Space - powrot",
+         "................................hhhhh"},
+        {legend_entry,
+         "                Esc, Enter - zatwierdzenie       F1 - informacja",
+         "................hhhhhhhhhh.......................hh"},
+        {99, "", ""},  // no such legend: the row cleared
     };
     for (bool mono : {false, true}) {
+        const std::map<uint8_t, char> key = {{0x70, '.'}, {static_cast<uint8_t>(mono ? 0x0F : 0x74), 'h'}};
         for (const Case& c : cases) {
             start(3, mono ? std::vector<std::string>{"/m"} : std::vector<std::string>{});
             write_at(1, 25, std::string(80, '#'));
             show_key_legend(c.n);
-            std::string want = std::string(80, ' ');
-            want.replace(static_cast<std::size_t>(c.column - 1), c.text.size(), c.text);
-            EXPECT_EQ(row_text(25), want) << c.n;
-            std::vector<uint8_t> attrs(81, 0x70);
-            for (Span s : c.spans)
-                for (int x = s.column; x < s.column + s.cells; ++x) attrs[x] = mono ? 0x0F : 0x74;
-            for (int x = 1; x <= 80; ++x) EXPECT_EQ(attr_at(x, 25), attrs[x]) << c.n << " column " << x;
+            EXPECT_EQ(text_block(1, 25, 80, 25), "\n" + std::string(c.row)) << c.n;
+            std::string attrs = c.attrs;
+            attrs.resize(80, '.');
+            EXPECT_EQ(attr_block(1, 25, 80, 25, key), "\n" + attrs) << c.n;
             EXPECT_EQ(legend_state.legend_highlight, mono ? 0x0F : 0x74);
             EXPECT_EQ(wherex(), 6);
             EXPECT_EQ(wherey(), 25);
