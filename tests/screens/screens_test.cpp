@@ -117,15 +117,25 @@ class MainMenu : public Screens {
 TEST_F(MainMenu, ItemsWithHotLettersIStartKAndTheLegend) {
     run("s");
     const ScreenImage& t = seen()[0].text;
-    // Box centred on column 40 from row 5, title band of one title.
-    EXPECT_NE(row_text(t, 6).find("Oferta programu OBRAVIK"), std::string::npos);
-    // Items (20 characters) on rows 8..10 from column (28 + 52 - 20) div 2 + 1 = 31.
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(text_at(t, 31, 8 + i, 20), main_menu_items[static_cast<std::size_t>(i)]);
-    EXPECT_TRUE(attrs_are(t, 31, 8, 20, 0x1F));  // the bar on item 1
-    EXPECT_EQ(attr_at(t, 35, 9), 0x74);          // S
-    EXPECT_EQ(attr_at(t, 35, 10), 0x74);         // K
-    EXPECT_EQ(attr_at(t, 34, 9), 0x70);
+    // Box centred on column 40 from row 5 with a band of one title; the items
+    // (20 characters) from column (28 + 52 - 20) div 2 + 1 = 31, the bar on
+    // item 1, the hot letters S and K red.
+    EXPECT_EQ(text_block(t, 28, 5, 52, 11), R"(
+╔═══════════════════════╗
+║Oferta programu OBRAVIK║
+╠═══════════════════════╣
+║      Informacje       ║
+║      Start            ║
+║      Koniec           ║
+╚═══════════════════════╝)");
+    EXPECT_EQ(attr_block(t, 28, 5, 52, 11, {{0x71, 'f'}, {0x70, '.'}, {0x1F, 'B'}, {0x74, 'h'}}), R"(
+fffffffffffffffffffffffff
+fffffffffffffffffffffffff
+fffffffffffffffffffffffff
+f..BBBBBBBBBBBBBBBBBBBB.f
+f......h................f
+f......h................f
+fffffffffffffffffffffffff)");
     EXPECT_NE(row_text(t, 25).find("Esc - powrot     Enter - wybor     F1 - informacja"), std::string::npos);
     EXPECT_EQ(screens_state.menu_choice, 2);
     EXPECT_TRUE(menu_state.restore_on_close);
