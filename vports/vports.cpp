@@ -24,11 +24,14 @@ VportsState vports_state;
 namespace {
 
 // Figures of the last failed allocation, filled by the failure hook.
-int32_t failed_request = 0;
-int32_t free_memory = 0;
-int32_t largest_block = 0;
-int16_t open_count = 0;
-int32_t viewports_memory = 0;
+struct MemoryFigures {
+    int32_t failed_request = 0;
+    int32_t free_memory = 0;
+    int32_t largest_block = 0;
+    int16_t open_count = 0;
+    int32_t viewports_memory = 0;
+};
+MemoryFigures figures;
 
 int32_t request_size = 0;       // the allocation in progress, for the hook
 bool fail_next_allocation = false;
@@ -51,11 +54,11 @@ int32_t to32(long v) {
 }
 
 void record_failure() {
-    failed_request = request_size;
-    free_memory = to32(memavail());
-    largest_block = to32(maxavail());
-    open_count = viewport_count();
-    viewports_memory = viewport_memory();
+    figures.failed_request = request_size;
+    figures.free_memory = to32(memavail());
+    figures.largest_block = to32(maxavail());
+    figures.open_count = viewport_count();
+    figures.viewports_memory = viewport_memory();
 }
 
 // The allocation failure hook: the figures are recorded and the failed
@@ -98,8 +101,7 @@ void init_vports_module() {
     set_graphics_closer(&close_VPorts);
     delete vports_state.current_viewport;
     vports_state = VportsState{};
-    failed_request = free_memory = largest_block = viewports_memory = 0;
-    open_count = 0;
+    figures = MemoryFigures{};
     fail_next_allocation = false;
 }
 
@@ -218,11 +220,11 @@ void vports_message(bool ok, int16_t code) {
         std_writeln(std::string("VPorts message:- ") + " " + message_text(code));
     }
     if (code == vports_out_of_memory) {
-        std_writeln("Number of opened viewports: " + std::to_string(open_count));
-        std_writeln("Heap memory used .........: " + std::to_string(viewports_memory));
-        std_writeln("Extra memory needed ......: " + std::to_string(failed_request));
-        std_writeln("System.MemAvail ..........: " + std::to_string(free_memory));
-        std_writeln("System.MaxAvail ..........: " + std::to_string(largest_block));
+        std_writeln("Number of opened viewports: " + std::to_string(figures.open_count));
+        std_writeln("Heap memory used .........: " + std::to_string(figures.viewports_memory));
+        std_writeln("Extra memory needed ......: " + std::to_string(figures.failed_request));
+        std_writeln("System.MemAvail ..........: " + std::to_string(figures.free_memory));
+        std_writeln("System.MaxAvail ..........: " + std::to_string(figures.largest_block));
     }
     warn_beep(3);
     read_key_code();
