@@ -26,22 +26,25 @@ TEST_F(Form, TheProgramsPFormLayout) {
     run_form(changed, screen_state.entry_colours);
     ASSERT_EQ(seen().size(), 1u);
     const ScreenImage& t = seen()[0].text;
-    // Frame columns 13 and 66, rows 5 to 9 (frame style 3: double lines).
-    EXPECT_EQ(char_at(t, 13, 5), 0xC9);
-    EXPECT_EQ(char_at(t, 66, 5), 0xBB);
-    EXPECT_EQ(char_at(t, 13, 9), 0xC8);
-    EXPECT_EQ(char_at(t, 66, 9), 0xBC);
-    EXPECT_EQ(char_at(t, 13, 7), 0xCC);  // the separator under the title band
-    EXPECT_NE(row_text(t, 6).find(p_title), std::string::npos);
-    EXPECT_EQ(char_at(t, 12, 8), char_at(before, 12, 8));
-    EXPECT_EQ(char_at(t, 67, 8), char_at(before, 67, 8));
-    // The label from column 14 (its P in column 31), the value in 49..64.
-    EXPECT_EQ(text_at(t, 14, 8, 34), p_label);
-    EXPECT_EQ(char_at(t, 31, 8), 'P');
-    EXPECT_EQ(text_at(t, 49, 8, 16), "        0.600000");
-    EXPECT_TRUE(attrs_are(t, 49, 8, 16, 0x1F));
-    EXPECT_EQ(attr_at(t, 14, 8), 0x70);
-    EXPECT_EQ(attr_at(t, 65, 8), 0x70);
+    // Frame columns 13 and 66, rows 5 to 9 (frame style 3: double lines), and
+    // one cell round it unchanged; the label from column 14 (its P in column
+    // 31), the value in 49..64 in the entry colours' white on blue.
+    EXPECT_EQ(text_block(t, 12, 4, 67, 10), R"(
+
+ ╔════════════════════════════════════════════════════╗
+ ║          Podaj wartosc parametru  P = a*v          ║
+ ╠════════════════════════════════════════════════════╣
+ ║                 P                         0.600000 ║
+ ╚════════════════════════════════════════════════════╝
+)");
+    EXPECT_EQ(attr_block(t, 12, 4, 67, 10, {{0x17, '.'}, {0x71, 'f'}, {0x70, 'l'}, {0x1F, 'v'}}), R"(
+........................................................
+.ffffffffffffffffffffffffffffffffffffffffffffffffffffff.
+.ffffffffffffffffffffffffffffffffffffffffffffffffffffff.
+.ffffffffffffffffffffffffffffffffffffffffffffffffffffff.
+.flllllllllllllllllllllllllllllllllllvvvvvvvvvvvvvvvvlf.
+.ffffffffffffffffffffffffffffffffffffffffffffffffffffff.
+........................................................)");
     EXPECT_EQ(seen()[0].cursor_x, 57);
     EXPECT_EQ(seen()[0].cursor_y, 8);
     // Enter closes a form of one field; the form is removed, the backdrop stays saved.
