@@ -1,5 +1,6 @@
 #include "toolkit_fixture.h"
 
+#include <map>
 #include <memory>
 
 #include "platform/printer.h"
@@ -9,8 +10,9 @@
 class Exit : public Toolkit {};
 
 namespace {
-int centred(int left, int right, const std::string& text) {
-    return (left + right - static_cast<int>(text.size()) + 2) / 2;
+std::string trimmed(const std::string& s) {
+    const std::size_t a = s.find_first_not_of(' ');
+    return a == std::string::npos ? "" : s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 }  // namespace
 
@@ -51,14 +53,9 @@ TEST_F(Exit, FailureBoxTextsByCode) {
         EXPECT_EQ(exit_handler(c.code), 0) << c.code;
         ASSERT_EQ(host_.seen.size(), 1u) << c.code;
         const auto& t = host_.seen[0].text;
-        EXPECT_EQ(char_at(t, 3, 2), 0xDA) << c.code;
-        EXPECT_EQ(char_at(t, 78, 5), 0xD9) << c.code;
-        int x1 = centred(3, 78, c.text);
-        EXPECT_EQ(row_text(t, 3, x1, x1 + static_cast<int>(c.text.size()) - 1), c.text) << c.code;
-        int x2 = centred(3, 78, second);
-        EXPECT_EQ(row_text(t, 4, x2, x2 + static_cast<int>(second.size()) - 1), second) << c.code;
+        EXPECT_EQ(trimmed(row_text(t, 3, 4, 77)), c.text) << c.code;
+        EXPECT_EQ(trimmed(row_text(t, 4, 4, 77)), second) << c.code;
         EXPECT_EQ(row_text(t, 25, 28, 51), "nacisnij dowolny klawisz") << c.code;
-        EXPECT_EQ(attr_at(t, 28, 25), 0x74);
         // Then a cleared screen in the start attribute, the cursor shown.
         EXPECT_EQ(row_text(3), std::string(80, ' ')) << c.code;
         EXPECT_EQ(row_text(25), std::string(80, ' ')) << c.code;
@@ -72,15 +69,43 @@ TEST_F(Exit, FailureBoxTextsByCode) {
     }
 }
 
+TEST_F(Exit, FailureBoxOnTopWithTheAnyKeyLegend) {
+    keys("x");
+    EXPECT_EQ(exit_handler(200), 0);
+    ASSERT_EQ(host_.seen.size(), 1u);
+    const auto& t = host_.seen[0].text;
+    // Alert colours (white on red, single frame) over columns 3..78 of rows
+    // 2..5, each line centred; the legend of row 25 with its key names red.
+    EXPECT_EQ(text_block(t, 1, 1, 80, 6), R"(
+
+  ┌──────────────────────────────────────────────────────────────────────────┐
+  │                           Dzielenie przez zero.                          │
+  │                 Poinformuj o tym bledzie autorow systemu.                │
+  └──────────────────────────────────────────────────────────────────────────┘
+)");
+    const std::map<uint8_t, char> key = {{0x17, '.'}, {0x4F, 'W'}, {0x70, 'l'}, {0x74, 'h'}};
+    EXPECT_EQ(attr_block(t, 1, 1, 80, 6, key), R"(
+................................................................................
+..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW..
+..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW..
+..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW..
+..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW..
+................................................................................)");
+    EXPECT_EQ(text_block(t, 1, 25, 80, 25), R"(
+                           nacisnij dowolny klawisz)");
+    EXPECT_EQ(attr_block(t, 1, 25, 80, 25, key), R"(
+lllllllllllllllllllllllllllhhhhhhhhhhhhhhhhhhhhhhhhlllllllllllllllllllllllllllll)");
+}
+
 TEST_F(Exit, UserBreakHasItsOwnBoxAboveTheLegend) {
     keys("Enter");
-    const std::string m = "Bezwarunkowe przerwanie pracy programu - uzyto Ctrl_Break";
     EXPECT_EQ(exit_handler(255), 0);
     const auto& t = host_.seen[0].text;
-    EXPECT_EQ(char_at(t, 10, 21), 0xDA);
-    EXPECT_EQ(char_at(t, 70, 23), 0xD9);
-    int x = centred(10, 70, m);
-    EXPECT_EQ(row_text(t, 22, x, x + static_cast<int>(m.size()) - 1), m);
+    // Columns 10..70 of rows 21..23, the text centred.
+    EXPECT_EQ(text_block(t, 10, 21, 70, 23), R"(
+┌───────────────────────────────────────────────────────────┐
+│ Bezwarunkowe przerwanie pracy programu - uzyto Ctrl_Break │
+└───────────────────────────────────────────────────────────┘)");
     EXPECT_EQ(row_text(t, 2, 1, 80), std::string(80, ' '));
     EXPECT_EQ(row_text(t, 25, 28, 51), "nacisnij dowolny klawisz");
 }
