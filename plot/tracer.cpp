@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graph.h"
+#include "plot/tracer_testing.h"
 
 int trace_calls = 0;
 

@@ -37,7 +37,3 @@ void world_to_pixel(Real80 x_min, Real80 x_max, Real80 y_min, Real80 y_max, Real
 void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunction point_of,
                  const void* context, Real80 t_start, Real80 t_end, int16_t steps, int16_t colour,
                  int16_t thickness);
-
-// Number of trace_curve calls since the program started (or the counter was
-// last set to 0); read by the tests.
-extern int trace_calls;

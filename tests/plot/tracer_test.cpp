@@ -8,6 +8,7 @@
 
 #include "graphics_fixture.h"
 #include "plot/tracer.h"
+#include "plot/tracer_testing.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "app/textbox.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "plot/tracer_testing.h"
 #include "platform/png.h"
 #include "plot/frame.h"
 #include "plot/tracer.h"
