@@ -49,7 +49,8 @@ if(SDL2_FOUND)
     NAMES Uni2-Terminus16.psf.gz Uni3-Terminus16.psf.gz Uni1-Terminus16.psf.gz Lat15-Terminus16.psf.gz
     PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
     NO_DEFAULT_PATH)
-  # Larger sets of the same face fill the few control-range glyphs it lacks.
+  # Larger sets of the same face fill the glyphs it lacks and those it draws
+  # with another character's shape (its double frame lines are single).
   find_file(OBRAVIK_CONSOLE_FONT_EXTRA
     NAMES FullGreek-Terminus16.psf.gz FullCyrSlav-Terminus16.psf.gz Vietnamese-Terminus16.psf.gz
     PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts

@@ -5,8 +5,8 @@
 //
 //   psf_cp437 OUT.h [FONT.psf.gz ...]     each glyph from the first font that has it
 //
-// The first font is the face; later ones (of the same family) only fill the
-// characters it lacks.
+// The first font is the face; later ones (of the same family) fill the
+// characters it lacks and those it draws with another character's shape.
 // Glyphs the font lacks are marked missing; the window host draws those
 // (the shade and block characters among them) itself.  Without any font the
 // header says so and every glyph is missing.
@@ -163,6 +163,19 @@ bool parse_psf(const std::vector<uint8_t>& d, Font& font, std::string& error) {
     return true;
 }
 
+// The font's glyph of a character, or of a look-alike; nullptr when it has neither.
+const std::vector<uint8_t>* lookup(const Font& font, char32_t u) {
+    auto it = font.index.find(u);
+    if (it == font.index.end()) {
+        auto range = alternatives.equal_range(u);
+        for (auto a = range.first; a != range.second && it == font.index.end(); ++a) it = font.index.find(a->second);
+    }
+    return it == font.index.end() ? nullptr : &font.glyphs[it->second];
+}
+
+// NUL, space and the no-break space: blank on the PC, alike by nature.
+bool blank(int c) { return c == 0x00 || c == 0x20 || c == 0xFF; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -199,20 +212,29 @@ int main(int argc, char** argv) {
     out += "// 16 rows per character, bit 7 the leftmost pixel.\n";
     out += "inline constexpr uint8_t cp437_font_rows[256][16] = {\n";
     std::string present = "inline constexpr bool cp437_font_present[256] = {\n";
+    // The glyph each font gives each character (nullptr: the font lacks it).
+    std::vector<std::vector<const std::vector<uint8_t>*>> found(fonts.size());
+    for (std::size_t f = 0; f < fonts.size(); ++f) {
+        found[f].assign(256, nullptr);
+        for (int c = 0; c < 256; ++c) found[f][static_cast<std::size_t>(c)] = lookup(fonts[f], cp437[c]);
+    }
+    // Some fonts give two characters one shape (the double frame lines drawn
+    // single, a triangle as an arrow).  Such a glyph is taken only when no
+    // font of the set has a shape of the character's own.
+    auto shared = [&](std::size_t f, int c) {
+        const std::vector<uint8_t>* g = found[f][static_cast<std::size_t>(c)];
+        for (int o = 0; o < 256; ++o) {
+            const std::vector<uint8_t>* h = found[f][static_cast<std::size_t>(o)];
+            if (o == c || !h || cp437[o] == cp437[c] || (blank(o) && blank(c))) continue;
+            if (*h == *g) return true;
+        }
+        return false;
+    };
     for (int c = 0; c < 256; ++c) {
         const std::vector<uint8_t>* glyph = nullptr;
-        for (const Font& font : fonts) {
-            auto it = font.index.find(cp437[c]);
-            if (it == font.index.end()) {
-                auto range = alternatives.equal_range(cp437[c]);
-                for (auto a = range.first; a != range.second && it == font.index.end(); ++a)
-                    it = font.index.find(a->second);
-            }
-            if (it != font.index.end()) {
-                glyph = &font.glyphs[it->second];
-                break;
-            }
-        }
+        for (std::size_t f = 0; f < fonts.size() && !glyph; ++f)
+            if (found[f][static_cast<std::size_t>(c)] && !shared(f, c)) glyph = found[f][static_cast<std::size_t>(c)];
+        for (std::size_t f = 0; f < fonts.size() && !glyph; ++f) glyph = found[f][static_cast<std::size_t>(c)];
         if (c == 0 && glyph) glyph = nullptr;  // NUL is a blank, whatever the font says
         out += "    {";
         for (int r = 0; r < 16; ++r) {
