@@ -279,6 +279,26 @@ void set_mode_screen(const ModeInfo& m) {
     g.height = m.height;
     g.colours = m.colours;
     g.fb.assign(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height), 0);
+    g.texts.clear();
+}
+
+// Texts kept for the hosts; the oldest go first past this many.
+constexpr std::size_t max_kept_texts = 1024;
+
+void keep_text(long long left, long long top, const std::string& text) {
+    GraphicsState& g = gs();
+    if (left < -32768 || left > 32767 || top < -32768 || top > 32767) return;
+    GraphicsText t;
+    t.x = static_cast<int>(left);
+    t.y = static_cast<int>(top);
+    t.text = text.substr(0, 256);
+    t.colour = pixel_value(g.colour);
+    t.size = static_cast<uint8_t>(g.char_size);
+    t.vertical = g.direction == VERT_DIR;
+    // The same place written again replaces what was there.
+    std::erase_if(g.texts, [&](const GraphicsText& o) { return o.x == t.x && o.y == t.y && o.vertical == t.vertical; });
+    if (g.texts.size() >= max_kept_texts) g.texts.erase(g.texts.begin());
+    g.texts.push_back(std::move(t));
 }
 
 // Reads and checks a driver file; returns grOk with its modes, or the failure code.
@@ -489,6 +509,7 @@ void closegraph() {
     GraphicsState& g = gs();
     g.active = false;
     std::vector<uint8_t>().swap(g.fb);
+    g.texts.clear();
 }
 
 void graphdefaults() {
@@ -513,6 +534,7 @@ void graphdefaults() {
 void cleardevice() {
     GraphicsState& g = gs();
     if (ready()) std::fill(g.fb.begin(), g.fb.end(), uint8_t{0});
+    g.texts.clear();
     g.cp_x = g.cp_y = 0;
 }
 
@@ -543,6 +565,9 @@ void clearviewport() {
     if (ready()) {
         const Clip screen{0, 0, g.width - 1LL, g.height - 1LL};
         fill_abs(g.vp.x1, g.vp.y1, g.vp.x2, g.vp.y2, 0, screen);
+        std::erase_if(g.texts, [&](const GraphicsText& t) {
+            return t.x >= g.vp.x1 && t.x <= g.vp.x2 && t.y >= g.vp.y1 && t.y <= g.vp.y2;
+        });
     }
     g.cp_x = g.cp_y = 0;
 }
@@ -698,6 +723,7 @@ void outtextxy(int x, int y, const std::string& text) {
     if (g.vjust == 1 /* centre */) top -= bh / 2;
     else if (g.vjust == BOTTOM_TEXT) top -= bh - 1;
     draw_text_abs(g.vp.x1 + left, g.vp.y1 + top, text);
+    keep_text(g.vp.x1 + left, g.vp.y1 + top, text);
 }
 
 // Writes at the current point; left-justified horizontal text moves the

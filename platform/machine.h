@@ -20,6 +20,16 @@ struct ViewportRect {
     bool clip = true;
 };
 
+// A text written on the graphics screen: the absolute top-left corner of its
+// box, its characters (code page 437), the colour value drawn and the size.
+struct GraphicsText {
+    int x = 0, y = 0;
+    std::string text;
+    uint8_t colour = 0;
+    uint8_t size = 1;
+    bool vertical = false;
+};
+
 // Graphics adapter and the drawing state of the graphics library.
 struct GraphicsState {
     bool active = false;          // initgraph succeeded and closegraph has not run: the graphics screen is shown
@@ -36,6 +46,11 @@ struct GraphicsState {
     uint16_t fill_pattern = 1, fill_colour = 15;
     uint16_t font = 0, direction = 0, char_size = 1, hjust = 0, vjust = 2;
     ViewportRect vp;
+    // The texts written since the screen (or the viewport they lie in) was
+    // last cleared, oldest first, so that a host without pictures can show
+    // them as text.  Later drawing may have covered some of them: a host
+    // checks them against fb.
+    std::vector<GraphicsText> texts;
 };
 
 struct Machine {

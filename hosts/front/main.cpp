@@ -1,6 +1,5 @@
 // The executable's front end: reads the options, runs a batch task, or
 // chooses a host, builds it and runs the program on it.
-#include <unistd.h>
 
 #include <exception>
 #include <iostream>
@@ -10,6 +9,7 @@
 #include "app/tasks.h"
 #include "hosts/front/open_hosts.h"
 #include "hosts/headless/headless.h"
+#include "hosts/terminal/terminal_host.h"
 #include "platform/host.h"
 
 #ifndef OBRAVIK_VERSION
@@ -64,7 +64,9 @@ int run(int argc, char** argv) {
                 return 2;
             }
         }
-        if (!real_host && (host_name == "terminal" || (host_name.empty() && isatty(0) && isatty(1)))) {
+        // By default the terminal is chosen only when it can be driven.
+        std::string terminal_refused = terminal_unusable_reason();
+        if (!real_host && (host_name == "terminal" || (host_name.empty() && terminal_refused.empty()))) {
             bool colour = true;
             real_host = open_terminal_host(colour, why_term);
             if (!real_host) {
@@ -74,8 +76,8 @@ int run(int argc, char** argv) {
             if (!colour) text_mode = 7;
         }
         if (!real_host) {
-            std::cerr << "obravik: no window (" << why_sdl
-                      << ") and no terminal; run it in a terminal, or use --host headless with --keys,"
+            std::cerr << "obravik: no window (" << why_sdl << ") and no terminal (" << terminal_refused
+                      << "); run it in a terminal, or use --host headless with --keys,"
                          " or a batch option (see obravik --help)\n";
             return 2;
         }

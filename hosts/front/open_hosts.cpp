@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/terminal/terminal_host.h"
@@ -33,11 +34,17 @@ std::unique_ptr<Host> open_window_host(std::string& error) {
     return std::unique_ptr<Host>(make(error));
 }
 
+bool local_tones_asked() {
+    const char* v = std::getenv("OBRAVIK_LOCAL_TONES");
+    return v && *v && std::string(v) != "0";
+}
+
 std::unique_ptr<Host> open_terminal_host(bool& colour, std::string& error) {
-    // The beeps on this machine's loudspeaker, when the window module is here.
+    // The terminal's bell sounds where the user is (over SSH too); this
+    // machine's loudspeaker plays the beeps only when asked.
     std::unique_ptr<ToneOutput> tones;
     std::string why;
-    if (void* m = window_module(why)) {
+    if (void* m = local_tones_asked() ? window_module(why) : nullptr) {
         if (auto make = module_function<decltype(&obravik_sdl_tones)>(m, "obravik_sdl_tones", why)) tones.reset(make(why));
     }
     return make_terminal_host(colour, error, std::move(tones));

@@ -10,6 +10,8 @@ namespace {
 
 // Cells of a terminal that does not tell its cell size: about twice as high as wide.
 constexpr int default_cell_w = 8, default_cell_h = 16;
+// xterm's largest sixel picture unless told otherwise (larger ones vanish).
+constexpr int default_sixel_max = 1000;
 
 
 std::string kitty_picture(const IndexedImage& img, const PictureBox& box) {
@@ -129,6 +131,20 @@ PictureBox picture_box(const TermGeometry& g, GraphicsProtocol p) {
     if (ph > static_cast<long long>(rows) * ch) {
         ph = static_cast<long long>(rows) * ch;
         pw = ph * 4 / 3;
+    }
+    if (p == GraphicsProtocol::sixel) {
+        const long long mw = g.sixel_max_w > 0 ? g.sixel_max_w : default_sixel_max;
+        const long long mh = g.sixel_max_h > 0 ? g.sixel_max_h : default_sixel_max;
+        if (pw > mw) {
+            pw = mw;
+            ph = pw * 3 / 4;
+        }
+        if (ph > mh) {
+            ph = mh;
+            pw = ph * 4 / 3;
+        }
+        pw = std::max(1LL, pw);
+        ph = std::max(1LL, ph);
     }
     PictureBox b;
     b.cols = std::clamp(static_cast<int>((pw + cw / 2) / cw), 1, cols);

@@ -12,9 +12,11 @@ enum class GraphicsProtocol { sixel, kitty, symbols };
 struct TermGeometry {
     int cols = 80, rows = 25;        // the terminal's size in cells
     int cell_w = 0, cell_h = 0;      // pixels of a cell; 0 when the terminal does not say
+    int sixel_max_w = 0, sixel_max_h = 0;  // the largest sixel picture; 0: not told (1000 x 1000)
 };
 
-// Where the picture goes: a 4:3 block of cells, centred.
+// Where the picture goes: a 4:3 block of cells, centred; a sixel picture
+// no larger than the terminal takes.
 struct PictureBox {
     int top = 1, left = 1;           // 1-based cell of the top-left corner
     int cols = 0, rows = 0;

@@ -110,10 +110,37 @@ TEST(TermGraphics, PictureBoxIsFourByThreeAndCentred) {
     g.rows = 50;
     g.cell_w = 10;
     g.cell_h = 20;
-    b = picture_box(g, GraphicsProtocol::sixel);  // the last line is kept free
-    EXPECT_EQ(b.pixel_h, 49 * 20);
-    EXPECT_EQ(b.pixel_w, 49 * 20 * 4 / 3);
-    EXPECT_LE(b.rows, 49);
+    b = picture_box(g, GraphicsProtocol::kitty);
+    EXPECT_EQ(b.pixel_h, 50 * 20);
+    EXPECT_EQ(b.pixel_w, 50 * 20 * 4 / 3);
+}
+
+// A sixel picture stays within the largest graphic the terminal takes (xterm
+// drops a larger one and shows nothing); without an answer, 1000 x 1000.
+TEST(TermGraphics, SixelPictureKeepsWithinTheTerminalsLargestGraphic) {
+    struct Case {
+        int cols, rows, max_w, max_h;
+        int want_w, want_h;
+    } cases[] = {
+        {200, 50, 0, 0, 1000, 750},        // not told: 1000 x 1000
+        {200, 50, 4096, 4096, 1306, 980},  // told a large one: the cells limit (the last line kept free)
+        {200, 50, 800, 480, 640, 480},     // told a small one: 4:3 inside it
+        {80, 25, 0, 0, 640, 480},          // a small terminal: its cells limit
+    };
+    for (const Case& c : cases) {
+        TermGeometry g;
+        g.cols = c.cols;
+        g.rows = c.rows;
+        g.cell_w = c.cols == 80 ? 8 : 10;
+        g.cell_h = c.cols == 80 ? 20 : 20;
+        g.sixel_max_w = c.max_w;
+        g.sixel_max_h = c.max_h;
+        PictureBox b = picture_box(g, GraphicsProtocol::sixel);
+        EXPECT_EQ(b.pixel_w, c.want_w) << c.cols << "x" << c.rows << " max " << c.max_w;
+        EXPECT_EQ(b.pixel_h, c.want_h) << c.cols << "x" << c.rows << " max " << c.max_w;
+        EXPECT_LE(b.top + b.rows - 1, c.rows - 1);  // never on the last line: it would scroll
+        EXPECT_EQ(b.left, 1 + (c.cols - b.cols) / 2);
+    }
 }
 
 TEST(TermGraphics, Base64AndNearestScaling) {

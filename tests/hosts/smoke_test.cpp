@@ -179,12 +179,96 @@ TEST_F(TerminalSmoke, TooSmallTerminalSaysSo) {
     int st = 0;
     run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 60 -y 20 " + quote((dir_ / "run.sh").string()), &st);
     ASSERT_EQ(st, 0);
-    ASSERT_TRUE(wait_for("Terminal too small: 80x25 needed, have 60x20")) << screen();
+    // tmux does not grow on request: the message stays, in the program's language.
+    ASSERT_TRUE(wait_for("Potrzeba 80x25 znakow, jest 60x20.")) << screen();
+    EXPECT_NE(screen().find("Okno terminala jest za male."), std::string::npos) << screen();
+    run("tmux -L " + socket_ + " resize-window -x 79 -y 24");
+    ASSERT_TRUE(wait_for("Potrzeba 80x25 znakow, jest 79x24.")) << screen();
     run("tmux -L " + socket_ + " resize-window -x 80 -y 25");
     ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
     keys("Escape");  // Esc on the title screen ends the program
     ASSERT_TRUE(poll_until([&] { return fs::exists(dir_ / "status") && fs::file_size(dir_ / "status") > 0; }, 10));
     EXPECT_EQ(read_file(dir_ / "status"), "0\n");
+}
+
+// ---------------------------------------------------------------- job control under a shell
+
+// The program in a job-control shell inside tmux: stopped with SIGTSTP it
+// gives the terminal back (cooked mode, cursor visible, normal screen), and
+// brought back with fg it takes it again and draws its whole screen, in every
+// state it can be stopped in.
+class TerminalJobControl : public TerminalSmoke {
+protected:
+    bool start_shell() {
+        std::ofstream s(dir_ / "shell.sh");
+        s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
+          << "exec env -i PATH=\"$PATH\" HOME=" << quote(dir_.string())
+          << " TERM=xterm-256color PS1='shell$ ' bash --norc --noprofile -i\n";
+        s.close();
+        fs::permissions(dir_ / "shell.sh", fs::perms::owner_all);
+        int st = 0;
+        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " + quote((dir_ / "shell.sh").string()),
+            &st);
+        if (st != 0 || !wait_for("shell$")) return false;
+        keys(quote("sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 " + std::string(OBRAVIK_BINARY) +
+                   " --host terminal'") +
+             " Enter");
+        return wait_for("PROGRAM OBRAVIK");
+    }
+    std::string pane(const std::string& what) {
+        std::string v = run("tmux -L " + socket_ + " display -p " + quote(what));
+        while (!v.empty() && v.back() == '\n') v.pop_back();
+        return v;
+    }
+    // Stops the program, checks the terminal as the shell has it, brings the
+    // program back and waits for want on its screen.
+    void stop_and_continue(const std::string& state, const std::string& want) {
+        SCOPED_TRACE(state);
+        std::string pid = read_file(dir_ / "pid");
+        while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+        ASSERT_FALSE(pid.empty());
+        run("kill -TSTP " + pid);
+        ASSERT_TRUE(wait_for("Stopped")) << screen();
+        EXPECT_EQ(pane("#{alternate_on}"), "0");
+        EXPECT_EQ(pane("#{cursor_flag}"), "1");
+        fs::path stty = dir_ / ("stty-" + state + ".txt");
+        keys(quote("stty -a > " + stty.filename().string()) + " Enter");
+        ASSERT_TRUE(poll_until([&] { return fs::exists(stty) && fs::file_size(stty) > 0; }, 10));
+        std::string modes = read_file(stty);
+        EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+        EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;
+        EXPECT_EQ(modes.find("-echo "), std::string::npos) << modes;
+        keys("fg Enter");
+        ASSERT_TRUE(wait_for(want)) << screen();
+        EXPECT_EQ(pane("#{alternate_on}"), "1");
+        EXPECT_EQ(screen().find("shell$"), std::string::npos) << screen();
+    }
+};
+
+TEST_F(TerminalJobControl, StopAndContinueInEveryState) {
+    ASSERT_TRUE(start_shell()) << screen();
+    stop_and_continue("title", "PROGRAM OBRAVIK");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Informacje")) << screen();
+    stop_and_continue("menu", "Oferta programu OBRAVIK");
+    keys("I");
+    ASSERT_TRUE(wait_for("RODZINA METOD")) << screen();
+    stop_and_continue("help", "RODZINA METOD");
+    keys("Escape");
+    ASSERT_TRUE(wait_for("Oferta programu OBRAVIK")) << screen();
+    keys("S");
+    ASSERT_TRUE(wait_for("Podaj wartosc parametru")) << screen();
+    stop_and_continue("form", "Podaj wartosc parametru");
+    keys("-H 08");
+    keys("-l 0.1");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
+    stop_and_continue("graphics", "ZAKRESY");
+    // Printing to the virtual printer, stopped while the printout goes out.
+    keys("D");
+    stop_and_continue("printing", "ZAKRESY");
+    keys("Escape");
+    ASSERT_TRUE(wait_for("Oferta programu OBRAVIK")) << screen();
 }
 
 // ---------------------------------------------------------------- window under Xvfb

@@ -1,0 +1,70 @@
+#include "hosts/terminal/term_input.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "hosts/terminal/term_restore.h"
+#include "platform/crt.h"
+#include "platform/runtime.h"
+
+namespace {
+
+constexpr int esc_timeout_ms = 50;
+
+}  // namespace
+
+uint64_t monotonic_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+void TermInput::add(const std::string& bytes) {
+    if (bytes.empty()) return;
+    pending_ += bytes;
+    last_input_ = monotonic_ms();
+}
+
+void TermInput::read(int timeout, bool drop) {
+    if (!pending_.empty()) timeout = std::min(timeout, esc_timeout_ms);
+    const int wake = terminal_wake_fd();
+    struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
+    int n = poll(p, wake >= 0 ? 2 : 1, std::max(timeout, 0));
+    if (n > 0 && (p[1].revents & POLLIN)) drain_terminal_wake();
+    if (n > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p[0].revents & POLLIN)) {
+        // The terminal has gone: the program ends as on its own exit.
+        throw ProgramExit{0};
+    }
+    if (n > 0 && (p[0].revents & POLLIN)) {
+        char buf[1024];
+        ssize_t r = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (r > 0) {
+            pending_.append(buf, static_cast<std::size_t>(r));
+            last_input_ = monotonic_ms();
+        } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+            throw ProgramExit{0};
+        }
+    }
+    decode(drop);
+}
+
+void TermInput::flush() {
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    pending_.clear();
+}
+
+void TermInput::decode(bool drop) {
+    while (!pending_.empty()) {
+        bool timed_out = monotonic_ms() - last_input_ >= esc_timeout_ms;
+        KeyDecodeResult r = decode_key(pending_, timed_out, options_);
+        if (r.consumed == 0) break;
+        pending_.erase(0, r.consumed);
+        if (drop) continue;
+        for (auto [ch, scan] : r.keys) push_key(ch, scan);
+    }
+}
