@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -151,14 +152,18 @@ TEST_F(TerminalSmoke, ScreensKeysAndRestoreAfterSigterm) {
     poll_until([&] { return screen().find("0.3") != std::string::npos; }, 5);
     EXPECT_NE(screen().find("0.3"), std::string::npos) << screen();
     keys("Enter");
-    // The result screen is a picture of symbols: the form's text is gone and
-    // most of the screen is drawn.
-    ASSERT_TRUE(poll_until([&] { return screen().find("Podaj") == std::string::npos; }, 10)) << screen();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Without a picture protocol the result screen is text where the program
+    // wrote text (headline, panel, key boxes, tick labels) and braille dots
+    // for the drawing.
+    ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
     std::string pic = screen();
-    int drawn = 0;
-    for (unsigned char c : pic) drawn += c >= 0x80;
-    EXPECT_GT(drawn, 300) << pic;
+    for (const char* text : {"OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA", "0.3000000", "Re_min  = -3.3333333", "Im_max  =",
+                             "KLAWISZE", "D - druk ekranu", "N - nowe dane", "Esc - koniec obl."})
+        EXPECT_NE(pic.find(text), std::string::npos) << text << "\n" << pic;
+    int braille = 0;
+    for (std::size_t i = 0; i + 2 < pic.size(); ++i)
+        braille += static_cast<unsigned char>(pic[i]) == 0xE2 && (static_cast<unsigned char>(pic[i + 1]) & 0xFC) == 0xA0;
+    EXPECT_GT(braille, 300) << pic;
     keys("Escape");
     ASSERT_TRUE(wait_for("Informacje")) << screen();
 
@@ -177,10 +182,16 @@ TEST_F(TerminalSmoke, ScreensKeysAndRestoreAfterSigterm) {
 
 TEST_F(TerminalSmoke, TooSmallTerminalSaysSo) {
     int st = 0;
-    run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 60 -y 20 " + quote((dir_ / "run.sh").string()), &st);
+    run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 60 -y 20 'sleep 0.5; exec " +
+            (dir_ / "run.sh").string() + "'",
+        &st);
     ASSERT_EQ(st, 0);
+    fs::path out = dir_ / "out.bin";
+    run("tmux -L " + socket_ + " pipe-pane -o " + quote("cat >> " + quote(out.string())));
     // tmux does not grow on request: the message stays, in the program's language.
     ASSERT_TRUE(wait_for("Potrzeba 80x25 znakow, jest 60x20.")) << screen();
+    // It asked the terminal to grow to 80x25 first.
+    EXPECT_NE(read_file(out).find("\x1b[8;25;80t"), std::string::npos);
     EXPECT_NE(screen().find("Okno terminala jest za male."), std::string::npos) << screen();
     run("tmux -L " + socket_ + " resize-window -x 79 -y 24");
     ASSERT_TRUE(wait_for("Potrzeba 80x25 znakow, jest 79x24.")) << screen();
@@ -189,6 +200,56 @@ TEST_F(TerminalSmoke, TooSmallTerminalSaysSo) {
     keys("Escape");  // Esc on the title screen ends the program
     ASSERT_TRUE(poll_until([&] { return fs::exists(dir_ / "status") && fs::file_size(dir_ / "status") > 0; }, 10));
     EXPECT_EQ(read_file(dir_ / "status"), "0\n");
+}
+
+// The console bell and the beeps reach the user as the terminal's bell
+// (BEL), also over SSH; a rejected P rings it.
+TEST_F(TerminalSmoke, BellRingsInTheTerminal) {
+    ASSERT_TRUE(start());
+    fs::path out = dir_ / "out.bin";
+    run("tmux -L " + socket_ + " pipe-pane -o " + quote("cat >> " + quote(out.string())));
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Informacje")) << screen();
+    keys("S");
+    ASSERT_TRUE(wait_for("Podaj wartosc parametru")) << screen();
+    keys("-H 08");
+    keys("-l 1,5");
+    ASSERT_TRUE(wait_for("1,5")) << screen();
+    auto bells = [&] {
+        std::string o = read_file(out);
+        return std::count(o.begin(), o.end(), '\a');
+    };
+    const auto before = bells();
+    keys("Enter");  // not a number: one bell, the field stays open
+    EXPECT_TRUE(poll_until([&] { return bells() > before; }, 5)) << before;
+    EXPECT_NE(screen().find("1,5"), std::string::npos) << screen();
+}
+
+// A terminal without cursor control gets no escape sequences: asked for, the
+// terminal host refuses it; by default, the program says there is no host.
+TEST_F(TerminalSmoke, DumbTerminalIsRefused) {
+    std::ofstream s(dir_ / "dumb.sh");
+    s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\nexport TERM=dumb ASAN_OPTIONS=detect_leaks=0\nunset DISPLAY WAYLAND_DISPLAY\n"
+      << quote(OBRAVIK_BINARY) << " --host terminal 2>asked.txt; echo $? > asked-status\n"
+      << quote(OBRAVIK_BINARY) << " 2>default.txt; echo $? > default-status\nsleep 60\n";
+    s.close();
+    fs::permissions(dir_ / "dumb.sh", fs::perms::owner_all);
+    fs::path out = dir_ / "out.bin";
+    int st = 0;
+    // The pane's output is recorded from before the script starts.
+    run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 'sleep 0.5; exec " +
+            (dir_ / "dumb.sh").string() + "'",
+        &st);
+    ASSERT_EQ(st, 0);
+    run("tmux -L " + socket_ + " pipe-pane -o " + quote("cat >> " + quote(out.string())));
+    ASSERT_TRUE(poll_until([&] { return fs::exists(dir_ / "default-status") && fs::file_size(dir_ / "default-status") > 0; }, 10));
+    EXPECT_EQ(read_file(dir_ / "asked-status"), "2\n");
+    EXPECT_NE(read_file(dir_ / "asked.txt").find("TERM=dumb"), std::string::npos) << read_file(dir_ / "asked.txt");
+    EXPECT_EQ(read_file(dir_ / "default-status"), "2\n");
+    EXPECT_NE(read_file(dir_ / "default.txt").find("no terminal (the terminal (TERM=dumb)"), std::string::npos)
+        << read_file(dir_ / "default.txt");
+    EXPECT_EQ(read_file(out).find('\x1b'), std::string::npos);
 }
 
 // ---------------------------------------------------------------- job control under a shell
