@@ -83,6 +83,12 @@ struct Machine {
     // Printer port (first parallel port).
     std::shared_ptr<PrinterTarget> printer;
 
+    // What the machine kept for the user outside the screen (the virtual
+    // printer's files), for a host to tell where the user looks; the serial
+    // counts the notices.
+    std::string notice;
+    uint32_t notice_serial = 0;
+
     // Everything the program wrote to its standard output.
     std::string stdout_copy;
     bool echo_stdout = true;                // copy standard output to the process's stdout

@@ -372,11 +372,7 @@ public:
 private:
     static constexpr std::size_t max_stream = 64u << 20;
 
-    std::string path_of(int number, const char* ext) const {
-        char name[40];
-        std::snprintf(name, sizeof name, "obravik-print-%03d.%s", number, ext);
-        return dir_.back() == '/' ? dir_ + name : dir_ + "/" + name;
-    }
+    std::string path_of(int number, const char* ext) const { return output_file_path(dir_, "print", number, ext); }
 
     static int create_new(const std::string& path) {
         int fd;
@@ -396,6 +392,7 @@ private:
     bool save(const std::vector<uint8_t>& stream, std::string& error) {
         std::vector<uint8_t> png = encode_png(render_printout(stream));
         for (int tries = 0; tries < 100000; ++tries, ++next_number_) {
+            next_number_ = next_output_number(dir_, next_number_);
             std::string prn_path = path_of(next_number_, "prn");
             int prn = create_new(prn_path);
             if (prn < 0) {
@@ -416,6 +413,11 @@ private:
             ++next_number_;
             bool ok = write_file(prn, stream, prn_path, error);
             ok = write_file(pic, png, png_path, error) && ok;
+            if (ok) {
+                Machine& m = machine();
+                m.notice = "printout saved as " + prn_path + " and " + png_path;
+                ++m.notice_serial;
+            }
             return ok;
         }
         error = "no free file number in " + dir_;
@@ -491,6 +493,28 @@ int image_step(int m) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- numbering of kept files
+
+std::string output_file_path(const std::string& dir, const char* kind, int number, const char* ext) {
+    char name[64];
+    std::snprintf(name, sizeof name, "obravik-%s-%03d.%s", kind, number, ext);
+    if (dir.empty() || dir == ".") return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+int next_output_number(const std::string& dir, int from) {
+    auto taken = [&](const std::string& path) {
+        struct stat st;
+        return lstat(path.c_str(), &st) == 0;
+    };
+    int n = std::max(from, 0);
+    while (n < 999999 && (taken(output_file_path(dir, "print", n, "prn")) ||
+                          taken(output_file_path(dir, "print", n, "png")) ||
+                          taken(output_file_path(dir, "screen", n, "png"))))
+        ++n;
+    return n;
+}
 
 IndexedImage render_printout(const std::vector<uint8_t>& s) {
     Page page;

@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(build-essential cmake pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
       libgtest-dev libbenchmark-dev console-setup-linux)
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(xvfb xauth xdotool imagemagick tmux dpkg-dev file lintian python3)
+  pkgs+=(xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian python3)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

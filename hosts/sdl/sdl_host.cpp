@@ -12,13 +12,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/crt.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/text_render.h"
+#include "hosts/sdl/window_icon.h"
 #include "platform/png.h"
+#include "platform/printer.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -34,24 +37,48 @@ bool display_present() {
     return (d && *d) || (w && *w) || (v && *v);
 }
 
+// Screenshots at 4:3 (OBRAVIK_SCREENSHOT_ASPECT=4:3): a 640x350 screen looks
+// squashed on a slide.  Twice as wide, so that the rows repeat evenly enough.
+bool screenshots_four_by_three() {
+    const char* a = std::getenv("OBRAVIK_SCREENSHOT_ASPECT");
+    return a && std::strcmp(a, "4:3") == 0;
+}
+
+IndexedImage four_by_three(const IndexedImage& img) {
+    IndexedImage out;
+    out.width = img.width * 2;
+    out.height = out.width * 3 / 4;
+    out.palette = img.palette;
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const int sy = static_cast<int>(static_cast<long long>(y) * img.height / out.height);
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+                img.pixels[static_cast<std::size_t>(sy) * img.width + x / 2];
+    }
+    return out;
+}
+
 // Saves a picture as obravik-screen-NNN.png in the working directory under
-// the first free number; the file is created exclusively, so nothing is
-// ever overwritten.  Returns the name, or an empty string and the reason.
-std::string save_screenshot(const IndexedImage& img, std::string& error) {
-    for (int n = 1; n <= 999; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "obravik-screen-%03d.png", n);
-        int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
+// the next number that neither a screenshot nor a printout has; the file is
+// created exclusively, so nothing is ever overwritten.  Returns the name, or
+// an empty string and the reason.
+std::string save_screenshot(const IndexedImage& img, int& next_number, std::string& error) {
+    for (int tries = 0; tries < 1000; ++tries, ++next_number) {
+        next_number = next_output_number(".", next_number);
+        std::string name = output_file_path(".", "screen", next_number, "png");
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             error = std::strerror(errno);
             return {};
         }
         ::close(fd);
-        if (!write_png(name, img, error)) return {};
+        ++next_number;
+        if (!write_png(name, screenshots_four_by_three() ? four_by_three(img) : img, error)) return {};
         return name;
     }
-    error = "obravik-screen-001.png to -999.png all exist";
+    error = "no free screenshot number";
     return {};
 }
 
@@ -83,7 +110,13 @@ public:
             restore();
             return false;
         }
-        SDL_SetWindowMinimumSize(window_, 320, 240);
+        // Small enough for any screen, large enough that the 8x16 font stays
+        // readable; set again once the window is shown (placing the window
+        // replaces the hints on X11).
+        min_w_ = std::min(w, 640);
+        min_h_ = std::min(h, 480);
+        SDL_SetWindowMinimumSize(window_, min_w_, min_h_);
+        set_icon();
         renderer_ = SDL_CreateRenderer(window_, -1, 0);
         if (!renderer_) {
             error = SDL_GetError();
@@ -176,9 +209,36 @@ private:
         return std::max(t, 1);
     }
 
+    void set_icon() {
+        constexpr int size = 64;
+        std::vector<uint32_t> px = window_icon_pixels(size);
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), size, size, 32, size * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        if (!icon) return;
+        SDL_SetWindowIcon(window_, icon);  // SDL copies it (_NET_WM_ICON on X11)
+        SDL_FreeSurface(icon);
+    }
+
+    // A line in the title bar for a few seconds.
+    void title_message(const std::string& text) {
+        std::string title = std::string(window_title) + " - " + text;
+        SDL_SetWindowTitle(window_, title.c_str());
+        message_until_ = SDL_GetTicks() + title_message_ms;
+        if (message_until_ == 0) message_until_ = 1;
+    }
+
     // Renders the screen when it changed (or always), scaled crisply to the window.
     void draw(const Machine& m, bool always) {
         last_draw_ = SDL_GetTicks();
+        if (!hints_again_) {
+            hints_again_ = true;
+            SDL_SetWindowMinimumSize(window_, 1, 1);
+            SDL_SetWindowMinimumSize(window_, min_w_, min_h_);
+        }
+        if (m.notice_serial != notice_serial_) {
+            notice_serial_ = m.notice_serial;
+            title_message(m.notice);
+        }
         if (message_until_ && static_cast<int32_t>(SDL_GetTicks() - message_until_) >= 0) {
             SDL_SetWindowTitle(window_, window_title);
             message_until_ = 0;
@@ -309,12 +369,8 @@ private:
 
     void screenshot(const Machine& m) {
         std::string error;
-        std::string name = save_screenshot(render_screen(m, blink_phase()), error);
-        std::string title = name.empty() ? std::string(window_title) + " - screen not saved: " + error
-                                         : std::string(window_title) + " - screen saved as " + name;
-        SDL_SetWindowTitle(window_, title.c_str());
-        message_until_ = SDL_GetTicks() + title_message_ms;
-        if (message_until_ == 0) message_until_ = 1;
+        std::string name = save_screenshot(render_screen(m, blink_phase()), next_number_, error);
+        title_message(name.empty() ? "screen not saved: " + error : "screen saved as " + name);
     }
 
     SDL_Window* window_ = nullptr;
@@ -329,6 +385,10 @@ private:
     bool drop_text_ = false;
     Uint32 last_draw_ = 0;
     Uint32 message_until_ = 0;
+    uint32_t notice_serial_ = 0;
+    int next_number_ = 0;
+    int min_w_ = 640, min_h_ = 480;
+    bool hints_again_ = false;
     IndexedImage shown_;
     SquareWaveOutput audio_;
 };

@@ -148,6 +148,12 @@ private:
         bool resumed = terminal_resumed();
         if (terminal_resized() || resumed) screen_->update_size();
         last_draw_ = monotonic_ms();
+        // The files the machine kept (the virtual printer's), on the status
+        // line where the terminal has room for one.
+        if (m.notice_serial != notice_serial_) {
+            notice_serial_ = m.notice_serial;
+            screen_->set_status(m.notice);
+        }
         std::string out = screen_->draw(m, blink_phase());
         if (!out.empty()) write_terminal(out);
     }
@@ -174,6 +180,7 @@ private:
     std::optional<TermInput> input_;
     uint64_t last_draw_ = 0;
     int tone_hz_ = 0;
+    uint32_t notice_serial_ = 0;
     std::unique_ptr<ToneOutput> audio_;
 };
 

@@ -418,7 +418,7 @@ int differing_blocks(const Rgb& a, const Rgb& b, int gx, int gy, double tol, std
 }
 
 TEST(WindowSmoke, ScreensKeysScreenshotAndToneLengths) {
-    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert", "identify"})
+    for (const char* tool : {"xvfb-run", "xdotool", "import", "convert", "identify", "xprop"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed";
     fs::path dir = fresh_dir("xvfb");
     ASSERT_TRUE(headless_snapshots(dir));
@@ -450,7 +450,14 @@ xdotool key --window "$W" Return
 # the result screen: black around its frame
 waitpx 3 3 'srgb(0,0,0)' && sleep 0.5 && import -window "$W" result.png
 xdotool key --window "$W" F12
-i=0; while [ $i -lt 50 ] && [ ! -s obravik-screen-001.png ]; do sleep 0.1; i=$((i+1)); done
+i=0; while [ $i -lt 50 ] && [ ! -s obravik-screen-000.png ]; do sleep 0.1; i=$((i+1)); done
+xdotool getwindowname "$W" > title-screen.txt
+# the virtual printer: its files take the next number, and the title names them
+xdotool key --window "$W" d
+i=0; while [ $i -lt 100 ] && [ ! -s obravik-print-001.png ]; do sleep 0.1; i=$((i+1)); done
+sleep 0.3
+xdotool getwindowname "$W" > title-print.txt
+xprop -id "$W" _NET_WM_ICON WM_NORMAL_HINTS > hints.txt 2>&1
 kill -TERM $P
 wait $P
 echo "exit $?"
@@ -495,8 +502,19 @@ echo "exit $?"
     where.clear();
     EXPECT_LE(differing_blocks(result, graphics, 64, 35, 40, where), 3) << "blocks" << where;
 
+    // The title bar tells what F12 and the virtual printer saved; the two
+    // share one numbering.
+    EXPECT_EQ(read_file(dir / "title-screen.txt"), "OBRAVIK - screen saved as obravik-screen-000.png\n");
+    EXPECT_EQ(read_file(dir / "title-print.txt"),
+              "OBRAVIK - printout saved as obravik-print-001.prn and obravik-print-001.png\n");
+    EXPECT_FALSE(fs::exists(dir / "obravik-print-000.prn"));
+    // The window has an icon (64x64) and a minimum size at which the font is readable.
+    std::string hints = read_file(dir / "hints.txt");
+    EXPECT_NE(hints.find("Icon (64 x 64)"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("minimum size: 640 by 480"), std::string::npos) << hints;
+
     // F12 saved the screen itself, pixel for pixel.
-    Rgb saved = load_rgb(dir / "obravik-screen-001.png");
+    Rgb saved = load_rgb(dir / "obravik-screen-000.png");
     ASSERT_EQ(saved.w, graphics.w);
     ASSERT_EQ(saved.h, graphics.h);
     EXPECT_TRUE(saved.px == graphics.px);
