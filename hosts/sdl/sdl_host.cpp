@@ -186,11 +186,12 @@ public:
         if (restored_) return;
         restored_ = true;
         audio_.close();
+        if (frame_) SDL_DestroyTexture(frame_);
         if (big_) SDL_DestroyTexture(big_);
         if (source_) SDL_DestroyTexture(source_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
-        big_ = source_ = nullptr;
+        frame_ = big_ = source_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -246,14 +247,18 @@ private:
         IndexedImage img = render_screen(m, blink_phase());
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        if (!always && !dirty_ && ow == out_w_ && oh == out_h_ && img.width == shown_.width &&
-            img.height == shown_.height && img.pixels == shown_.pixels && img.palette == shown_.palette)
-            return;
+        const bool same_frame = !always && !dirty_ && ow == out_w_ && oh == out_h_ && img.width == shown_.width &&
+                                img.height == shown_.height && img.palette == shown_.palette;
+        PixelRect changed{0, 0, img.width, img.height};
+        if (same_frame && !changed_rect(shown_, img, changed)) return;
+        // Only the part that changed (the cursor blinking, a typed digit) is
+        // drawn again where the frame is kept in a texture of its own.
+        const bool partial = same_frame && frame_;
         dirty_ = false;
         out_w_ = ow;
         out_h_ = oh;
         shown_ = std::move(img);
-        upload(shown_);
+        upload(shown_, partial ? &changed : nullptr);
 
         // The largest 4:3 picture in the window, centred.
         int dw = ow, dh = ow * 3 / 4;
@@ -262,22 +267,57 @@ private:
             dw = oh * 4 / 3;
         }
         SDL_Rect dest{(ow - dw) / 2, (oh - dh) / 2, dw, dh};
-        SDL_SetRenderTarget(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        if (targets_ && ensure_big(dw, dh)) {
-            // Nearest neighbour into an integer multiple, then smooth into the window.
+        if (targets_ && ensure_big(dw, dh) && ensure_frame(ow, oh)) {
+            // Nearest neighbour into an integer multiple, then smooth into
+            // the frame, which goes to the window as it is.
+            const int k = big_w_ / std::max(1, src_w_);
+            SDL_Rect from{0, 0, src_w_, src_h_}, to = dest;
+            if (partial) {
+                // A source pixel around the change, for the smoothing.
+                from = {std::max(0, changed.x - 1), std::max(0, changed.y - 1), 0, 0};
+                from.w = std::min(src_w_, changed.x + changed.w + 1) - from.x;
+                from.h = std::min(src_h_, changed.y + changed.h + 1) - from.y;
+                to = {dest.x + from.x * dw / src_w_, dest.y + from.y * dh / src_h_, 0, 0};
+                to.w = dest.x + (from.x + from.w) * dw / src_w_ - to.x;
+                to.h = dest.y + (from.y + from.h) * dh / src_h_ - to.y;
+            }
+            SDL_Rect big_from{from.x * k, from.y * k, from.w * k, from.h * k};
             SDL_SetRenderTarget(renderer_, big_);
-            SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+            SDL_RenderCopy(renderer_, source_, &from, &big_from);
+            SDL_SetRenderTarget(renderer_, frame_);
+            if (partial) {
+                SDL_RenderSetClipRect(renderer_, &to);
+                SDL_RenderCopy(renderer_, big_, nullptr, &dest);
+                SDL_RenderSetClipRect(renderer_, nullptr);
+            } else {
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                SDL_RenderClear(renderer_);
+                SDL_RenderCopy(renderer_, big_, nullptr, &dest);
+            }
             SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, big_, nullptr, &dest);
+            SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
         } else {
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
             SDL_RenderCopy(renderer_, source_, nullptr, &dest);
         }
         SDL_RenderPresent(renderer_);
     }
 
-    void upload(const IndexedImage& img) {
+    bool ensure_frame(int w, int h) {
+        if (frame_ && w == frame_w_ && h == frame_h_) return true;
+        if (frame_) SDL_DestroyTexture(frame_);
+        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!frame_) return false;
+        SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+        frame_w_ = w;
+        frame_h_ = h;
+        return true;
+    }
+
+    // The picture into the source texture: all of it, or only the rectangle.
+    void upload(const IndexedImage& img, const PixelRect* only) {
         if (!source_ || src_w_ != img.width || src_h_ != img.height) {
             if (source_) SDL_DestroyTexture(source_);
             source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width,
@@ -287,13 +327,15 @@ private:
             src_w_ = img.width;
             src_h_ = img.height;
         }
+        const PixelRect r = only ? *only : PixelRect{0, 0, img.width, img.height};
+        const SDL_Rect lock{r.x, r.y, r.w, r.h};
         void* pixels = nullptr;
         int pitch = 0;
-        if (SDL_LockTexture(source_, nullptr, &pixels, &pitch) != 0) return;
-        for (int y = 0; y < img.height; ++y) {
+        if (SDL_LockTexture(source_, &lock, &pixels, &pitch) != 0) return;
+        for (int y = 0; y < r.h; ++y) {
             auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-            const uint8_t* src = &img.pixels[static_cast<std::size_t>(y) * img.width];
-            for (int x = 0; x < img.width; ++x) {
+            const uint8_t* src = &img.pixels[static_cast<std::size_t>(r.y + y) * img.width + r.x];
+            for (int x = 0; x < r.w; ++x) {
                 uint8_t i = src[x];
                 row[x] = 0xFF000000u | (i < img.palette.size() ? img.palette[i] : 0);
             }
@@ -334,7 +376,8 @@ private:
         case SDL_RENDER_DEVICE_RESET:
             dirty_ = true;
             if (big_) SDL_DestroyTexture(big_);
-            big_ = nullptr;
+            if (frame_) SDL_DestroyTexture(frame_);
+            big_ = frame_ = nullptr;
             break;
         case SDL_KEYDOWN: {
             SdlKeyAction a = sdl_key_action(ev.key.keysym.sym, ev.key.keysym.mod);
@@ -377,6 +420,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* source_ = nullptr;
     SDL_Texture* big_ = nullptr;
+    SDL_Texture* frame_ = nullptr;  // the window's picture, kept between frames
+    int frame_w_ = 0, frame_h_ = 0;
     int src_w_ = 0, src_h_ = 0, big_w_ = 0, big_h_ = 0, out_w_ = 0, out_h_ = 0;
     bool targets_ = false;
     bool video_ = false;

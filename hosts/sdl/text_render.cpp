@@ -1,5 +1,6 @@
 #include "hosts/sdl/text_render.h"
 
+#include <algorithm>
 #include <array>
 
 #include "cp437_font.h"
@@ -132,4 +133,28 @@ bool text_screen_blinks(const Machine& m) {
     for (std::size_t o = 1; o < m.text.size(); o += 2)
         if (m.text[o] & 0x80) return true;
     return false;
+}
+
+bool changed_rect(const IndexedImage& a, const IndexedImage& b, PixelRect& r) {
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) {
+        r = {0, 0, b.width, b.height};
+        return true;
+    }
+    const int w = a.width;
+    int x0 = w, x1 = -1, y0 = -1, y1 = -1;
+    for (int y = 0; y < a.height; ++y) {
+        const uint8_t* pa = &a.pixels[static_cast<std::size_t>(y) * w];
+        const uint8_t* pb = &b.pixels[static_cast<std::size_t>(y) * w];
+        if (std::equal(pa, pa + w, pb)) continue;
+        if (y0 < 0) y0 = y;
+        y1 = y;
+        int l = 0, rr = w - 1;
+        while (pa[l] == pb[l]) ++l;
+        while (pa[rr] == pb[rr]) --rr;
+        x0 = std::min(x0, l);
+        x1 = std::max(x1, rr);
+    }
+    if (y0 < 0) return false;
+    r = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return true;
 }

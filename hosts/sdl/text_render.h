@@ -29,3 +29,10 @@ IndexedImage render_text_screen(const Machine& m, bool blink_on);
 IndexedImage render_screen(const Machine& m, bool blink_on);
 // True when something on the text screen blinks (blinking cells or a visible cursor).
 bool text_screen_blinks(const Machine& m);
+
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+// The smallest rectangle holding every pixel in which two pictures of the
+// same size differ; false when they do not differ.
+bool changed_rect(const IndexedImage& a, const IndexedImage& b, PixelRect& r);

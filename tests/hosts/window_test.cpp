@@ -8,6 +8,7 @@
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/text_render.h"
+#include "hosts/sdl/window_icon.h"
 #include "platform/machine.h"
 
 namespace {
@@ -16,6 +17,67 @@ int ink(uint8_t c) {
     int n = 0;
     for (int r = 0; r < 16; ++r) n += __builtin_popcount(glyph_rows(c)[r]);
     return n;
+}
+
+// The window draws again only the rectangle that changed (the cursor's
+// blink, a typed character): the rectangle must hold every changed pixel.
+TEST(WindowRedraw, ChangedRectangleHoldsEveryChange) {
+    IndexedImage a;
+    a.width = 640;
+    a.height = 400;
+    a.palette.assign(16, 0);
+    a.pixels.assign(640u * 400u, 1);
+    auto set = [](IndexedImage& img, int x, int y, uint8_t v) { img.pixels[static_cast<std::size_t>(y) * 640 + x] = v; };
+    struct Case {
+        std::vector<std::pair<int, int>> changes;
+        bool differs;
+        PixelRect want;
+    } cases[] = {
+        {{}, false, {}},
+        {{{0, 0}}, true, {0, 0, 1, 1}},
+        {{{639, 399}}, true, {639, 399, 1, 1}},
+        {{{100, 50}, {20, 300}}, true, {20, 50, 81, 251}},
+        // the cursor of a cell: 8 pixels wide, its last two rows
+        {{{320, 238}, {327, 238}, {320, 239}, {327, 239}}, true, {320, 238, 8, 2}},
+    };
+    for (const Case& c : cases) {
+        IndexedImage b = a;
+        for (auto [x, y] : c.changes) set(b, x, y, 7);
+        PixelRect r;
+        ASSERT_EQ(changed_rect(a, b, r), c.differs) << c.changes.size();
+        if (!c.differs) continue;
+        EXPECT_EQ(r.x, c.want.x);
+        EXPECT_EQ(r.y, c.want.y);
+        EXPECT_EQ(r.w, c.want.w);
+        EXPECT_EQ(r.h, c.want.h);
+    }
+    // Another size (text screen to graphics screen): everything.
+    IndexedImage g;
+    g.width = 640;
+    g.height = 350;
+    g.pixels.assign(640u * 350u, 0);
+    PixelRect r;
+    ASSERT_TRUE(changed_rect(a, g, r));
+    EXPECT_EQ(r.w, 640);
+    EXPECT_EQ(r.h, 350);
+}
+
+TEST(WindowIcon, TheStableRegionOnBlue) {
+    const int n = 64;
+    std::vector<uint32_t> px = window_icon_pixels(n);
+    ASSERT_EQ(px.size(), static_cast<std::size_t>(n * n));
+    // The icon shows Re -4..1, Im -2.5..2.5.
+    auto at = [&](double re, double im) {
+        int x = static_cast<int>((re + 4.0) / 5.0 * n), y = static_cast<int>((2.5 - im) / 5.0 * n);
+        return px[static_cast<std::size_t>(y) * n + x];
+    };
+    EXPECT_EQ(at(-1.7, 0.9), 0xFF55FFFFu);   // inside the region of P = 0.3
+    EXPECT_EQ(at(0.7, 2.0), 0xFF0000AAu);    // outside: the blue
+    EXPECT_EQ(at(-3.0, 2.3), 0xFF0000AAu);
+    int edge = 0;
+    for (uint32_t p : px) edge += p == 0xFFFFFFFFu;
+    EXPECT_GT(edge, 4 * n / 2);  // a closed boundary around the region
+    for (uint32_t p : px) EXPECT_EQ(p >> 24, 0xFFu);  // opaque
 }
 
 TEST(WindowFont, GlyphsFromTheConsoleFontAndOurOwn) {
