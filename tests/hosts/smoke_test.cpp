@@ -117,9 +117,10 @@ protected:
         if (!socket_.empty()) run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
     }
-    bool start() {
+    bool start(int cols = 80, int rows = 25) {
         int st = 0;
-        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " + quote((dir_ / "run.sh").string()),
+        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
+                std::to_string(rows) + " " + quote((dir_ / "run.sh").string()),
             &st);
         return st == 0;
     }
@@ -224,6 +225,29 @@ TEST_F(TerminalSmoke, BellRingsInTheTerminal) {
     keys("Enter");  // not a number: one bell, the field stays open
     EXPECT_TRUE(poll_until([&] { return bells() > before; }, 5)) << before;
     EXPECT_NE(screen().find("1,5"), std::string::npos) << screen();
+}
+
+// Where the terminal has a row below the screen, a status line there names
+// the files the virtual printer kept.
+TEST_F(TerminalSmoke, StatusLineNamesThePrintout) {
+    ASSERT_TRUE(start(80, 26));
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Informacje")) << screen();
+    keys("S");
+    ASSERT_TRUE(wait_for("Podaj wartosc parametru")) << screen();
+    keys("-H 08");
+    keys("-l 0.6");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
+    keys("D");
+    ASSERT_TRUE(wait_for("printout saved as obravik-print-000.prn and obravik-print-000.png")) << screen();
+    std::vector<std::string> rows = lines_of(screen());
+    ASSERT_EQ(rows.size(), 26u) << screen();
+    EXPECT_NE(rows[25].find("printout saved as"), std::string::npos) << rows[25];
+    EXPECT_TRUE(fs::exists(dir_ / "obravik-print-000.png"));
+    // The picture keeps to the rows above it.
+    EXPECT_NE(screen().find("ZAKRESY"), std::string::npos) << screen();
 }
 
 // A terminal without cursor control gets no escape sequences: asked for, the

@@ -204,6 +204,28 @@ TEST_F(VirtualPrinter, ExistingFilesAreNeverOverwritten) {
     EXPECT_TRUE(fs::exists(dir_ / "obravik-print-004.prn"));
 }
 
+// Printouts and screenshots share one numbering, and each printout kept is
+// told to the host (the window's title bar, the terminal's status line).
+TEST_F(VirtualPrinter, PrintoutsAndScreenshotsShareTheNumbersAndEachIsTold) {
+    start_screen();
+    std::FILE* f = std::fopen((dir_ / "obravik-screen-000.png").c_str(), "wb");
+    std::fputs("a screenshot", f);
+    std::fclose(f);
+    EXPECT_EQ(next_output_number(dir_.string(), 0), 1);
+    const uint32_t serial = machine().notice_serial;
+    machine().printer = make_printer_target("", dir_.string());
+    print_once();
+    EXPECT_TRUE(fs::exists(dir_ / "obravik-print-001.prn"));
+    EXPECT_FALSE(fs::exists(dir_ / "obravik-print-000.prn"));
+    EXPECT_EQ(machine().notice_serial, serial + 1);
+    EXPECT_NE(machine().notice.find((dir_ / "obravik-print-001.prn").string()), std::string::npos) << machine().notice;
+    EXPECT_NE(machine().notice.find((dir_ / "obravik-print-001.png").string()), std::string::npos) << machine().notice;
+    // The next screenshot takes the number after the printout.
+    EXPECT_EQ(next_output_number(dir_.string(), 0), 2);
+    EXPECT_EQ(output_file_path(".", "screen", 2, "png"), "obravik-screen-002.png");
+    EXPECT_EQ(output_file_path(dir_.string(), "screen", 2, "png"), (dir_ / "obravik-screen-002.png").string());
+}
+
 TEST_F(VirtualPrinter, APrintoutThatCannotBeSavedIsReportedAsAFault) {
     start_screen();
     machine().printer = make_printer_target("", (dir_ / "missing").string());
