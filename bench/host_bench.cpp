@@ -26,8 +26,7 @@ bool result_screen(Real80 p) {
     title_fill = 1;
     axis_band_colour = 12;
     axis_band_thickness = 3;
-    param_p = p;
-    classify_region();
+    current_region = classify_region(p);
     draw_result_screen();
     return true;
 }

@@ -75,6 +75,14 @@ if(SDL2_FOUND)
     COMMENT "Code page 437 font from ${obravik_fonts}"
     VERBATIM)
 
+  # The window's icon is the desktop entry's (packaging/obravik-48.png), as bytes.
+  set(obravik_icon_png ${CMAKE_SOURCE_DIR}/packaging/obravik-48.png)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${obravik_icon_png})
+  file(READ ${obravik_icon_png} icon_hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," icon_bytes "${icon_hex}")
+  file(CONFIGURE OUTPUT ${obravik_generated_dir}/window_icon_png.h
+       CONTENT "// packaging/obravik-48.png\nstatic const unsigned char window_icon_png[] = {${icon_bytes}};\n")
+
   file(GLOB sdl_srcs CONFIGURE_DEPENDS ${obravik_hosts_dir}/sdl/*.cpp)
   list(FILTER sdl_srcs EXCLUDE REGEX ".*/module\\.cpp$")
   add_library(obravik_host_sdl_objects OBJECT ${sdl_srcs} ${obravik_generated_dir}/cp437_font.h)

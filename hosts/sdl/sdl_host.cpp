@@ -211,13 +211,13 @@ private:
     }
 
     void set_icon() {
-        constexpr int size = 64;
-        std::vector<uint32_t> px = window_icon_pixels(size);
-        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), size, size, 32, size * 4,
-                                                               SDL_PIXELFORMAT_ARGB8888);
-        if (!icon) return;
-        SDL_SetWindowIcon(window_, icon);  // SDL copies it (_NET_WM_ICON on X11)
-        SDL_FreeSurface(icon);
+        WindowIcon icon = window_icon();
+        if (icon.pixels.empty()) return;
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon.pixels.data(), icon.width, icon.height, 32,
+                                                            icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return;
+        SDL_SetWindowIcon(window_, s);  // SDL copies it (_NET_WM_ICON on X11)
+        SDL_FreeSurface(s);
     }
 
     // A line in the title bar for a few seconds.

@@ -1,9 +1,14 @@
-// The window's icon: the stable region of one method of the family
-// (P = 0.3) on the program's blue, with its boundary and the axes.
+// The window's icon: the desktop entry's picture (packaging/obravik-48.png),
+// built into the program so that a window started from the build tree has it
+// too.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// size x size pixels, row by row, as 0xAARRGGBB.
-std::vector<uint32_t> window_icon_pixels(int size);
+struct WindowIcon {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;  // row by row, 0xAARRGGBB; empty when it could not be read
+};
+
+WindowIcon window_icon();

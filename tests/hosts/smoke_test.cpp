@@ -532,9 +532,9 @@ echo "exit $?"
     EXPECT_EQ(read_file(dir / "title-print.txt"),
               "OBRAVIK - printout saved as obravik-print-001.prn and obravik-print-001.png\n");
     EXPECT_FALSE(fs::exists(dir / "obravik-print-000.prn"));
-    // The window has an icon (64x64) and a minimum size at which the font is readable.
+    // The window has the desktop entry's icon and a minimum size at which the font is readable.
     std::string hints = read_file(dir / "hints.txt");
-    EXPECT_NE(hints.find("Icon (64 x 64)"), std::string::npos) << hints;
+    EXPECT_NE(hints.find("Icon (48 x 48)"), std::string::npos) << hints;
     EXPECT_NE(hints.find("minimum size: 640 by 480"), std::string::npos) << hints;
 
     // F12 saved the screen itself, pixel for pixel.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifdef OBRAVIK_HAVE_SDL
+#include <cstdlib>
 #include <vector>
 
 #include "hosts/sdl/sdl_audio.h"
@@ -62,22 +63,28 @@ TEST(WindowRedraw, ChangedRectangleHoldsEveryChange) {
     EXPECT_EQ(r.h, 350);
 }
 
-TEST(WindowIcon, TheStableRegionOnBlue) {
-    const int n = 64;
-    std::vector<uint32_t> px = window_icon_pixels(n);
-    ASSERT_EQ(px.size(), static_cast<std::size_t>(n * n));
-    // The icon shows Re -4..1, Im -2.5..2.5.
-    auto at = [&](double re, double im) {
-        int x = static_cast<int>((re + 4.0) / 5.0 * n), y = static_cast<int>((2.5 - im) / 5.0 * n);
-        return px[static_cast<std::size_t>(y) * n + x];
+// The window's icon is the desktop entry's picture: the boundary in white
+// over the grid and the yellow axes, on black in a blue frame.
+TEST(WindowIcon, TheDesktopEntrysPicture) {
+    WindowIcon icon = window_icon();
+    ASSERT_EQ(icon.width, 48);
+    ASSERT_EQ(icon.height, 48);
+    ASSERT_EQ(icon.pixels.size(), 48u * 48u);
+    auto near = [](uint32_t p, uint32_t rgb) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 60)
+                return false;
+        return (p >> 24) > 0xC0;
     };
-    EXPECT_EQ(at(-1.7, 0.9), 0xFF55FFFFu);   // inside the region of P = 0.3
-    EXPECT_EQ(at(0.7, 2.0), 0xFF0000AAu);    // outside: the blue
-    EXPECT_EQ(at(-3.0, 2.3), 0xFF0000AAu);
-    int edge = 0;
-    for (uint32_t p : px) edge += p == 0xFFFFFFFFu;
-    EXPECT_GT(edge, 4 * n / 2);  // a closed boundary around the region
-    for (uint32_t p : px) EXPECT_EQ(p >> 24, 0xFFu);  // opaque
+    int white = 0, yellow = 0, black = 0;
+    for (uint32_t p : icon.pixels) {
+        white += near(p, 0xFFFFFF);
+        yellow += near(p, 0xFFFF55);
+        black += near(p, 0x000000);
+    }
+    EXPECT_GT(white, 48);   // the boundary: a closed curve
+    EXPECT_GT(yellow, 24);  // the axes
+    EXPECT_GT(black, 48 * 48 / 3);
 }
 
 TEST(WindowFont, GlyphsFromTheConsoleFontAndOurOwn) {
