@@ -46,7 +46,15 @@ void TermInput::read(int timeout, bool drop) {
         if (r > 0) {
             pending_.append(buf, static_cast<std::size_t>(r));
             last_input_ = monotonic_ms();
-        } else if (r == 0 || (errno != EINTR && errno != EAGAIN)) {
+        } else if (r == 0) {
+            // In raw mode a read that finds nothing returns 0 too: the input
+            // was flushed between poll and read (the settings are set again
+            // when the program continues after a stop).  Only a hangup ends.
+            if (p[0].revents & POLLHUP) throw ProgramExit{0};
+        } else if (errno == EIO && tcgetpgrp(STDIN_FILENO) != getpgrp()) {
+            // Not in the foreground (continued in the background): wait to be brought back.
+            poll(nullptr, 0, 50);
+        } else if (errno != EINTR && errno != EAGAIN) {
             throw ProgramExit{0};
         }
     }
