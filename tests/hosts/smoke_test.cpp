@@ -250,6 +250,32 @@ TEST_F(TerminalSmoke, StatusLineNamesThePrintout) {
     EXPECT_NE(screen().find("ZAKRESY"), std::string::npos) << screen();
 }
 
+// The printer-fault dialog on the graphics screen is readable text too.
+TEST_F(TerminalSmoke, PrinterFaultDialogIsText) {
+    std::ofstream s(dir_ / "fault.sh");
+    s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\nexec env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color "
+      << quote(OBRAVIK_BINARY) << " --host terminal --printer " << quote((dir_ / "no-such-dir" / "out.prn").string())
+      << "\n";
+    s.close();
+    fs::permissions(dir_ / "fault.sh", fs::perms::owner_all);
+    int st = 0;
+    run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " + quote((dir_ / "fault.sh").string()), &st);
+    ASSERT_EQ(st, 0);
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Informacje")) << screen();
+    keys("S");
+    ASSERT_TRUE(wait_for("Podaj wartosc parametru")) << screen();
+    keys("-H 08");
+    keys("-l 0.6");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
+    keys("D");
+    ASSERT_TRUE(wait_for("AWARIA DRUKARKI ?")) << screen();
+    // The result screen's texts around it stay readable.
+    EXPECT_NE(screen().find("OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA"), std::string::npos) << screen();
+}
+
 // A terminal without cursor control gets no escape sequences: asked for, the
 // terminal host refuses it; by default, the program says there is no host.
 TEST_F(TerminalSmoke, DumbTerminalIsRefused) {
