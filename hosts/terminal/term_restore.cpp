@@ -50,10 +50,13 @@ void give_back_now() {
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_termios);
 }
 
-void take_again_now() {
-    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw_termios) != 0) return;
+// False when the settings could not be set (continued in the background,
+// the attempt stopped by SIGTTOU and interrupted): the next SIGCONT tries again.
+bool take_again_now() {
+    if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw_termios) != 0) return false;
     write_raw(enter_bytes, enter_len);
     terminal_taken = 1;
+    return true;
 }
 
 void on_fatal_signal(int sig) {
@@ -100,8 +103,7 @@ void on_stop(int) {
     // A process group without a parent shell is not stopped: nothing
     // continued it, so the terminal is taken back here.
     if (given_back_by_stop) {
-        given_back_by_stop = 0;
-        take_again_now();
+        if (take_again_now()) given_back_by_stop = 0;
         resumed_flag = 1;
         wake();
     }
@@ -113,8 +115,7 @@ void on_stop(int) {
 void on_continue(int) {
     int saved_errno = errno;
     if (given_back_by_stop || terminal_taken) {
-        given_back_by_stop = 0;
-        take_again_now();
+        if (take_again_now()) given_back_by_stop = 0;
         resumed_flag = 1;
         wake();
     }

@@ -362,6 +362,19 @@ TEST_F(TerminalJobControl, StopAndContinueInEveryState) {
     keys("Enter");
     ASSERT_TRUE(wait_for("Informacje")) << screen();
     stop_and_continue("menu", "Oferta programu OBRAVIK");
+    {
+        // Continued in the background it cannot take the terminal (it
+        // stops again on terminal output) and takes it once in the foreground.
+        std::string pid = read_file(dir_ / "pid");
+        while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+        run("kill -TSTP " + pid);
+        ASSERT_TRUE(poll_until([&] { return pane("#{alternate_on}") == "0"; }, 10));
+        keys(quote("clear; bg; sleep 1; jobs") + " Enter");
+        ASSERT_TRUE(wait_for("Stopped")) << screen();  // after the clear: stopped again
+        keys("fg Enter");
+        ASSERT_TRUE(wait_for("Oferta programu OBRAVIK")) << screen();
+        EXPECT_EQ(pane("#{alternate_on}"), "1");
+    }
     keys("I");
     ASSERT_TRUE(wait_for("RODZINA METOD")) << screen();
     stop_and_continue("help", "RODZINA METOD");
