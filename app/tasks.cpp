@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <new>
 
 #include "app/driver.h"
@@ -13,6 +14,8 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/outfile.h"
 #include "platform/png.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -86,6 +89,13 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
         std::cerr << "obravik: --plot needs --png FILE or --print-to FILE\n";
         return 2;
     }
+    // Outputs that cannot be files are refused before any work is done.
+    for (const std::string* out : {&cl.png, &cl.print_to}) {
+        if (!out->empty() && !output_path_acceptable(*out, error)) {
+            std::cerr << "obravik: " << error << "\n";
+            return 5;
+        }
+    }
     set_host(&batch_host);
     start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
     set_result_colours();
@@ -93,23 +103,21 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     current_region = classify_region(p);
     start_graphics();
     draw_result_screen();
-    if (!cl.png.empty()) {
-        if (!write_png(cl.png, graphics_screen_image(), error)) {
-            std::cerr << "obravik: " << error << "\n";
-            return 2;
-        }
+    if (!cl.png.empty() && !write_graphics_screen_png(cl.png, error)) {
+        std::cerr << "obravik: " << error << "\n";
+        return 5;
     }
     if (!cl.print_to.empty()) {
-        // A fresh file holds exactly the stream of one printout.
-        std::FILE* f = std::fopen(cl.print_to.c_str(), "wb");
-        if (!f) {
-            std::cerr << "obravik: cannot write " << cl.print_to << "\n";
-            return 2;
-        }
-        std::fclose(f);
-        machine().printer = make_printer_target(cl.print_to);
+        // The file holds exactly the stream of one printout, written whole.
+        auto capture = std::make_shared<CapturePrinter>();
+        machine().printer = capture;
         print_result_screen();
-        lpt_idle();
+        machine().printer.reset();
+        std::string_view stream(reinterpret_cast<const char*>(capture->bytes.data()), capture->bytes.size());
+        if (!write_file_atomically(cl.print_to, stream, error)) {
+            std::cerr << "obravik: " << error << "\n";
+            return 5;
+        }
     }
     leave_graphics();
     return 0;

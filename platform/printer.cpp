@@ -3,9 +3,10 @@
 // takes the stream on its standard input, and the virtual printer that keeps
 // each printout as the raw stream and as a picture of the printed page.
 //
-// A target hands every byte to the device in the call that receives it (no
-// buffering beyond one call).  Its status is a byte in the PC printer-port
-// layout.  A fault found while a printout is being sent fails every further
+// A device or a command gets every byte in the call that receives it (no
+// buffering beyond one call); a file and the virtual printer keep the
+// stream of a printout and write it whole when the printout is over.  The
+// status of a target is a byte in the PC printer-port layout.  A fault found while a printout is being sent fails every further
 // write of that printout; once the printout is over the fault is reported by
 // the next status query (the printer dialog then shows it) and the next
 // printout tries the target afresh, as after a printer has been seen to.
@@ -29,6 +30,7 @@
 
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/outfile.h"
 #include "platform/png.h"
 #include "platform/runtime.h"
 
@@ -44,6 +46,10 @@ constexpr uint8_t status_absent = prn_timeout | prn_io_error;
 constexpr uint8_t status_fault = prn_io_error | prn_not_busy;
 
 std::string errno_text(int err) { return std::strerror(err); }
+
+// The longest printout kept in memory until it is complete (a whole screen
+// takes about 30 KB).
+constexpr std::size_t max_printout_bytes = 64u << 20;
 
 // Writes all n bytes, over partial writes and interrupted calls; 0 or the
 // errno of the failure.  SIGPIPE is held back while writing, so a reader that
@@ -91,28 +97,29 @@ void sleep_short() {
     nanosleep(&t, nullptr);
 }
 
-// ---------------------------------------------------------------- file and device
+// ---------------------------------------------------------------- device
 
-// A printer device (a character device) or a file that collects the stream.
-class FdPrinter final : public PrinterTarget {
+// A printer device (a character device, or a FIFO with a reader behind it):
+// every byte goes out in the call that receives it.
+class DevicePrinter final : public PrinterTarget {
 public:
-    FdPrinter(std::string path, bool device) : path_(std::move(path)), device_(device) { open_target(); }
-    ~FdPrinter() override { close_fd(fd_); }
+    explicit DevicePrinter(std::string path) : path_(std::move(path)) { open_target(); }
+    ~DevicePrinter() override { close_fd(fd_); }
 
     int write(const uint8_t* bytes, std::size_t n) override {
         printing_ = true;
-        if (fault_) return fault_code();
+        if (fault_) return rt_device_write_fault;
         if (fd_ < 0 && !open_target()) {
             fault_ = true;
-            return fault_code();
+            return rt_device_write_fault;
         }
         if (n == 0) return 0;
         int err = write_all(fd_, bytes, n);
         if (err == 0) return 0;
         fault_ = true;
-        reason_ = (device_ ? "device write failed: " : "write failed: ") + errno_text(err);
-        if (device_) close_fd(fd_);  // a device that went away is opened again later
-        return fault_code();
+        reason_ = "device write failed: " + errno_text(err);
+        close_fd(fd_);  // a device that went away is opened again later
+        return rt_device_write_fault;
     }
 
     uint8_t status() override {
@@ -121,7 +128,6 @@ public:
             return fd_ < 0 ? status_absent : status_fault;
         }
         if (fd_ < 0 && !open_target()) return status_absent;
-        if (!device_) return status_ready;
         int raw = 0;
         if (::ioctl(fd_, LPGETSTATUS, &raw) < 0) return status_ready;  // no printer port behind it
         return pc_printer_status(raw);
@@ -132,14 +138,10 @@ public:
     std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
 
 private:
-    int fault_code() const { return device_ ? rt_device_write_fault : rt_disk_write; }
-
     bool open_target() {
-        int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;  // never wait for a FIFO's reader
-        if (!device_) flags |= O_APPEND | O_CREAT;
         int fd;
         do {
-            fd = ::open(path_.c_str(), flags, 0644);
+            fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);  // never wait for a FIFO's reader
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             reason_ = "cannot open: " + errno_text(errno);
@@ -153,10 +155,96 @@ private:
     }
 
     std::string path_;
-    bool device_;
     int fd_ = -1;
     bool fault_ = false;
     bool printing_ = false;
+    std::string reason_;
+};
+
+// ---------------------------------------------------------------- file
+
+// A file that collects the printouts.  The stream of one printout is kept
+// until the printout is over and then appended whole, in one write under
+// an exclusive lock: printouts of several programs into one file follow
+// each other intact, and a printout cut short by the end of the program
+// leaves nothing in the file.  A printout that could not be appended is
+// taken out again and reported as a printer fault.
+class FilePrinter final : public PrinterTarget {
+public:
+    explicit FilePrinter(std::string path) : path_(std::move(path)) { open_target(); }
+    ~FilePrinter() override { close_fd(fd_); }  // an unfinished printout is dropped
+
+    int write(const uint8_t* bytes, std::size_t n) override {
+        printing_ = true;
+        if (fault_) return rt_disk_write;
+        if (fd_ < 0 && !open_target()) {
+            fault_ = true;
+            return rt_disk_write;
+        }
+        if (stream_.size() + n > max_printout_bytes) {
+            fault_ = true;
+            stream_.clear();
+            reason_ = "the printout is too long";
+            return rt_disk_write;
+        }
+        stream_.insert(stream_.end(), bytes, bytes + n);
+        return 0;
+    }
+
+    uint8_t status() override {
+        if (fault_) {
+            if (!printing_) fault_ = false;  // reported; the next printout tries again
+            return fd_ < 0 ? status_absent : status_fault;
+        }
+        if (fd_ < 0 && !open_target()) return status_absent;
+        return status_ready;
+    }
+
+    void idle() override {
+        if (!stream_.empty()) {
+            std::string error;
+            std::string_view whole(reinterpret_cast<const char*>(stream_.data()), stream_.size());
+            if (!append_locked(fd_, path_, whole, error)) {
+                fault_ = true;
+                reason_ = "write failed: " + errno_text(errno);
+                std::cerr << "obravik: printer " << error << " (the printout was not kept)\n";
+            }
+            stream_.clear();
+            stream_.shrink_to_fit();
+        }
+        printing_ = false;
+    }
+
+    std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
+
+private:
+    bool open_target() {
+        int fd;
+        do {
+            fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            reason_ = "cannot open: " + errno_text(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // it changed since the target was chosen
+            ::close(fd);
+            reason_ = "cannot open: not a regular file";
+            return false;
+        }
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        fd_ = fd;
+        reason_.clear();
+        return true;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    bool fault_ = false;
+    bool printing_ = false;
+    std::vector<uint8_t> stream_;
     std::string reason_;
 };
 
@@ -335,7 +423,7 @@ public:
     }
 
     int write(const uint8_t* bytes, std::size_t n) override {
-        if (stream_.size() + n > max_stream) {
+        if (stream_.size() + n > max_printout_bytes) {
             fault_ = true;
             reason_ = "the printout is too long";
             return rt_device_write_fault;
@@ -370,7 +458,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t max_stream = 64u << 20;
 
     std::string path_of(int number, const char* ext) const {
         char name[40];
@@ -378,45 +465,32 @@ private:
         return dir_.back() == '/' ? dir_ + name : dir_ + "/" + name;
     }
 
-    static int create_new(const std::string& path) {
-        int fd;
-        do {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
-    }
-
-    static bool write_file(int fd, const std::vector<uint8_t>& bytes, const std::string& path, std::string& error) {
-        int err = write_all(fd, bytes.data(), bytes.size());
-        if (::close(fd) < 0 && err == 0) err = errno;
-        if (err != 0) error = path + ": " + errno_text(err);
-        return err == 0;
-    }
-
+    // Each printout takes the next number whose two files are both free;
+    // either file appears only when complete, and a printout that could
+    // not be kept leaves neither.
     bool save(const std::vector<uint8_t>& stream, std::string& error) {
         std::vector<uint8_t> png = encode_png(render_printout(stream));
+        auto view = [](const std::vector<uint8_t>& b) {
+            return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+        };
+        AtomicWriteOptions new_only;
+        new_only.keep_existing = true;
         for (int tries = 0; tries < 100000; ++tries, ++next_number_) {
             std::string prn_path = path_of(next_number_, "prn");
-            int prn = create_new(prn_path);
-            if (prn < 0) {
+            std::string png_path = path_of(next_number_, "png");
+            if (::access(png_path.c_str(), F_OK) == 0) continue;
+            if (!write_file_atomically(prn_path, view(stream), error, new_only)) {
                 if (errno == EEXIST) continue;
-                error = prn_path + ": " + errno_text(errno);
                 return false;
             }
-            std::string png_path = path_of(next_number_, "png");
-            int pic = create_new(png_path);
-            if (pic < 0) {
+            if (!write_file_atomically(png_path, view(png), error, new_only)) {
                 int err = errno;
-                ::close(prn);
                 ::unlink(prn_path.c_str());
                 if (err == EEXIST) continue;
-                error = png_path + ": " + errno_text(err);
                 return false;
             }
             ++next_number_;
-            bool ok = write_file(prn, stream, prn_path, error);
-            ok = write_file(pic, png, png_path, error) && ok;
-            return ok;
+            return true;
         }
         error = "no free file number in " + dir_;
         return false;
@@ -577,9 +651,13 @@ std::shared_ptr<PrinterTarget> make_printer_target(const std::string& target, co
     if (target.front() == '|') return std::make_shared<PipePrinter>(target.substr(1));
     // A name under /dev is a device even while it is missing (a printer
     // switched off or unplugged): it is never created as a file there.
+    // A FIFO is a pipe to a program that stands for the printer.
     struct stat st {};
-    bool device = (::stat(target.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) || target.rfind("/dev/", 0) == 0;
-    return std::make_shared<FdPrinter>(target, device);
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    bool device = (exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))) ||
+                  target.rfind("/dev/", 0) == 0;
+    if (device) return std::make_shared<DevicePrinter>(target);
+    return std::make_shared<FilePrinter>(target);
 }
 
 int lpt_write(const uint8_t* bytes, std::size_t n) {

@@ -29,7 +29,8 @@ struct PrinterTarget {
     virtual std::string describe() const = 0;
 };
 
-// Choose the printer: a device path, a regular file (appended), "|command"
+// Choose the printer: a device path or a FIFO (byte by byte), a regular file
+// (each printout appended whole when it is over), "|command"
 // (run without a shell, the stream on its standard input), or "" for the
 // virtual printer that keeps each printout in dir as obravik-print-NNN.prn
 // and .png.  A target that cannot be opened gives a printer that is not ready.

@@ -90,7 +90,9 @@ int run(int argc, char** argv) {
         }
     } restore{chosen};
     set_host(chosen);
-    return run_program_on_host(cl, text_mode);
+    int status = run_program_on_host(cl, text_mode);
+    if (status == 0 && headless.snapshot_failed()) status = 5;  // the snapshots asked for are not all there
+    return status;
 }
 
 }  // namespace

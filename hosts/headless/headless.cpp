@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include "platform/crt.h"
+#include "platform/outfile.h"
 #include "platform/png.h"
 
 // ---------------------------------------------------------------- the host
@@ -61,22 +61,16 @@ void HeadlessHost::snapshot(const Machine& m) {
         error = "cannot create " + snapshot_dir_ + ": " + ec.message();
     } else if (m.g.active) {
         try {
-            write_png(base.string() + ".png", graphics_screen_image(), error);
+            write_graphics_screen_png(base.string() + ".png", error);
         } catch (const std::exception& e) {
             error = e.what();
         }
     } else {
         for (const auto& [ext, body] : {std::pair{".txt", text_screen_utf8(m)}, std::pair{".attr", text_screen_attrs(m)}}) {
-            std::string path = base.string() + ext;
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << body;
-            out.close();
-            if (!out) {
-                error = "cannot write " + path;
-                break;
-            }
+            if (!write_file_atomically(base.string() + ext, body, error)) break;
         }
     }
+    if (!error.empty()) snapshot_failed_ = true;
     if (!error.empty() && !snapshot_error_reported_) {
         snapshot_error_reported_ = true;
         std::fprintf(stderr, "obravik: snapshot: %s\n", error.c_str());

@@ -234,15 +234,25 @@ TEST_F(PrinterTargets, ARegularFileIsAppendedTo) {
     auto p = make_printer_target(out.string());
     EXPECT_EQ(p->status(), ready);
     EXPECT_EQ(send(*p, "de\x00\x1b"s), 0);
-    EXPECT_EQ(slurp_file(out), "abcde\x00\x1b"s);  // at once, no buffering
-    p->idle();
     EXPECT_EQ(send(*p, "f"), 0);
+    EXPECT_EQ(slurp_file(out), "abc");  // a printout goes into the file whole, when it is over
+    p->idle();
     EXPECT_EQ(slurp_file(out), "abcde\x00\x1b"s + "f");
+    EXPECT_EQ(send(*p, "g"), 0);
+    p->idle();
+    EXPECT_EQ(slurp_file(out), "abcde\x00\x1b"s + "fg");
     EXPECT_EQ(p->describe(), out.string());
 
     // A new file is created.
     auto q = make_printer_target((dir_ / "new.prn").string());
     EXPECT_EQ(send(*q, "x"), 0);
+    q->idle();
+    EXPECT_EQ(slurp_file(dir_ / "new.prn"), "x");
+    // A printout that never ended (the program was ended during it) leaves nothing.
+    {
+        auto r = make_printer_target((dir_ / "new.prn").string());
+        EXPECT_EQ(send(*r, "half"), 0);
+    }
     EXPECT_EQ(slurp_file(dir_ / "new.prn"), "x");
 }
 
