@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "entry/field.h"
 #include "platform/runtime.h"
@@ -35,6 +34,11 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// A key script is a few hundred bytes; a file far beyond that is no script
+// (a device such as /dev/zero never ends) and is refused before it can fill
+// the memory.
+constexpr std::size_t max_key_script_bytes = 1u << 20;
+
 bool read_file(const std::string& path, std::string& text, std::string& error) {
     // A directory opens as a stream that reads as empty: it is no script.
     std::error_code ec;
@@ -43,9 +47,20 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
         error = "cannot read key script file " + path;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    text.clear();
+    char buf[8192];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > max_key_script_bytes) {
+            text.clear();
+            error = "key script file " + path + " is longer than 1 MiB; a key script is far shorter";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read key script file " + path;
+        return false;
+    }
     return true;
 }
 

@@ -45,12 +45,6 @@ struct CapturePrinter : PrinterTarget {
     std::string describe() const override { return "memory"; }
 };
 
-// The page that an 8-pin printer prints from this stream: 480 dots (8 inches)
-// across at 60 dots per inch, 72 dots per inch down, half an inch of paper
-// above and below; palette entry 0 white paper, 1 a black dot.
-struct IndexedImage;  // platform/png.h
-IndexedImage render_printout(const std::vector<uint8_t>& stream);
-
 // A parallel port's status register (as the Linux printer driver reports it)
 // in the printer BIOS layout: the error and acknowledge lines are active low
 // and turned round, the register's busy bit already means "not busy".
