@@ -17,7 +17,7 @@
 #include "platform/machine.h"
 #include "platform/outfile.h"
 
-static_assert(Z_RLE == 3, "PngCompression names zlib strategies by number");
+static_assert(Z_DEFAULT_STRATEGY == 0 && Z_RLE == 3, "PngCompression names zlib strategies by number");
 
 namespace {
 
@@ -139,6 +139,7 @@ std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
     png_set_write_fn(png, &sink, on_write, on_flush);
     png_set_compression_level(png, how.level);
     png_set_compression_strategy(png, how.strategy);
+    png_set_compression_window_bits(png, how.window_bits);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(view.width), static_cast<png_uint_32>(view.height), depth,
                  PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);

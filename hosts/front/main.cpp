@@ -2,6 +2,9 @@
 // chooses a host, builds it and runs the program on it.
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -34,7 +37,18 @@ int run(int argc, char** argv) {
         std::cout << "obravik " OBRAVIK_VERSION "\n";
         return 0;
     }
-    if (cl.task != CommandLine::Task::program) return run_batch_task(cl);
+    if (cl.task != CommandLine::Task::program) {
+        // A batch task has written and closed its files; what is left is
+        // the process's own memory, which the system takes back whole.
+        int status = run_batch_task(cl);
+        std::cout.flush();
+        if (!std::cout.good() || std::fflush(stdout) != 0) {
+            std::cerr << "obravik: cannot write the standard output: " << std::strerror(errno) << "\n";
+            if (status == 0) status = 5;
+        }
+        std::cerr.flush();
+        _exit(status);
+    }
 
     std::vector<ScriptStep> steps;
     if (cl.keys_set && !parse_key_script(cl.keys, steps, error)) {

@@ -170,3 +170,13 @@ TEST(OutputFiles, ConcurrentPrintoutsIntoOneFileStayWhole) {
     for (int i = 0; i < programs; ++i)
         EXPECT_EQ(all.compare(static_cast<std::size_t>(i) * whole.size(), whole.size(), whole), 0) << "printout " << i;
 }
+
+// Figures that the standard output cannot take are a failed run, not a quiet one.
+TEST(OutputFiles, AStandardOutputThatCannotTakeTheFiguresFailsTheRun) {
+    fs::path d = fresh_dir("outputs-stdout");
+    for (const char* task : {"--ranges", "--boundary"}) {
+        RunResult r = run_binary("/bin/sh", {"-c", "exec \"$0\" \"$1\" 0.6 >/dev/full", OBRAVIK_BINARY, task}, d);
+        EXPECT_EQ(r.status, 5) << task;
+        EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos) << r.err;
+    }
+}
