@@ -128,29 +128,42 @@ TEST(OutputFiles, SnapshotsThatCannotBeWrittenFailTheRun) {
     EXPECT_TRUE(fs::exists(d / "shots/000.txt"));
 }
 
-// A printout into a file that cannot take it is told on the screen at the
-// time of that printout (the printer dialog), named on the standard error,
-// and leaves the file as it was.
+// A printout that cannot be kept (a file printer, or the virtual printer
+// that keeps each printout as files) is told on the screen at the time of
+// that printout (the printer dialog), named on the standard error, and
+// leaves nothing of itself behind.
 TEST(OutputFiles, AnInteractivePrintoutThatCannotBeKeptShowsTheDialogAtOnce) {
-    fs::path d = fresh_dir("outputs-printer-full");
     const std::string before(20 * 1024, '#');  // older printouts
-    std::ofstream(d / "out.prn") << before;
-    // 40 KiB: the snapshots fit, the printout on top of the older ones does not.
-    RunResult r = run_with_file_limit(
-        40, {"--keys", "Enter S Enter D x Esc Esc Esc T", "--printer", "out.prn", "--snapshot", "snap"}, d);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("printer out.prn: File too large (the printout was not kept)"), std::string::npos) << r.err;
-    EXPECT_EQ(slurp(d / "out.prn"), before);
-    Picture plot = read_png(d / "snap/003.png");
-    Picture dialog = read_png(d / "snap/004.png");
-    Picture back = read_png(d / "snap/006.png");
-    ASSERT_EQ(plot.width, 640);
-    ASSERT_EQ(dialog.width, 640);
-    EXPECT_NE(plot.rgb, dialog.rgb);
-    EXPECT_EQ(plot.rgb, back.rgb);
-    const uint8_t* px = &dialog.rgb[(250 * 640 + 435) * 3];  // the red dialog box
-    EXPECT_EQ(px[0], 0xAA);
-    EXPECT_EQ(px[1], 0x00);
+    struct Case {
+        std::string name;
+        std::vector<std::string> printer;
+        int limit_kib;  // the snapshots fit, the printout does not
+        std::string says;
+    } cases[] = {
+        {"file", {"--printer", "out.prn"}, 40, "printer out.prn: File too large (the printout was not kept)"},
+        {"virtual", {}, 16, "the virtual printer lost a printout: ./obravik-print-000.prn: File too large"},
+    };
+    for (const Case& c : cases) {
+        fs::path d = fresh_dir("outputs-printer-full-" + c.name);
+        std::ofstream(d / "out.prn") << before;
+        std::vector<std::string> args = {"--keys", "Enter S Enter D x Esc Esc Esc T", "--snapshot", "snap"};
+        args.insert(args.end(), c.printer.begin(), c.printer.end());
+        RunResult r = run_with_file_limit(c.limit_kib, args, d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(d / "out.prn"), before);
+        EXPECT_EQ(names_in(d), (std::vector<std::string>{"out.prn", "snap"})) << c.name;
+        Picture plot = read_png(d / "snap/003.png");
+        Picture dialog = read_png(d / "snap/004.png");
+        Picture back = read_png(d / "snap/006.png");
+        ASSERT_EQ(plot.width, 640) << c.name;
+        ASSERT_EQ(dialog.width, 640) << c.name;
+        EXPECT_NE(plot.rgb, dialog.rgb);
+        EXPECT_EQ(plot.rgb, back.rgb);
+        const uint8_t* px = &dialog.rgb[(250 * 640 + 435) * 3];  // the red dialog box
+        EXPECT_EQ(px[0], 0xAA) << c.name;
+        EXPECT_EQ(px[1], 0x00) << c.name;
+    }
 }
 
 // Programs printing into one file at the same time: every printout arrives
