@@ -60,8 +60,7 @@ void BM_EncodeScreenPng(benchmark::State& state) {
 // at zlib level, strategy and window bits range(0..2).
 void BM_EncodeScreenStraight(benchmark::State& state) {
     start_vga();
-    param_p = 0.6L;
-    classify_region();
+    current_region = classify_region(0.6L);
     draw_result_screen();
     PngCompression how;
     how.level = static_cast<int>(state.range(0));

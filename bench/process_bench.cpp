@@ -48,8 +48,7 @@ const std::string& screen_file() {
         title_fill = 1;
         axis_band_colour = 12;
         axis_band_thickness = 3;
-        param_p = 0.6L;
-        classify_region();
+        current_region = classify_region(0.6L);
         draw_result_screen();
         std::string p = (work_dir() / "screen.raw").string();
         std::FILE* f = std::fopen(p.c_str(), "wb");
