@@ -4,6 +4,9 @@
 #include <iostream>
 #include <memory>
 #include <new>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/region.h"
@@ -103,21 +106,36 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     current_region = classify_region(p);
     start_graphics();
     draw_result_screen();
-    if (!cl.png.empty() && !write_graphics_screen_png(cl.png, error)) {
-        std::cerr << "obravik: " << error << "\n";
-        return 5;
+    // The picture and the printout are written together: either both names
+    // get their new files or both keep what they had.
+    std::vector<uint8_t> png;
+    auto capture = std::make_shared<CapturePrinter>();
+    if (!cl.png.empty()) {
+        try {
+            png = encode_graphics_screen();
+        } catch (const std::runtime_error& e) {
+            std::cerr << "obravik: " << cl.png << ": " << e.what() << "\n";
+            return 5;
+        }
+        if (png.empty()) {
+            std::cerr << "obravik: " << cl.png << ": no graphics screen to write\n";
+            return 5;
+        }
     }
     if (!cl.print_to.empty()) {
-        // The file holds exactly the stream of one printout, written whole.
-        auto capture = std::make_shared<CapturePrinter>();
         machine().printer = capture;
         print_result_screen();
         machine().printer.reset();
-        std::string_view stream(reinterpret_cast<const char*>(capture->bytes.data()), capture->bytes.size());
-        if (!write_file_atomically(cl.print_to, stream, error)) {
-            std::cerr << "obravik: " << error << "\n";
-            return 5;
-        }
+    }
+    std::vector<OutputFile> outputs;
+    auto bytes = [](const std::vector<uint8_t>& b) {
+        return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+    };
+    if (!cl.png.empty()) outputs.push_back({cl.png, bytes(png)});
+    if (!cl.print_to.empty()) outputs.push_back({cl.print_to, bytes(capture->bytes)});
+    if (!write_files_atomically(outputs, error)) {
+        std::cerr << "obravik: " << error << "\n";
+        return 5;
     }
     leave_graphics();
     return 0;

@@ -51,10 +51,19 @@ def screen_raw():
     open(raw, "wb").write(pixels)
 
 
+devnull = os.open(os.devnull, os.O_WRONLY)
+
+
 def run(cmd):
+    """Wall time of one run in ms, started with posix_spawn as a shell would."""
+    actions = [(os.POSIX_SPAWN_DUP2, devnull, 1), (os.POSIX_SPAWN_DUP2, devnull, 2)]
     start = time.perf_counter()
-    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return (time.perf_counter() - start) * 1e3
+    pid = os.posix_spawn(cmd[0], cmd, os.environ, file_actions=actions)
+    _, status = os.waitpid(pid, 0)
+    took = (time.perf_counter() - start) * 1e3
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise subprocess.CalledProcessError(os.waitstatus_to_exitcode(status), cmd)
+    return took
 
 
 screen_raw()
@@ -86,5 +95,5 @@ try:
         pairs.append((a, b))
     print(f"matplotlib   median {statistics.median(b for _, b in pairs):7.1f} ms")
     print(f"matplotlib/plot median of pairwise ratios {statistics.median(b / a for a, b in pairs):.0f}")
-except (subprocess.CalledProcessError, FileNotFoundError) as e:
+except (subprocess.CalledProcessError, OSError) as e:
     print(f"matplotlib script did not run ({e}); install python3-matplotlib")

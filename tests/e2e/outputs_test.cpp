@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,19 +48,23 @@ TEST(OutputFiles, AFailedBatchWriteKeepsWhatWasThere) {
     struct Case {
         std::vector<std::string> args;
         std::string names;  // the file named in the message
+        int limit_kib = 4;
     } cases[] = {
         {{"--plot", "0.6", "--png", "old.png"}, "old.png"},
         {{"--plot", "0.6", "--png", "link.png"}, "link.png"},
         {{"--plot", "0.6", "--print-to", "old.prn"}, "old.prn"},
         {{"--plot", "0.6", "--print-to", "new.prn"}, "new.prn"},
+        // The picture fits, the printout does not: the picture is not kept either.
+        {{"--plot", "0.6", "--png", "old.png", "--print-to", "new.prn"}, "new.prn", 16},
+        {{"--plot", "0.6", "--png", "new.png", "--print-to", "old.prn"}, "old.prn", 16},
     };
     for (const Case& c : cases) {
-        fs::path w = fresh_dir("outputs-fail/" + c.names);
+        fs::path w = fresh_dir("outputs-fail/" + c.names + std::to_string(c.limit_kib));
         std::ofstream(w / "old.png") << old_png;
         std::ofstream(w / "old.prn") << old_prn;
         std::ofstream(w / "target.txt") << target;
         fs::create_symlink("target.txt", w / "link.png");
-        RunResult r = run_with_file_limit(4, c.args, w);
+        RunResult r = run_with_file_limit(c.limit_kib, c.args, w);
         EXPECT_EQ(r.status, 5) << c.names << ": " << r.err;
         EXPECT_NE(r.err.find(c.names + ": File too large"), std::string::npos) << r.err;
         EXPECT_EQ(slurp(w / "old.png"), old_png);
