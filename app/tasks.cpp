@@ -92,6 +92,10 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
         std::cerr << "obravik: --plot needs --png FILE or --print-to FILE\n";
         return 2;
     }
+    if (!cl.png.empty() && cl.png == cl.print_to) {
+        std::cerr << "obravik: --png and --print-to name the same file " << cl.png << "\n";
+        return 2;
+    }
     // Outputs that cannot be files are refused before any work is done.
     for (const std::string* out : {&cl.png, &cl.print_to}) {
         if (!out->empty() && !output_path_acceptable(*out, error)) {

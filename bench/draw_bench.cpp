@@ -81,6 +81,9 @@ void BM_EncodeScreenStraight(benchmark::State& state) {
 BENCHMARK(BM_EncodeScreenStraight)
     ->Args({1, 0, 15})   // what --plot uses
     ->Args({1, 3, 15})   // run lengths alone
+    ->Args({1, 0, 13})
+    ->Args({1, 0, 12})
+    ->Args({1, 0, 11})
     ->Args({1, 3, 9})
     ->Args({6, 0, 15})   // zlib's default
     ->Args({9, 3, 15})

@@ -265,6 +265,7 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         {{"--keys-file", "missing.keys"}, "cannot read key script file missing.keys"},
         {{"--keys-file", d.string()}, "cannot read key script file " + d.string()},
         {{"--keys-file", "/dev/zero"}, "key script file /dev/zero is longer than 1 MiB"},
+        {{"--plot", "0.6", "--png", "same", "--print-to", "same"}, "--png and --print-to name the same file same"},
     };
     for (const Case& c : cases) {
         RunResult r = run_obravik(c.args, d);
