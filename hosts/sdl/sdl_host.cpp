@@ -11,13 +11,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/crt.h"
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/text_render.h"
+#include "platform/outfile.h"
 #include "platform/png.h"
 #include "platform/runtime.h"
 
@@ -35,21 +39,25 @@ bool display_present() {
 }
 
 // Saves a picture as obravik-screen-NNN.png in the working directory under
-// the first free number; the file is created exclusively, so nothing is
-// ever overwritten.  Returns the name, or an empty string and the reason.
+// the first free number; the file appears only when whole and never
+// replaces one that is there.  Returns the name, or an empty string and the
+// reason.
 std::string save_screenshot(const IndexedImage& img, std::string& error) {
+    std::vector<uint8_t> png;
+    try {
+        png = encode_png(img);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+        return {};
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    AtomicWriteOptions new_only;
+    new_only.keep_existing = true;
     for (int n = 1; n <= 999; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "obravik-screen-%03d.png", n);
-        int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            error = std::strerror(errno);
-            return {};
-        }
-        ::close(fd);
-        if (!write_png(name, img, error)) return {};
-        return name;
+        if (write_file_atomically(name, bytes, error, new_only)) return name;
+        if (errno != EEXIST) return {};
     }
     error = "obravik-screen-001.png to -999.png all exist";
     return {};
