@@ -28,10 +28,6 @@ function(obravik_module name)
   set_target_properties(obravik-${name} PROPERTIES PREFIX "" POSITION_INDEPENDENT_CODE ON)
   target_include_directories(obravik-${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(obravik-${name} PRIVATE ${M_LIBS})
-  # The module's copy of the shared part stays its own: the program exports
-  # its copy too, and without this the module's references would bind to the
-  # program's objects while its own lay unused beside them.
-  target_link_options(obravik-${name} PRIVATE "LINKER:--exclude-libs,libobravik_hosts_shared.a")
   set(OBRAVIK_MODULES ${OBRAVIK_MODULES} obravik-${name} PARENT_SCOPE)
 endfunction()
 
