@@ -9,7 +9,9 @@ BUILD_DIR holds obravik, bench/obravik-png-writer and bench/obravik_bench
 (the screen file the writer reads is made with obravik_bench's fixture, see
 process_bench.cpp; here it is taken from a run of the program instead).
 """
+import atexit
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -23,6 +25,7 @@ here = os.path.dirname(os.path.abspath(__file__))
 obravik = os.path.join(build, "obravik")
 writer = os.path.join(build, "bench", "obravik-png-writer")
 work = tempfile.mkdtemp(prefix="obravik-compare-")
+atexit.register(shutil.rmtree, work, True)
 out = os.path.join(work, "out.png")
 raw = os.path.join(work, "screen.raw")
 

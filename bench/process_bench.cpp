@@ -27,13 +27,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A scratch directory of this run, removed when the benchmarks end.
+struct ScratchDir {
+    fs::path path = fs::temp_directory_path() / ("obravik-process-bench-" + std::to_string(::getpid()));
+    ScratchDir() { fs::create_directories(path); }
+    ~ScratchDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
 const fs::path& work_dir() {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("obravik-process-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const ScratchDir dir;
+    return dir.path;
 }
 
 // The result screen for P = 0.6 as the screen memory holds it, for the writer.
