@@ -182,10 +182,11 @@ std::string usage_text() {
            "  --mono             the same as /m\n"
            "  --host HOST        sdl (a window), terminal, or headless (keys from a script)\n"
            "  --adapter A        emulated graphics adapter: vga (default), ega, herc, cga, none\n"
-           "  --printer TARGET   a device path, a file (appended), or |command (no shell);\n"
+           "  --printer TARGET   a device path or FIFO, a file (each printout appended whole),\n"
+           "                     or |command (no shell);\n"
            "                     default: the virtual printer (obravik-print-NNN.prn/.png here)\n"
            "  --keys SCRIPT      keys typed whenever the program waits (headless host)\n"
-           "  --keys-file FILE   the key script from a file\n"
+           "  --keys-file FILE   the key script from a file (at most 1 MiB)\n"
            "  --snapshot DIR     write every screen waited on as DIR/NNN.txt/.attr/.png\n"
            "  --ranges P         print the headlines and the ranges panel for P\n"
            "  --ranges P --json  the same figures as one JSON object\n"
@@ -199,6 +200,6 @@ std::string usage_text() {
            "Ctrl+Bksp Alt+G Alt+D, { ... } for keys typed together, ~token typed while busy.\n"
            "\n"
            "Exit status: 0 normal end, 1 graphics failure, 2 bad command line or no host,\n"
-           "3 key script used up, 4 run-time error in a batch task.\n";
+           "3 key script used up, 4 run-time error in a batch task, 5 an output not written.\n";
 }
 
