@@ -8,6 +8,7 @@
 #include "entry/help.h"
 #include "gscreen/gstart.h"
 #include "gscreen/keybar.h"
+#include "platform/printer.h"
 #include "plot/frame.h"
 #include "twindows/exitproc.h"
 #include "twindows/keys.h"
@@ -80,6 +81,10 @@ void print_result_screen() {
         draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
         graph_text_box(esc_box_x, esc_box_y, "Esc - koniec obl.  ", 0, 1, 0, 7, 7, 1);
     }
+    // A target that keeps the printout whole writes it now; one that could
+    // not keep it (a full disk, a command that failed) says so at once.
+    lpt_idle();
+    if (printer_status() != 1) printer_failure_dialog(" AWARIA DRUKARKI ? ");
 }
 
 void run_program() {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "entry/field.h"
 #include "platform/runtime.h"
@@ -35,6 +34,11 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// A key script is a few hundred bytes; a file far beyond that is no script
+// (a device such as /dev/zero never ends) and is refused before it can fill
+// the memory.
+constexpr std::size_t max_key_script_bytes = 1u << 20;
+
 bool read_file(const std::string& path, std::string& text, std::string& error) {
     // A directory opens as a stream that reads as empty: it is no script.
     std::error_code ec;
@@ -43,9 +47,20 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
         error = "cannot read key script file " + path;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    text.clear();
+    char buf[8192];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        text.append(buf, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > max_key_script_bytes) {
+            text.clear();
+            error = "key script file " + path + " is longer than 1 MiB; a key script is far shorter";
+            return false;
+        }
+    }
+    if (in.bad()) {
+        error = "cannot read key script file " + path;
+        return false;
+    }
     return true;
 }
 
@@ -167,10 +182,11 @@ std::string usage_text() {
            "  --mono             the same as /m\n"
            "  --host HOST        sdl (a window), terminal, or headless (keys from a script)\n"
            "  --adapter A        emulated graphics adapter: vga (default), ega, herc, cga, none\n"
-           "  --printer TARGET   a device path, a file (appended), or |command (no shell);\n"
+           "  --printer TARGET   a device path or FIFO, a file (each printout appended whole),\n"
+           "                     or |command (no shell);\n"
            "                     default: the virtual printer (obravik-print-NNN.prn/.png here)\n"
            "  --keys SCRIPT      keys typed whenever the program waits (headless host)\n"
-           "  --keys-file FILE   the key script from a file\n"
+           "  --keys-file FILE   the key script from a file (at most 1 MiB)\n"
            "  --snapshot DIR     write every screen waited on as DIR/NNN.txt/.attr/.png\n"
            "  --ranges P         print the headlines and the ranges panel for P\n"
            "  --ranges P --json  the same figures as one JSON object\n"
@@ -184,6 +200,6 @@ std::string usage_text() {
            "Ctrl+Bksp Alt+G Alt+D, { ... } for keys typed together, ~token typed while busy.\n"
            "\n"
            "Exit status: 0 normal end, 1 graphics failure, 2 bad command line or no host,\n"
-           "3 key script used up, 4 run-time error in a batch task.\n";
+           "3 key script used up, 4 run-time error in a batch task, 5 an output not written.\n";
 }
 

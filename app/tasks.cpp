@@ -2,7 +2,11 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <new>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/region.h"
@@ -13,6 +17,8 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/host.h"
+#include "platform/machine.h"
+#include "platform/outfile.h"
 #include "platform/png.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -86,6 +92,17 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
         std::cerr << "obravik: --plot needs --png FILE or --print-to FILE\n";
         return 2;
     }
+    if (!cl.png.empty() && cl.png == cl.print_to) {
+        std::cerr << "obravik: --png and --print-to name the same file " << cl.png << "\n";
+        return 2;
+    }
+    // Outputs that cannot be files are refused before any work is done.
+    for (const std::string* out : {&cl.png, &cl.print_to}) {
+        if (!out->empty() && !output_path_acceptable(*out, error)) {
+            std::cerr << "obravik: " << error << "\n";
+            return 5;
+        }
+    }
     set_host(&batch_host);
     start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
     set_result_colours();
@@ -93,23 +110,36 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     current_region = classify_region(p);
     start_graphics();
     draw_result_screen();
+    // The picture and the printout are written together: either both names
+    // get their new files or both keep what they had.
+    std::vector<uint8_t> png;
+    auto capture = std::make_shared<CapturePrinter>();
     if (!cl.png.empty()) {
-        if (!write_png(cl.png, graphics_screen_image(), error)) {
-            std::cerr << "obravik: " << error << "\n";
-            return 2;
+        try {
+            png = encode_graphics_screen();
+        } catch (const std::runtime_error& e) {
+            std::cerr << "obravik: " << cl.png << ": " << e.what() << "\n";
+            return 5;
+        }
+        if (png.empty()) {
+            std::cerr << "obravik: " << cl.png << ": no graphics screen to write\n";
+            return 5;
         }
     }
     if (!cl.print_to.empty()) {
-        // A fresh file holds exactly the stream of one printout.
-        std::FILE* f = std::fopen(cl.print_to.c_str(), "wb");
-        if (!f) {
-            std::cerr << "obravik: cannot write " << cl.print_to << "\n";
-            return 2;
-        }
-        std::fclose(f);
-        machine().printer = make_printer_target(cl.print_to);
+        machine().printer = capture;
         print_result_screen();
-        lpt_idle();
+        machine().printer.reset();
+    }
+    std::vector<OutputFile> outputs;
+    auto bytes = [](const std::vector<uint8_t>& b) {
+        return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+    };
+    if (!cl.png.empty()) outputs.push_back({cl.png, bytes(png)});
+    if (!cl.print_to.empty()) outputs.push_back({cl.print_to, bytes(capture->bytes)});
+    if (!write_files_atomically(outputs, error)) {
+        std::cerr << "obravik: " << error << "\n";
+        return 5;
     }
     leave_graphics();
     return 0;

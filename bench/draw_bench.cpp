@@ -56,8 +56,39 @@ void BM_EncodeScreenPng(benchmark::State& state) {
     closegraph();
 }
 
+// The picture encoded straight from the screen memory, as --plot writes it,
+// at zlib level, strategy and window bits range(0..2).
+void BM_EncodeScreenStraight(benchmark::State& state) {
+    start_vga();
+    current_region = classify_region(0.6L);
+    draw_result_screen();
+    PngCompression how;
+    how.level = static_cast<int>(state.range(0));
+    how.strategy = static_cast<int>(state.range(1));
+    how.window_bits = static_cast<int>(state.range(2));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const auto png = encode_graphics_screen(how);
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["png_bytes"] = static_cast<double>(bytes);
+    closegraph();
+}
+
 }  // namespace
 
+BENCHMARK(BM_EncodeScreenStraight)
+    ->Args({1, 0, 15})   // what --plot uses
+    ->Args({1, 3, 15})   // run lengths alone
+    ->Args({1, 0, 13})
+    ->Args({1, 0, 12})
+    ->Args({1, 0, 11})
+    ->Args({1, 3, 9})
+    ->Args({6, 0, 15})   // zlib's default
+    ->Args({9, 3, 15})
+    ->Args({1, 2, 15})   // Huffman codes alone
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultScreenWide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultScreenTwoParts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EncodeScreenPng)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,8 @@
 #include "entry/help.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,13 +51,17 @@ std::vector<long> read_counts(const std::string& line) {
     return counts;
 }
 
+// Of a line only this much is kept (the text is cut to 60 characters, the
+// counts need a few dozen): a huge line is read past, never held.
+constexpr std::size_t max_kept_line = 4096;
+
 bool next_line(TextFile& f, std::string& line) {
     if (f.eof()) {
         check_io("help eof");
         return false;
     }
     check_io("help eof");
-    bool ok = f.readln(line);
+    bool ok = f.readln(line, max_kept_line);
     check_io("help read");
     if (!ok) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a file written with CR LF line ends
@@ -157,6 +163,19 @@ bool is_device_name(const std::string& name) {
     return false;
 }
 
+// A help file that is there but cannot be read (no permission, a directory
+// in its place) is told apart from a missing one.
+bool help_file_unreadable(const std::string& name) {
+    struct stat st {};
+    if (name.empty() || ::stat(name.c_str(), &st) != 0) return false;
+    if (S_ISDIR(st.st_mode)) return true;
+    if (!S_ISREG(st.st_mode)) return false;
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return errno == EACCES || errno == EPERM || errno == EISDIR || errno == EIO;
+    ::close(fd);
+    return false;
+}
+
 }  // namespace
 
 uint8_t classify_file(const std::string& name) {
@@ -195,6 +214,10 @@ void show_help(uint8_t topic) {
     if (topic > 22) run_error(rt_range_check, "show_help topic");
     int volume = help_state.help_topic[topic];
     if (volume <= 0) return;
+    if (help_file_unreadable(help_state.help_file_path)) {
+        message_wait_esc("Brak dostepu do pliku " + help_state.help_file_path);
+        return;
+    }
     if (classify_file(help_state.help_file_path) != 1) {
         message_wait_esc("Brak pliku " + help_state.help_file_path);
         return;

@@ -286,15 +286,16 @@ bool TextFile::eof() {
     return c == ctrl_z;
 }
 
-bool TextFile::readln(std::string& line) {
+bool TextFile::readln(std::string& line, std::size_t keep) {
     line.clear();
     if (!f_) {
         set_ioresult(io_not_open);
         return false;
     }
     bool any = false;
+    bool cut = false;
     for (;;) {
-        int c = std::getc(f_);
+        int c = getc_unlocked(f_);
         if (c == EOF || c == ctrl_z) {
             if (c == ctrl_z) std::ungetc(c, f_);  // stays at the end
             if (c == EOF && std::ferror(f_)) {
@@ -306,16 +307,19 @@ bool TextFile::readln(std::string& line) {
         }
         any = true;
         if (c == '\n') break;
-        line += static_cast<char>(c);
+        if (line.size() < keep)
+            line += static_cast<char>(c);
+        else
+            cut = true;
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
     set_ioresult(io_ok);
     return any;
 }
 
 bool TextFile::skip_line() {
     std::string ignored;
-    return readln(ignored);
+    return readln(ignored, 0);
 }
 
 bool TextFile::read_int(long& value) {

@@ -34,7 +34,10 @@ public:
     void rewrite();            // create or truncate for writing
     void create_new();         // create exclusively, never touching an existing file
     bool read_int(long& value);// skips blanks and line ends
-    bool readln(std::string& line);  // the rest of the current line; moves to the next
+    // The rest of the current line, of which the first keep characters are
+    // kept (the rest is read past, so a huge line costs no memory); moves to
+    // the next line.
+    bool readln(std::string& line, std::size_t keep = std::string::npos);
     bool skip_line();
     bool eof();
     bool write(const std::string& text);

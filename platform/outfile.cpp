@@ -147,40 +147,85 @@ bool output_path_acceptable(const std::string& path, std::string& error) {
     return false;
 }
 
-bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error,
-                           const AtomicWriteOptions& options) {
+namespace {
+
+// Writes bytes to a new temporary file beside path; its name in temp.
+bool write_temporary(const std::string& path, std::string_view bytes, bool sync, std::string& temp,
+                     std::string& error) {
     if (!output_path_acceptable(path, error)) return false;
     std::string dir, base;
     split_path(path, dir, base);
     if (base.empty() || base == "." || base == "..") return fail(error, path, EISDIR);
-
-    HeldSignals held;
-    std::string temp;
     int fd = create_temporary(dir, base, temp);
     if (fd < 0) return fail(error, path + ": cannot create a file in " + dir, errno);
-
     int err = write_all(fd, bytes.data(), bytes.size());
-    if (err == 0 && options.sync && ::fsync(fd) != 0) err = errno;
+    if (err == 0 && sync && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0) {
-        if (options.keep_existing) {
-            if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-                err = errno;
-                if (err == EINVAL || err == ENOSYS) {  // a file system without it: a hard link never replaces either
-                    err = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
-                    if (err == 0) ::unlink(temp.c_str());
-                }
-            }
-        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        return fail(error, path, err);
+    }
+    return true;
+}
+
+// Gives the written temporary file its name.
+bool commit_temporary(const std::string& temp, const std::string& path, const AtomicWriteOptions& options,
+                      std::string& error) {
+    int err = 0;
+    if (options.keep_existing) {
+        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
             err = errno;
+            if (err == EINVAL || err == ENOSYS) {  // a file system without it: a hard link never replaces either
+                err = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+                if (err == 0) ::unlink(temp.c_str());
+            }
         }
+    } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+        err = errno;
     }
     if (err != 0) {
         ::unlink(temp.c_str());
         return fail(error, path, err);
     }
-    if (options.sync) sync_directory(dir);
+    if (options.sync) {
+        std::string dir, base;
+        split_path(path, dir, base);
+        sync_directory(dir);
+    }
     return true;
+}
+
+}  // namespace
+
+bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error,
+                           const AtomicWriteOptions& options) {
+    HeldSignals held;
+    std::string temp;
+    return write_temporary(path, bytes, options.sync, temp, error) && commit_temporary(temp, path, options, error);
+}
+
+bool write_files_atomically(const std::vector<OutputFile>& files, std::string& error) {
+    HeldSignals held;
+    std::vector<std::string> temps;
+    for (const OutputFile& f : files) {
+        std::string temp;
+        if (!write_temporary(f.path, f.bytes, false, temp, error)) {
+            int err = errno;
+            for (const std::string& t : temps) ::unlink(t.c_str());
+            errno = err;
+            return false;
+        }
+        temps.push_back(temp);
+    }
+    bool ok = true;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!ok) {
+            ::unlink(temps[i].c_str());
+            continue;
+        }
+        ok = commit_temporary(temps[i], files[i].path, {}, error);
+    }
+    return ok;
 }
 
 bool append_locked(int fd, const std::string& path, std::string_view bytes, std::string& error) {

@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct AtomicWriteOptions {
     bool keep_existing = false;  // never replace: a name already in use fails with EEXIST
@@ -28,6 +29,15 @@ bool output_path_acceptable(const std::string& path, std::string& error);
 // so a kill leaves either the old file or the whole new one.
 bool write_file_atomically(const std::string& path, std::string_view bytes, std::string& error,
                            const AtomicWriteOptions& options = {});
+
+// Several files written as one output: each goes to its temporary file
+// first, and only when all of them are written are they renamed over their
+// names, so a failure leaves every name as it was.
+struct OutputFile {
+    std::string path;
+    std::string_view bytes;
+};
+bool write_files_atomically(const std::vector<OutputFile>& files, std::string& error);
 
 // Appends bytes to the file at path (created when missing) in one write
 // under an exclusive advisory lock (flock), so that writers that lock the

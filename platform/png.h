@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,10 +14,26 @@ struct IndexedImage {
     std::vector<uint32_t> palette;
 };
 
-// Encode to PNG bytes; throws std::runtime_error on a libpng failure.
-std::vector<uint8_t> encode_png(const IndexedImage& img);
-// Write to a file; false (and a message in error) when the file cannot be written.
+// How the picture data is compressed (zlib level and strategy).  The
+// defaults suit the screens of this program: large areas of one colour and
+// thin lines.
+struct PngCompression {
+    int level = 1;
+    int strategy = 0;  // Z_DEFAULT_STRATEGY: at level 1 as fast as run lengths alone, and a third smaller
+    int window_bits = 15;
+};
+
+// Encode to PNG bytes; throws std::runtime_error on a bad picture or a libpng failure.
+std::vector<uint8_t> encode_png(const IndexedImage& img, const PngCompression& how = {});
+// Write to a file (a temporary file renamed over the name when complete);
+// false (and a message in error) when the file cannot be written.
 bool write_png(const std::string& path, const IndexedImage& img, std::string& error);
 
 // The graphics screen as it is now (one PNG pixel per screen pixel, the 16 PC colours).
 IndexedImage graphics_screen_image();
+// The same picture encoded straight from the screen memory, without a copy;
+// empty when no graphics screen is up.
+std::vector<uint8_t> encode_graphics_screen(const PngCompression& how = {});
+// The graphics screen as a PNG file; false (and a message in error) when
+// there is no graphics screen or the file cannot be written.
+bool write_graphics_screen_png(const std::string& path, std::string& error);

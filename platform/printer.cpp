@@ -3,12 +3,14 @@
 // takes the stream on its standard input, and the virtual printer that keeps
 // each printout as the raw stream and as a picture of the printed page.
 //
-// A target hands every byte to the device in the call that receives it (no
-// buffering beyond one call).  Its status is a byte in the PC printer-port
-// layout.  A fault found while a printout is being sent fails every further
-// write of that printout; once the printout is over the fault is reported by
-// the next status query (the printer dialog then shows it) and the next
-// printout tries the target afresh, as after a printer has been seen to.
+// A device or a command gets every byte in the call that receives it (no
+// buffering beyond one call); a file and the virtual printer keep the
+// stream of a printout and write it whole when the printout is over.  The
+// status of a target is a byte in the PC printer-port layout.  A fault found
+// while a printout is being sent fails every further write of that
+// printout; once the printout is over the fault is reported by the next
+// status query (the printer dialog then shows it) and the next printout
+// tries the target afresh, as after a printer has been seen to.
 #include "platform/printer.h"
 
 #include <fcntl.h>
@@ -27,9 +29,10 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/outfile.h"
 #include "platform/png.h"
+#include "platform/printout_page.h"
 #include "platform/runtime.h"
 
 extern char** environ;
@@ -44,6 +47,10 @@ constexpr uint8_t status_absent = prn_timeout | prn_io_error;
 constexpr uint8_t status_fault = prn_io_error | prn_not_busy;
 
 std::string errno_text(int err) { return std::strerror(err); }
+
+// The longest printout kept in memory until it is complete (a whole screen
+// takes about 30 KB).
+constexpr std::size_t max_printout_bytes = 64u << 20;
 
 // Writes all n bytes, over partial writes and interrupted calls; 0 or the
 // errno of the failure.  SIGPIPE is held back while writing, so a reader that
@@ -91,28 +98,29 @@ void sleep_short() {
     nanosleep(&t, nullptr);
 }
 
-// ---------------------------------------------------------------- file and device
+// ---------------------------------------------------------------- device
 
-// A printer device (a character device) or a file that collects the stream.
-class FdPrinter final : public PrinterTarget {
+// A printer device (a character device, or a FIFO with a reader behind it):
+// every byte goes out in the call that receives it.
+class DevicePrinter final : public PrinterTarget {
 public:
-    FdPrinter(std::string path, bool device) : path_(std::move(path)), device_(device) { open_target(); }
-    ~FdPrinter() override { close_fd(fd_); }
+    explicit DevicePrinter(std::string path) : path_(std::move(path)) { open_target(); }
+    ~DevicePrinter() override { close_fd(fd_); }
 
     int write(const uint8_t* bytes, std::size_t n) override {
         printing_ = true;
-        if (fault_) return fault_code();
+        if (fault_) return rt_device_write_fault;
         if (fd_ < 0 && !open_target()) {
             fault_ = true;
-            return fault_code();
+            return rt_device_write_fault;
         }
         if (n == 0) return 0;
         int err = write_all(fd_, bytes, n);
         if (err == 0) return 0;
         fault_ = true;
-        reason_ = (device_ ? "device write failed: " : "write failed: ") + errno_text(err);
-        if (device_) close_fd(fd_);  // a device that went away is opened again later
-        return fault_code();
+        reason_ = "device write failed: " + errno_text(err);
+        close_fd(fd_);  // a device that went away is opened again later
+        return rt_device_write_fault;
     }
 
     uint8_t status() override {
@@ -121,7 +129,6 @@ public:
             return fd_ < 0 ? status_absent : status_fault;
         }
         if (fd_ < 0 && !open_target()) return status_absent;
-        if (!device_) return status_ready;
         int raw = 0;
         if (::ioctl(fd_, LPGETSTATUS, &raw) < 0) return status_ready;  // no printer port behind it
         return pc_printer_status(raw);
@@ -132,14 +139,10 @@ public:
     std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
 
 private:
-    int fault_code() const { return device_ ? rt_device_write_fault : rt_disk_write; }
-
     bool open_target() {
-        int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;  // never wait for a FIFO's reader
-        if (!device_) flags |= O_APPEND | O_CREAT;
         int fd;
         do {
-            fd = ::open(path_.c_str(), flags, 0644);
+            fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);  // never wait for a FIFO's reader
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             reason_ = "cannot open: " + errno_text(errno);
@@ -153,10 +156,96 @@ private:
     }
 
     std::string path_;
-    bool device_;
     int fd_ = -1;
     bool fault_ = false;
     bool printing_ = false;
+    std::string reason_;
+};
+
+// ---------------------------------------------------------------- file
+
+// A file that collects the printouts.  The stream of one printout is kept
+// until the printout is over and then appended whole, in one write under
+// an exclusive lock: printouts of several programs into one file follow
+// each other intact, and a printout cut short by the end of the program
+// leaves nothing in the file.  A printout that could not be appended is
+// taken out again and reported as a printer fault.
+class FilePrinter final : public PrinterTarget {
+public:
+    explicit FilePrinter(std::string path) : path_(std::move(path)) { open_target(); }
+    ~FilePrinter() override { close_fd(fd_); }  // an unfinished printout is dropped
+
+    int write(const uint8_t* bytes, std::size_t n) override {
+        printing_ = true;
+        if (fault_) return rt_disk_write;
+        if (fd_ < 0 && !open_target()) {
+            fault_ = true;
+            return rt_disk_write;
+        }
+        if (stream_.size() + n > max_printout_bytes) {
+            fault_ = true;
+            stream_.clear();
+            reason_ = "the printout is too long";
+            return rt_disk_write;
+        }
+        stream_.insert(stream_.end(), bytes, bytes + n);
+        return 0;
+    }
+
+    uint8_t status() override {
+        if (fault_) {
+            if (!printing_) fault_ = false;  // reported; the next printout tries again
+            return fd_ < 0 ? status_absent : status_fault;
+        }
+        if (fd_ < 0 && !open_target()) return status_absent;
+        return status_ready;
+    }
+
+    void idle() override {
+        if (!stream_.empty()) {
+            std::string error;
+            std::string_view whole(reinterpret_cast<const char*>(stream_.data()), stream_.size());
+            if (!append_locked(fd_, path_, whole, error)) {
+                fault_ = true;
+                reason_ = "write failed: " + errno_text(errno);
+                std::cerr << "obravik: printer " << error << " (the printout was not kept)\n";
+            }
+            stream_.clear();
+            stream_.shrink_to_fit();
+        }
+        printing_ = false;
+    }
+
+    std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
+
+private:
+    bool open_target() {
+        int fd;
+        do {
+            fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0) {
+            reason_ = "cannot open: " + errno_text(errno);
+            return false;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // it changed since the target was chosen
+            ::close(fd);
+            reason_ = "cannot open: not a regular file";
+            return false;
+        }
+        int fl = ::fcntl(fd, F_GETFL);
+        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        fd_ = fd;
+        reason_.clear();
+        return true;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    bool fault_ = false;
+    bool printing_ = false;
+    std::vector<uint8_t> stream_;
     std::string reason_;
 };
 
@@ -335,7 +424,7 @@ public:
     }
 
     int write(const uint8_t* bytes, std::size_t n) override {
-        if (stream_.size() + n > max_stream) {
+        if (stream_.size() + n > max_printout_bytes) {
             fault_ = true;
             reason_ = "the printout is too long";
             return rt_device_write_fault;
@@ -370,55 +459,39 @@ public:
     }
 
 private:
-    static constexpr std::size_t max_stream = 64u << 20;
 
     std::string path_of(int number, const char* ext) const { return output_file_path(dir_, "print", number, ext); }
 
-    static int create_new(const std::string& path) {
-        int fd;
-        do {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-        } while (fd < 0 && errno == EINTR);
-        return fd;
-    }
-
-    static bool write_file(int fd, const std::vector<uint8_t>& bytes, const std::string& path, std::string& error) {
-        int err = write_all(fd, bytes.data(), bytes.size());
-        if (::close(fd) < 0 && err == 0) err = errno;
-        if (err != 0) error = path + ": " + errno_text(err);
-        return err == 0;
-    }
-
+    // Each printout takes the next number whose two files are both free;
+    // either file appears only when complete, and a printout that could
+    // not be kept leaves neither.
     bool save(const std::vector<uint8_t>& stream, std::string& error) {
         std::vector<uint8_t> png = encode_png(render_printout(stream));
+        auto view = [](const std::vector<uint8_t>& b) {
+            return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
+        };
+        AtomicWriteOptions new_only;
+        new_only.keep_existing = true;
         for (int tries = 0; tries < 100000; ++tries, ++next_number_) {
             next_number_ = next_output_number(dir_, next_number_);
             std::string prn_path = path_of(next_number_, "prn");
-            int prn = create_new(prn_path);
-            if (prn < 0) {
+            std::string png_path = path_of(next_number_, "png");
+            if (::access(png_path.c_str(), F_OK) == 0) continue;
+            if (!write_file_atomically(prn_path, view(stream), error, new_only)) {
                 if (errno == EEXIST) continue;
-                error = prn_path + ": " + errno_text(errno);
                 return false;
             }
-            std::string png_path = path_of(next_number_, "png");
-            int pic = create_new(png_path);
-            if (pic < 0) {
+            if (!write_file_atomically(png_path, view(png), error, new_only)) {
                 int err = errno;
-                ::close(prn);
                 ::unlink(prn_path.c_str());
                 if (err == EEXIST) continue;
-                error = png_path + ": " + errno_text(err);
                 return false;
             }
             ++next_number_;
-            bool ok = write_file(prn, stream, prn_path, error);
-            ok = write_file(pic, png, png_path, error) && ok;
-            if (ok) {
-                Machine& m = machine();
-                m.notice = "printout saved as " + prn_path + " and " + png_path;
-                ++m.notice_serial;
-            }
-            return ok;
+            Machine& m = machine();
+            m.notice = "printout saved as " + prn_path + " and " + png_path;
+            ++m.notice_serial;
+            return true;
         }
         error = "no free file number in " + dir_;
         return false;
@@ -430,67 +503,6 @@ private:
     bool fault_ = false;
     std::string reason_;
 };
-
-// ---------------------------------------------------------------- the page
-
-// Positions on the page: across in 1/720 inch (every density of the bit image
-// modes falls on it), down in 1/216 inch (the unit of the line spacing).  The
-// picture has 60 dots per inch across and 72 down, as the 8-pin head prints
-// at single density; its needles are 1/72 inch apart.
-constexpr int page_dots_across = 480;          // 8 inches
-constexpr int across_per_dot = 12;             // 1/720 inch per dot at 60 dpi
-constexpr int down_per_dot = 3;                // 1/216 inch per dot at 72 dpi
-constexpr int char_advance = 72;               // 10 characters per inch
-constexpr int form_length = 11 * 216;          // an 11-inch form
-constexpr int page_margin_dots = 36;           // half an inch above and below the printing
-constexpr int max_page_dots_down = 100 * 11 * 72;  // a hundred forms
-// The head never goes further right than this (far past the paper's edge):
-// a line of endless characters or tabs stays within the picture's arithmetic.
-constexpr int max_head_across = 1 << 24;
-
-class Page {
-public:
-    void dot(int x, int y) {  // x in 1/720 inch, y in 1/216 inch: the top needle's position
-        int col = x / across_per_dot;
-        int row = y / down_per_dot;
-        if (x < 0 || col >= page_dots_across || row < 0 || row >= max_page_dots_down) return;
-        if (static_cast<std::size_t>(row) >= rows_.size()) rows_.resize(row + 1, std::vector<uint8_t>(page_dots_across));
-        rows_[row][col] = 1;
-    }
-    void needles(int x, int y, uint8_t pins) {  // bit 7 is the top needle
-        for (int b = 0; b < 8; ++b)
-            if (pins & (0x80 >> b)) dot(x, y + b * down_per_dot);
-    }
-    IndexedImage image(int bottom) const {  // bottom: the paper's position at the end, 1/216 inch
-        int used = std::max(static_cast<int>(rows_.size()), (bottom + down_per_dot - 1) / down_per_dot);
-        used = std::min(used, max_page_dots_down);
-        IndexedImage img;
-        img.width = page_dots_across;
-        img.height = used + 2 * page_margin_dots;
-        img.palette = {0xFFFFFF, 0x000000};
-        img.pixels.assign(static_cast<std::size_t>(img.width) * img.height, 0);
-        for (std::size_t r = 0; r < rows_.size(); ++r)
-            std::copy(rows_[r].begin(), rows_[r].end(),
-                      img.pixels.begin() + (r + page_margin_dots) * page_dots_across);
-        return img;
-    }
-
-private:
-    std::vector<std::vector<uint8_t>> rows_;
-};
-
-// Column step of the bit image densities ESC * m, in 1/720 inch.
-int image_step(int m) {
-    switch (m) {
-    case 0: return 12;           // 60 dpi
-    case 1: case 2: return 6;    // 120 dpi
-    case 3: return 3;            // 240 dpi
-    case 4: return 9;            // 80 dpi
-    case 5: return 10;           // 72 dpi
-    case 6: return 8;            // 90 dpi
-    default: return 12;
-    }
-}
 
 }  // namespace
 
@@ -516,69 +528,6 @@ int next_output_number(const std::string& dir, int from) {
     return n;
 }
 
-IndexedImage render_printout(const std::vector<uint8_t>& s) {
-    Page page;
-    int x = 0, y = 0, spacing = 36;  // 1/6 inch at power-on
-    std::size_t i = 0, n = s.size();
-    auto bit_image = [&](int m, std::size_t count) {
-        int step = image_step(m);
-        for (std::size_t k = 0; k < count && i < n; ++k, ++i, x += step) page.needles(x, y, s[i]);
-    };
-    while (i < n) {
-        uint8_t c = s[i++];
-        switch (c) {
-        case 0x1B: {
-            if (i >= n) break;
-            uint8_t cmd = s[i++];
-            auto arg = [&]() -> int { return i < n ? s[i++] : -1; };
-            switch (cmd) {
-            case '3': { int a = arg(); if (a >= 0) spacing = a; break; }
-            case 'A': { int a = arg(); if (a >= 0) spacing = 3 * a; break; }
-            case 'J': { int a = arg(); if (a >= 0) y += a; break; }
-            case '2': spacing = 36; break;
-            case '0': spacing = 27; break;
-            case '1': spacing = 21; break;
-            case '@': spacing = 36; break;
-            case '*': {
-                int m = arg(), lo = arg(), hi = arg();
-                if (hi >= 0) bit_image(m, static_cast<std::size_t>(lo + 256 * hi));
-                break;
-            }
-            case 'K': case 'L': case 'Y': case 'Z': {
-                int lo = arg(), hi = arg();
-                int m = cmd == 'K' ? 0 : cmd == 'L' ? 1 : cmd == 'Y' ? 2 : 3;
-                if (hi >= 0) bit_image(m, static_cast<std::size_t>(lo + 256 * hi));
-                break;
-            }
-            default: break;  // other commands are not drawn
-            }
-            break;
-        }
-        case 0x0D: x = 0; break;
-        case 0x0A: y += spacing; x = 0; break;
-        case 0x0C: y = (y / form_length + 1) * form_length; x = 0; break;
-        case 0x08: x = std::max(0, x - char_advance); break;
-        case 0x09: x = (x / (8 * char_advance) + 1) * (8 * char_advance); break;
-        default:
-            if (c >= 0x20 && c != 0x7F) {
-                if (c != ' ') {
-                    // The 8x8 screen font squeezed into the 6 dots of a character cell.
-                    const uint8_t* g = font8x8_glyph(c);
-                    for (int row = 0; g && row < 8; ++row)
-                        for (int col = 0; col < 8; ++col)
-                            if (g[row] & (0x80 >> col))
-                                page.dot(x + (col * 3 / 4) * across_per_dot, y + row * down_per_dot);
-                }
-                x += char_advance;
-            }
-            break;
-        }
-        if (y > max_page_dots_down * down_per_dot) y = max_page_dots_down * down_per_dot;
-        if (x > max_head_across) x = max_head_across;
-    }
-    return page.image(y);
-}
-
 uint8_t pc_printer_status(int port_status) {
     return static_cast<uint8_t>((port_status & 0xF8) ^ (LP_PERRORP | LP_PACK));
 }
@@ -601,9 +550,13 @@ std::shared_ptr<PrinterTarget> make_printer_target(const std::string& target, co
     if (target.front() == '|') return std::make_shared<PipePrinter>(target.substr(1));
     // A name under /dev is a device even while it is missing (a printer
     // switched off or unplugged): it is never created as a file there.
+    // A FIFO is a pipe to a program that stands for the printer.
     struct stat st {};
-    bool device = (::stat(target.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) || target.rfind("/dev/", 0) == 0;
-    return std::make_shared<FdPrinter>(target, device);
+    bool exists = ::stat(target.c_str(), &st) == 0;
+    bool device = (exists && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))) ||
+                  target.rfind("/dev/", 0) == 0;
+    if (device) return std::make_shared<DevicePrinter>(target);
+    return std::make_shared<FilePrinter>(target);
 }
 
 int lpt_write(const uint8_t* bytes, std::size_t n) {

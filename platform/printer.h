@@ -29,7 +29,8 @@ struct PrinterTarget {
     virtual std::string describe() const = 0;
 };
 
-// Choose the printer: a device path, a regular file (appended), "|command"
+// Choose the printer: a device path or a FIFO (byte by byte), a regular file
+// (each printout appended whole when it is over), "|command"
 // (run without a shell, the stream on its standard input), or "" for the
 // virtual printer that keeps each printout in dir as obravik-print-NNN.prn
 // and .png.  A target that cannot be opened gives a printer that is not ready.
@@ -50,12 +51,6 @@ struct CapturePrinter : PrinterTarget {
     uint8_t status() override { return status_byte; }
     std::string describe() const override { return "memory"; }
 };
-
-// The page that an 8-pin printer prints from this stream: 480 dots (8 inches)
-// across at 60 dots per inch, 72 dots per inch down, half an inch of paper
-// above and below; palette entry 0 white paper, 1 a black dot.
-struct IndexedImage;  // platform/png.h
-IndexedImage render_printout(const std::vector<uint8_t>& stream);
 
 // A parallel port's status register (as the Linux printer driver reports it)
 // in the printer BIOS layout: the error and acknowledge lines are active low

@@ -55,7 +55,10 @@ Real80 fp_check_value(Real80 v, const char* where) {
 
 int32_t round_real(Real80 v) {
     if (std::isnan(v)) run_error(rt_fp_invalid, "round of NaN");
-    Real80 r = std::nearbyint(v);
+    // rint rounds in the current mode exactly as nearbyint does; it only may
+    // set the inexact flag, which nothing reads, and it is one instruction
+    // where nearbyint saves and restores the whole floating-point state.
+    Real80 r = std::rint(v);
     if (r < -2147483648.0L || r > 2147483647.0L) run_error(rt_fp_invalid, "round out of range");
     return static_cast<int32_t>(r);
 }

@@ -7,6 +7,9 @@ pkgs=(build-essential cmake pkg-config libpng-dev libsdl2-dev libsixel-dev libch
 if [ "${1:-}" = "--tests" ]; then
   pkgs+=(xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian python3)
 fi
+if [ "${1:-}" = "--bench" ]; then
+  pkgs+=(python3-matplotlib)  # bench/matplotlib_contour.py, the script bench/compare_processes.py measures against
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

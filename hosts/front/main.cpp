@@ -1,6 +1,9 @@
 // The executable's front end: reads the options, runs a batch task, or
 // chooses a host, builds it and runs the program on it.
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -34,7 +37,18 @@ int run(int argc, char** argv) {
         std::cout << "obravik " OBRAVIK_VERSION "\n";
         return 0;
     }
-    if (cl.task != CommandLine::Task::program) return run_batch_task(cl);
+    if (cl.task != CommandLine::Task::program) {
+        // A batch task has written and closed its files; what is left is
+        // the process's own memory, which the system takes back whole.
+        int status = run_batch_task(cl);
+        std::cout.flush();
+        if (!std::cout.good() || std::fflush(stdout) != 0) {
+            std::cerr << "obravik: cannot write the standard output: " << std::strerror(errno) << "\n";
+            if (status == 0) status = 5;
+        }
+        std::cerr.flush();
+        _exit(status);
+    }
 
     std::vector<ScriptStep> steps;
     if (cl.keys_set && !parse_key_script(cl.keys, steps, error)) {
@@ -92,7 +106,9 @@ int run(int argc, char** argv) {
         }
     } restore{chosen};
     set_host(chosen);
-    return run_program_on_host(cl, text_mode);
+    int status = run_program_on_host(cl, text_mode);
+    if (status == 0 && headless.snapshot_failed()) status = 5;  // the snapshots asked for are not all there
+    return status;
 }
 
 }  // namespace

@@ -1,16 +1,8 @@
-// The headless host: virtual time, scripted keys, snapshots, a tone log.
+// The headless host: virtual time, scripted keys and a tone log (the
+// snapshots are in snapshot.cpp).
 #include "hosts/headless/headless.h"
 
-#include <cstdio>
-#include <exception>
-#include <filesystem>
-#include <fstream>
-#include <map>
-
 #include "platform/crt.h"
-#include "platform/png.h"
-
-// ---------------------------------------------------------------- the host
 
 void HeadlessHost::inject_busy(Machine& m) {
     (void)m;
@@ -47,38 +39,3 @@ void HeadlessHost::sleep_ms(Machine& m, int ms) {
 }
 
 void HeadlessHost::flush(Machine& m) { inject_busy(m); }
-
-void HeadlessHost::snapshot(const Machine& m) {
-    if (snapshot_dir_.empty()) return;
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", snapshots_);
-    ++snapshots_;
-    std::filesystem::path base = std::filesystem::path(snapshot_dir_) / number;
-    std::string error;
-    std::error_code ec;
-    std::filesystem::create_directories(snapshot_dir_, ec);
-    if (ec) {
-        error = "cannot create " + snapshot_dir_ + ": " + ec.message();
-    } else if (m.g.active) {
-        try {
-            write_png(base.string() + ".png", graphics_screen_image(), error);
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-    } else {
-        for (const auto& [ext, body] : {std::pair{".txt", text_screen_utf8(m)}, std::pair{".attr", text_screen_attrs(m)}}) {
-            std::string path = base.string() + ext;
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << body;
-            out.close();
-            if (!out) {
-                error = "cannot write " + path;
-                break;
-            }
-        }
-    }
-    if (!error.empty() && !snapshot_error_reported_) {
-        snapshot_error_reported_ = true;
-        std::fprintf(stderr, "obravik: snapshot: %s\n", error.c_str());
-    }
-}

@@ -35,8 +35,10 @@ public:
     // Write the current screen as snapshot NNN (000, 001, ...) into the snapshot
     // directory, created when missing (text: .txt and .attr; graphics: .png).
     // Without a snapshot directory nothing is written or counted.  A write
-    // failure is reported on stderr once and the run goes on.
+    // failure is reported on stderr once and the run goes on; the run then
+    // ends as failed (snapshot_failed).
     void snapshot(const Machine& m);
+    bool snapshot_failed() const { return snapshot_failed_; }
 
 private:
     void inject_busy(Machine& m);
@@ -46,6 +48,7 @@ private:
     std::string snapshot_dir_;
     int snapshots_ = 0;
     bool snapshot_error_reported_ = false;  // a write failure is reported once
+    bool snapshot_failed_ = false;
     std::vector<ToneEvent> tones_;
     uint64_t now_ms_ = 0;
 };

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/crt.h"
@@ -20,6 +22,7 @@
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/text_render.h"
 #include "hosts/sdl/window_icon.h"
+#include "platform/outfile.h"
 #include "platform/png.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -60,23 +63,28 @@ IndexedImage four_by_three(const IndexedImage& img) {
 }
 
 // Saves a picture as obravik-screen-NNN.png in the working directory under
-// the next number that neither a screenshot nor a printout has; the file is
-// created exclusively, so nothing is ever overwritten.  Returns the name, or
-// an empty string and the reason.
+// the next number that neither a screenshot nor a printout has; the file
+// appears only when whole and never replaces one that is there.  Returns the
+// name, or an empty string and the reason.
 std::string save_screenshot(const IndexedImage& img, int& next_number, std::string& error) {
+    std::vector<uint8_t> png;
+    try {
+        png = encode_png(screenshots_four_by_three() ? four_by_three(img) : img);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+        return {};
+    }
+    const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+    AtomicWriteOptions new_only;
+    new_only.keep_existing = true;
     for (int tries = 0; tries < 1000; ++tries, ++next_number) {
         next_number = next_output_number(".", next_number);
         std::string name = output_file_path(".", "screen", next_number, "png");
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            error = std::strerror(errno);
-            return {};
+        if (write_file_atomically(name, bytes, error, new_only)) {
+            ++next_number;
+            return name;
         }
-        ::close(fd);
-        ++next_number;
-        if (!write_png(name, screenshots_four_by_three() ? four_by_three(img) : img, error)) return {};
-        return name;
+        if (errno != EEXIST) return {};
     }
     error = "no free screenshot number";
     return {};

@@ -1,6 +1,5 @@
 // The whole program, run as a user runs it, with key scripts on the headless host.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <string>
@@ -12,24 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
-};
-
-Picture read_png(const fs::path& p) {
-    Picture pic;
-    png_image img{};
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, p.c_str())) return pic;
-    img.format = PNG_FORMAT_RGB;
-    pic.width = static_cast<int>(img.width);
-    pic.height = static_cast<int>(img.height);
-    pic.rgb.resize(PNG_IMAGE_SIZE(img));
-    png_image_finish_read(&img, nullptr, pic.rgb.data(), 0, nullptr);
-    return pic;
-}
 
 std::vector<uint8_t> bytes_of(const fs::path& p) {
     std::string s = slurp(p);
@@ -283,6 +264,8 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         {{"--ranges", "2e4932"}, "magnitude above 1e35"},
         {{"--keys-file", "missing.keys"}, "cannot read key script file missing.keys"},
         {{"--keys-file", d.string()}, "cannot read key script file " + d.string()},
+        {{"--keys-file", "/dev/zero"}, "key script file /dev/zero is longer than 1 MiB"},
+        {{"--plot", "0.6", "--png", "same", "--print-to", "same"}, "--png and --print-to name the same file same"},
     };
     for (const Case& c : cases) {
         RunResult r = run_obravik(c.args, d);

@@ -194,6 +194,49 @@ TEST_F(Help, AMissingFileIsToldWithItsFullPathAndNotCreated) {
     EXPECT_EQ(machine().text, before);
 }
 
+// A help file that is there but cannot be read is not called missing.
+TEST_F(Help, AFileThatCannotBeReadIsToldAsSuchNotAsMissing) {
+    help_state.help_topic[1] = 2;
+    // A directory in the help file's place stands for an unreadable file
+    // everywhere (root reads a file without permissions anyway).
+    help_state.help_file_path = tmp_dir() + "/OBRAVIK.HLP";
+    fs::remove_all(help_state.help_file_path);
+    fs::create_directories(help_state.help_file_path);
+    keys("Esc");
+    show_help(1);
+    ASSERT_EQ(seen().size(), 1u);
+    std::string row = row_text(seen()[0].text, 22);
+    EXPECT_NE(row.find(cut("Brak dostepu do pliku " + help_state.help_file_path, 78)), std::string::npos) << row;
+    EXPECT_EQ(row.find("Brak pliku"), std::string::npos) << row;
+    EXPECT_TRUE(fs::is_directory(help_state.help_file_path));
+    fs::remove_all(help_state.help_file_path);
+
+    if (::geteuid() != 0) {
+        write_file(help_state.help_file_path, "1 1\nv1\n");
+        fs::permissions(help_state.help_file_path, fs::perms::none);
+        keys("Esc");
+        show_help(1);
+        ASSERT_EQ(seen().size(), 2u);
+        EXPECT_NE(row_text(seen()[1].text, 22).find("Brak dostepu do pliku"), std::string::npos);
+        fs::permissions(help_state.help_file_path, fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(read_file(help_state.help_file_path), "1 1\nv1\n");
+    }
+}
+
+// A huge line is read past: the line shown is its first 60 characters and
+// the lines after it are where they belong.
+TEST_F(Help, AHugeLineIsCutWithoutHoldingIt) {
+    help_state.help_file_path = tmp_dir() + "/OBRAVIK.HLP";
+    write_file(help_state.help_file_path, "0 2\n" + std::string(3u << 20, 'y') + "\r\nafter\n");
+    help_state.help_topic[4] = 2;
+    keys("Esc");
+    show_help(4);
+    ASSERT_EQ(seen().size(), 1u);
+    const ScreenImage& t = seen()[0].text;
+    EXPECT_EQ(text_at(t, 11, 12, 60), std::string(60, 'y'));
+    EXPECT_EQ(text_at(t, 11, 13, 6), "after ");
+}
+
 TEST_F(Help, AMalformedFileIsToldAndNothingElseIsShown) {
     const std::string bad = "Uszkodzony plik pomocy ";
     struct Case {

@@ -211,6 +211,25 @@ TEST_F(Dos, ResetOfAFifoOrDeviceDoesNotBlock) {
     EXPECT_EQ(ioresult(), 5);
 }
 
+// Of a line only the part asked for is held; the rest is read past, so a
+// line of many megabytes costs no memory.
+TEST_F(Dos, ALineIsKeptOnlyAsFarAsAsked) {
+    put("long.txt", "abcdefghij" + std::string(8u << 20, 'z') + "\r\nshort\r\n" + std::string(100, 'q'));
+    TextFile f;
+    f.assign("long.txt");
+    f.reset();
+    ASSERT_EQ(ioresult(), 0);
+    std::string line;
+    EXPECT_TRUE(f.readln(line, 4));
+    EXPECT_EQ(line, "abcd");
+    EXPECT_LT(line.capacity(), 4096u);
+    EXPECT_TRUE(f.readln(line, 10));
+    EXPECT_EQ(line, "short");  // the CR of a line within the limit still goes
+    EXPECT_TRUE(f.skip_line());
+    EXPECT_TRUE(f.eof());
+    EXPECT_EQ(ioresult(), 0);
+}
+
 TEST_F(Dos, ReadingNumbersAndLines) {
     put("help.txt", "  3 12\r\n-7\t$1F\nfirst line\r\nsecond\n\nlast without end");
     TextFile f;

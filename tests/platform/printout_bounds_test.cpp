@@ -9,6 +9,7 @@
 
 #include "platform/png.h"
 #include "platform/printer.h"
+#include "platform/printout_page.h"
 
 namespace {
 

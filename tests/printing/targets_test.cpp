@@ -1,12 +1,16 @@
 // The printer targets: memory, virtual printer, file, device and command.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/png.h"
+#include "platform/printout_page.h"
 #include "print_fixture.h"
 
 using namespace std::string_literals;
@@ -256,16 +260,59 @@ TEST_F(PrinterTargets, ARegularFileIsAppendedTo) {
     auto p = make_printer_target(out.string());
     EXPECT_EQ(p->status(), ready);
     EXPECT_EQ(send(*p, "de\x00\x1b"s), 0);
-    EXPECT_EQ(slurp_file(out), "abcde\x00\x1b"s);  // at once, no buffering
-    p->idle();
     EXPECT_EQ(send(*p, "f"), 0);
+    EXPECT_EQ(slurp_file(out), "abc");  // a printout goes into the file whole, when it is over
+    p->idle();
     EXPECT_EQ(slurp_file(out), "abcde\x00\x1b"s + "f");
+    EXPECT_EQ(send(*p, "g"), 0);
+    p->idle();
+    EXPECT_EQ(slurp_file(out), "abcde\x00\x1b"s + "fg");
     EXPECT_EQ(p->describe(), out.string());
 
     // A new file is created.
     auto q = make_printer_target((dir_ / "new.prn").string());
     EXPECT_EQ(send(*q, "x"), 0);
+    q->idle();
     EXPECT_EQ(slurp_file(dir_ / "new.prn"), "x");
+    // A printout that never ended (the program was ended during it) leaves nothing.
+    {
+        auto r = make_printer_target((dir_ / "new.prn").string());
+        EXPECT_EQ(send(*r, "half"), 0);
+    }
+    EXPECT_EQ(slurp_file(dir_ / "new.prn"), "x");
+}
+
+// Two printers on one file, their printouts sent at the same time: each
+// arrives whole, in the order the printouts ended.
+TEST_F(PrinterTargets, PrintoutsSentAtTheSameTimeIntoOneFileStayWhole) {
+    fs::path out = dir_ / "shared.prn";
+    auto a = make_printer_target(out.string());
+    auto b = make_printer_target(out.string());
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(send(*a, "A"), 0);
+        EXPECT_EQ(send(*b, "b"), 0);
+    }
+    b->idle();
+    a->idle();
+    EXPECT_EQ(slurp_file(out), std::string(50, 'b') + std::string(50, 'A'));
+}
+
+// A FIFO stands for a program behind the printer port: it gets every byte
+// as it is sent, not a whole printout at the end.
+TEST_F(PrinterTargets, AFifoGetsEveryByteAtOnce) {
+    fs::path fifo = dir_ / "lp.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto p = make_printer_target(fifo.string());
+    EXPECT_EQ(p->status(), ready);
+    EXPECT_EQ(send(*p, "xy"), 0);
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 2);  // before the printout is over
+    EXPECT_EQ(std::string(got, 2), "xy");
+    p->idle();
+    ::close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST_F(PrinterTargets, AFileThatCannotBeOpenedIsAPrinterThatIsNotReady) {

@@ -1,0 +1,102 @@
+#!/usr/bin/env python3
+"""Whole-process times of `obravik --plot 0.6 --png`, of the least libpng
+writer of the same picture and of the matplotlib script, run alternately;
+prints the medians and the medians of the pairwise ratios.
+
+    compare_processes.py BUILD_DIR [ROUNDS] [MATPLOTLIB_ROUNDS]
+
+BUILD_DIR holds obravik, bench/obravik-png-writer and bench/obravik_bench
+(the screen file the writer reads is made with obravik_bench's fixture, see
+process_bench.cpp; here it is taken from a run of the program instead).
+"""
+import atexit
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+build = sys.argv[1]
+rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+mpl_rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+here = os.path.dirname(os.path.abspath(__file__))
+obravik = os.path.join(build, "obravik")
+writer = os.path.join(build, "bench", "obravik-png-writer")
+work = tempfile.mkdtemp(prefix="obravik-compare-")
+atexit.register(shutil.rmtree, work, True)
+out = os.path.join(work, "out.png")
+raw = os.path.join(work, "screen.raw")
+
+
+def screen_raw():
+    """The 640 x 350 palette indices of the result screen, from the program's own PNG."""
+    import zlib
+
+    subprocess.run([obravik, "--plot", "0.6", "--png", out], check=True)
+    data = open(out, "rb").read()
+    pos, idat = 8, b""
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind = data[pos + 4:pos + 8]
+        if kind == b"IDAT":
+            idat += data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+    rows = zlib.decompress(idat)
+    stride = 1 + 320
+    pixels = bytearray()
+    for y in range(350):
+        row = rows[y * stride:(y + 1) * stride]
+        assert row[0] == 0, "the program writes rows without a filter"
+        for b in row[1:]:
+            pixels += bytes((b >> 4, b & 15))
+    open(raw, "wb").write(pixels)
+
+
+devnull = os.open(os.devnull, os.O_WRONLY)
+
+
+def run(cmd):
+    """Wall time of one run in ms, started with posix_spawn as a shell would."""
+    actions = [(os.POSIX_SPAWN_DUP2, devnull, 1), (os.POSIX_SPAWN_DUP2, devnull, 2)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(cmd[0], cmd, os.environ, file_actions=actions)
+    _, status = os.waitpid(pid, 0)
+    took = (time.perf_counter() - start) * 1e3
+    if os.waitstatus_to_exitcode(status) != 0:
+        raise subprocess.CalledProcessError(os.waitstatus_to_exitcode(status), cmd)
+    return took
+
+
+screen_raw()
+plot = [obravik, "--plot", "0.6", "--png", out]
+cmds = {
+    "true": ["/bin/true"],
+    "plot": plot,
+    "writer": [writer, raw, out],
+    "writer_fast": [writer, raw, out, "fast"],
+}
+times = {k: [] for k in cmds}
+for _ in range(rounds):
+    for k, c in cmds.items():
+        times[k].append(run(c))
+for k, v in times.items():
+    print(f"{k:12s} median {statistics.median(v):7.3f} ms  (min {min(v):.3f})")
+for w in ("writer", "writer_fast"):
+    ratios = [a / b for a, b in zip(times["plot"], times[w])]
+    print(f"plot/{w:11s} median of pairwise ratios {statistics.median(ratios):.3f}")
+
+# Debian's python3-matplotlib lives with the system's Python.
+python = os.environ.get("OBRAVIK_PYTHON") or ("/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable)
+mpl = [python, os.path.join(here, "matplotlib_contour.py"), "0.6", os.path.join(work, "contour.png")]
+try:
+    pairs = []
+    for _ in range(mpl_rounds):
+        a = run(plot)
+        b = run(mpl)
+        pairs.append((a, b))
+    print(f"matplotlib   median {statistics.median(b for _, b in pairs):7.1f} ms")
+    print(f"matplotlib/plot median of pairwise ratios {statistics.median(b / a for a, b in pairs):.0f}")
+except (subprocess.CalledProcessError, OSError) as e:
+    print(f"matplotlib script did not run ({e}); install python3-matplotlib")

@@ -1,0 +1,200 @@
+// Output files of the whole program: what was at a path before a run is
+// never destroyed by a write that fails, nothing that is no file is written
+// through, and every output that could not be kept is a failed run.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t printout_bytes = 30803;  // the stream of the result screen for P = 0.6
+
+// Runs obravik with the file size limited to kib KiB, as on a disk that
+// fills up while the program writes.
+RunResult run_with_file_limit(int kib, const std::vector<std::string>& args, const fs::path& cwd) {
+    std::vector<std::string> sh = {"-c", "ulimit -f " + std::to_string(kib) + " && exec \"$0\" \"$@\"", OBRAVIK_BINARY};
+    sh.insert(sh.end(), args.begin(), args.end());
+    return run_binary("/bin/sh", sh, cwd);
+}
+
+// The names in dir apart from the runner's own stdout and stderr files.
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n != ".stdout" && n != ".stderr") names.push_back(n);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+// A batch write that fails half way (here the file size limit; a full disk
+// fails the same way) ends with a message naming the file and the cause and
+// a non-zero status; the old file, a symbolic link and the file it points to
+// stay as they were, and no part of the new file is left behind.
+TEST(OutputFiles, AFailedBatchWriteKeepsWhatWasThere) {
+    fs::path d = fresh_dir("outputs-fail");
+    const std::string old_png = "an older picture", old_prn = "older printouts", target = "somebody's file";
+    struct Case {
+        std::vector<std::string> args;
+        std::string names;  // the file named in the message
+        int limit_kib = 4;
+    } cases[] = {
+        {{"--plot", "0.6", "--png", "old.png"}, "old.png"},
+        {{"--plot", "0.6", "--png", "link.png"}, "link.png"},
+        {{"--plot", "0.6", "--print-to", "old.prn"}, "old.prn"},
+        {{"--plot", "0.6", "--print-to", "new.prn"}, "new.prn"},
+        // The picture fits, the printout does not: the picture is not kept either.
+        {{"--plot", "0.6", "--png", "old.png", "--print-to", "new.prn"}, "new.prn", 16},
+        {{"--plot", "0.6", "--png", "new.png", "--print-to", "old.prn"}, "old.prn", 16},
+    };
+    for (const Case& c : cases) {
+        fs::path w = fresh_dir("outputs-fail/" + c.names + std::to_string(c.limit_kib));
+        std::ofstream(w / "old.png") << old_png;
+        std::ofstream(w / "old.prn") << old_prn;
+        std::ofstream(w / "target.txt") << target;
+        fs::create_symlink("target.txt", w / "link.png");
+        RunResult r = run_with_file_limit(c.limit_kib, c.args, w);
+        EXPECT_EQ(r.status, 5) << c.names << ": " << r.err;
+        EXPECT_NE(r.err.find(c.names + ": File too large"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(w / "old.png"), old_png);
+        EXPECT_EQ(slurp(w / "old.prn"), old_prn);
+        EXPECT_TRUE(fs::is_symlink(w / "link.png"));
+        EXPECT_EQ(slurp(w / "target.txt"), target);
+        EXPECT_EQ(names_in(w), (std::vector<std::string>{"link.png", "old.png", "old.prn", "target.txt"}));
+    }
+}
+
+// A written output replaces the file at its name whole; a symbolic link at
+// the name is replaced too, and the file it pointed to is never written.
+TEST(OutputFiles, AWholeOutputReplacesTheNameNotWhatALinkPointsTo) {
+    fs::path d = fresh_dir("outputs-ok");
+    std::ofstream(d / "target.txt") << "somebody's file";
+    fs::create_symlink("target.txt", d / "link.png");
+    std::ofstream(d / "old.prn") << "older printouts";
+    RunResult r = run_obravik({"--plot", "0.6", "--png", "link.png", "--print-to", "old.prn"}, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::is_symlink(d / "link.png"));
+    EXPECT_EQ(read_png(d / "link.png").width, 640);
+    EXPECT_EQ(slurp(d / "target.txt"), "somebody's file");
+    EXPECT_EQ(fs::file_size(d / "old.prn"), printout_bytes);
+    EXPECT_EQ(names_in(d), (std::vector<std::string>{"link.png", "old.prn", "target.txt"}));
+}
+
+// A FIFO, a device or a directory is no output file: refused at once with a
+// message (a FIFO without a reader would block for ever), and left alone.
+TEST(OutputFiles, WhatIsNoFileIsRefusedAndLeftAlone) {
+    fs::path d = fresh_dir("outputs-refused");
+    ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+    fs::create_directories(d / "dir");
+    fs::create_symlink("fifo", d / "to-fifo");
+    struct Case {
+        std::string option, path, says;
+    } cases[] = {
+        {"--png", "fifo", "fifo: a FIFO, not an output file"},
+        {"--print-to", "fifo", "fifo: a FIFO, not an output file"},
+        {"--png", "to-fifo", "to-fifo: a symbolic link to a FIFO, not an output file"},
+        {"--png", "dir", "dir: a directory, not an output file"},
+        {"--print-to", "/dev/full", "/dev/full: a device, not an output file"},
+        {"--png", "/dev/full", "/dev/full: a device, not an output file"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_obravik({"--plot", "0.6", c.option, c.path}, d);
+        EXPECT_EQ(r.status, 5) << c.option << " " << c.path;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_fifo(d / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(d / "to-fifo"));
+    EXPECT_TRUE(fs::is_directory(d / "dir"));
+    EXPECT_TRUE(fs::is_empty(d / "dir"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+// Snapshots that cannot be written make the run a failed one.
+TEST(OutputFiles, SnapshotsThatCannotBeWrittenFailTheRun) {
+    fs::path d = fresh_dir("outputs-snapshot");
+    std::ofstream(d / "taken") << "a file, not a directory";
+    RunResult r = run_obravik({"--keys", "Esc", "--snapshot", "taken/shots"}, d);
+    EXPECT_EQ(r.status, 5) << r.err;
+    EXPECT_NE(r.err.find("snapshot: cannot create taken/shots"), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(d / "taken"), "a file, not a directory");
+    RunResult ok = run_obravik({"--keys", "Esc", "--snapshot", "shots"}, d);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_TRUE(fs::exists(d / "shots/000.txt"));
+}
+
+// A printout that cannot be kept (a file printer, or the virtual printer
+// that keeps each printout as files) is told on the screen at the time of
+// that printout (the printer dialog), named on the standard error, and
+// leaves nothing of itself behind.
+TEST(OutputFiles, AnInteractivePrintoutThatCannotBeKeptShowsTheDialogAtOnce) {
+    const std::string before(20 * 1024, '#');  // older printouts
+    struct Case {
+        std::string name;
+        std::vector<std::string> printer;
+        int limit_kib;  // the snapshots fit, the printout does not
+        std::string says;
+    } cases[] = {
+        {"file", {"--printer", "out.prn"}, 40, "printer out.prn: File too large (the printout was not kept)"},
+        {"virtual", {}, 16, "the virtual printer lost a printout: obravik-print-000.prn: File too large"},
+    };
+    for (const Case& c : cases) {
+        fs::path d = fresh_dir("outputs-printer-full-" + c.name);
+        std::ofstream(d / "out.prn") << before;
+        std::vector<std::string> args = {"--keys", "Enter S Enter D x Esc Esc Esc T", "--snapshot", "snap"};
+        args.insert(args.end(), c.printer.begin(), c.printer.end());
+        RunResult r = run_with_file_limit(c.limit_kib, args, d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(d / "out.prn"), before);
+        EXPECT_EQ(names_in(d), (std::vector<std::string>{"out.prn", "snap"})) << c.name;
+        Picture plot = read_png(d / "snap/003.png");
+        Picture dialog = read_png(d / "snap/004.png");
+        Picture back = read_png(d / "snap/006.png");
+        ASSERT_EQ(plot.width, 640) << c.name;
+        ASSERT_EQ(dialog.width, 640) << c.name;
+        EXPECT_NE(plot.rgb, dialog.rgb);
+        EXPECT_EQ(plot.rgb, back.rgb);
+        const uint8_t* px = &dialog.rgb[(250 * 640 + 435) * 3];  // the red dialog box
+        EXPECT_EQ(px[0], 0xAA) << c.name;
+        EXPECT_EQ(px[1], 0x00) << c.name;
+    }
+}
+
+// Programs printing into one file at the same time: every printout arrives
+// whole, one after the other.
+TEST(OutputFiles, ConcurrentPrintoutsIntoOneFileStayWhole) {
+    fs::path d = fresh_dir("outputs-concurrent");
+    RunResult one = run_obravik({"--plot", "0.6", "--print-to", "one.prn"}, d);
+    ASSERT_EQ(one.status, 0) << one.err;
+    const std::string whole = slurp(d / "one.prn");
+    ASSERT_EQ(whole.size(), printout_bytes);
+    const int programs = 6;
+    std::string script = "for i in 1 2 3 4 5 6; do \"$0\" --keys 'Enter S Enter D Esc Esc T' --printer shared.prn & done; wait";
+    RunResult r = run_binary("/bin/sh", {"-c", script, OBRAVIK_BINARY}, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string all = slurp(d / "shared.prn");
+    ASSERT_EQ(all.size(), programs * whole.size());
+    for (int i = 0; i < programs; ++i)
+        EXPECT_EQ(all.compare(static_cast<std::size_t>(i) * whole.size(), whole.size(), whole), 0) << "printout " << i;
+}
+
+// Figures that the standard output cannot take are a failed run, not a quiet one.
+TEST(OutputFiles, AStandardOutputThatCannotTakeTheFiguresFailsTheRun) {
+    fs::path d = fresh_dir("outputs-stdout");
+    for (const char* task : {"--ranges", "--boundary"}) {
+        RunResult r = run_binary("/bin/sh", {"-c", "exec \"$0\" \"$1\" 0.6 >/dev/full", OBRAVIK_BINARY, task}, d);
+        EXPECT_EQ(r.status, 5) << task;
+        EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos) << r.err;
+    }
+}
