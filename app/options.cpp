@@ -39,6 +39,98 @@ std::string trim(const std::string& s) {
 // the memory.
 constexpr std::size_t max_key_script_bytes = 1u << 20;
 
+bool whole_number(const std::string& text, int lo, int hi, int& value) {
+    if (text.empty() || text.size() > 9) return false;
+    long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+    }
+    if (n < lo || n > hi) return false;
+    value = static_cast<int>(n);
+    return true;
+}
+
+const char* task_name(CommandLine::Task t) {
+    switch (t) {
+        case CommandLine::Task::ranges: return "--ranges";
+        case CommandLine::Task::boundary: return "--boundary";
+        case CommandLine::Task::plot: return "--plot";
+        case CommandLine::Task::figure: return "--figure";
+        case CommandLine::Task::steps: return "--steps";
+        default: return "";
+    }
+}
+
+// Which options go with which batch task.
+bool check_batch_options(const CommandLine& cl, std::string& error) {
+    using Task = CommandLine::Task;
+    const Task t = cl.task;
+    if (t != Task::program && !cl.program_args.empty()) {
+        // The first-argument rule still reads /m beside --plot; any other
+        // word after a batch task is a mistake, not something to drop.
+        const std::string& w = cl.program_args[0];
+        const bool mono_word = w.size() > 1 && (w[1] == 'm' || w[1] == 'M');
+        if (t != Task::plot || cl.program_args.size() > 1 || !mono_word) {
+            const std::string& extra = t == Task::plot && mono_word ? cl.program_args[1] : w;
+            error = std::string("extra word \"") + extra + "\" after " + task_name(t) +
+                    " (several P are written FROM:TO:COUNT or P1,P2,...)";
+            return false;
+        }
+    }
+    if (cl.json && t != Task::ranges && t != Task::steps) {
+        error = "--json goes with --ranges or --steps";
+        return false;
+    }
+    if (cl.csv && t != Task::ranges) {
+        error = "--csv goes with --ranges";
+        return false;
+    }
+    if (cl.csv && cl.json) {
+        error = "--json and --csv cannot be given together";
+        return false;
+    }
+    if (!cl.png.empty() && t != Task::plot && t != Task::figure) {
+        error = "--png goes with --plot or --figure";
+        return false;
+    }
+    if ((!cl.print_to.empty() || !cl.gif.empty()) && t != Task::plot) {
+        error = "--print-to and --gif go with --plot";
+        return false;
+    }
+    if (cl.delay_set && cl.gif.empty()) {
+        error = "--delay goes with --gif";
+        return false;
+    }
+    if ((!cl.svg.empty() || !cl.pdf.empty()) && t != Task::figure) {
+        error = "--svg and --pdf go with --figure";
+        return false;
+    }
+    if (cl.dpi_set && (t != Task::figure || cl.png.empty())) {
+        error = "--dpi goes with --figure ... --png";
+        return false;
+    }
+    if (!cl.eigenvalue_file.empty() && t != Task::steps) {
+        error = "--eigenvalues goes with --steps";
+        return false;
+    }
+    if (t == Task::steps && cl.eigenvalues.empty() && cl.eigenvalue_file.empty()) {
+        error = "--steps needs eigenvalues after P (such as -2 -1+3i) or --eigenvalues FILE";
+        return false;
+    }
+    int to_stdout = 0;
+    for (const std::string* out : {&cl.png, &cl.gif, &cl.svg, &cl.pdf, &cl.print_to}) to_stdout += *out == "-";
+    if (to_stdout > 1) {
+        error = "only one output can go to the standard output (-)";
+        return false;
+    }
+    if (t == Task::figure && cl.svg.empty() && cl.pdf.empty() && cl.png.empty()) {
+        error = "--figure needs --svg FILE, --pdf FILE or --png FILE";
+        return false;
+    }
+    return true;
+}
+
 bool read_file(const std::string& path, std::string& text, std::string& error) {
     // A directory opens as a stream that reads as empty: it is no script.
     std::error_code ec;
@@ -68,11 +160,9 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
 
 bool parse_p_value(const std::string& text, long double& p, std::string& error) {
     Real80 v = 0;
+    // Any length of text: the 16 characters belong to the entry field, not
+    // to a script that prints P with all its digits.
     std::string t = trim(text);
-    if (t.size() > 16) {
-        error = "bad value of P \"" + text + "\": longer than the 16 characters of the entry field";
-        return false;
-    }
     if (!accept_real_text(t, 16, 6, v, error)) {
         error = "bad value of P \"" + text + "\": " + error;
         return false;
@@ -122,19 +212,54 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
         } else if (is_option(a, "--snapshot")) {
             if (!take_value(args, i, "--snapshot", v, error)) return false;
             cl.snapshot_dir = v;
-        } else if (is_option(a, "--ranges") || is_option(a, "--boundary") || is_option(a, "--plot")) {
+        } else if (is_option(a, "--ranges") || is_option(a, "--boundary") || is_option(a, "--plot") ||
+                   is_option(a, "--figure") || is_option(a, "--steps")) {
             std::string name = a.substr(0, a.find('='));
             if (cl.task != CommandLine::Task::program) {
-                error = "only one of --ranges, --boundary and --plot can be given";
+                error = "only one of --ranges, --boundary, --plot, --figure and --steps can be given";
                 return false;
             }
             if (!take_value(args, i, name, v, error)) return false;
             cl.p_text = v;
             cl.task = name == "--ranges"     ? CommandLine::Task::ranges
                       : name == "--boundary" ? CommandLine::Task::boundary
-                                             : CommandLine::Task::plot;
+                      : name == "--plot"     ? CommandLine::Task::plot
+                      : name == "--figure"   ? CommandLine::Task::figure
+                                             : CommandLine::Task::steps;
+            // The eigenvalues follow P up to the next option; "-2" is one.
+            if (cl.task == CommandLine::Task::steps)
+                while (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0)
+                    cl.eigenvalues.push_back(args[++i]);
         } else if (a == "--json") {
             cl.json = true;
+        } else if (a == "--csv") {
+            cl.csv = true;
+        } else if (is_option(a, "--gif")) {
+            if (!take_value(args, i, "--gif", v, error)) return false;
+            cl.gif = v;
+        } else if (is_option(a, "--delay")) {
+            if (!take_value(args, i, "--delay", v, error)) return false;
+            if (!whole_number(v, 0, 655350, cl.delay_ms)) {
+                error = "bad --delay \"" + v + "\": milliseconds from 0 to 655350";
+                return false;
+            }
+            cl.delay_set = true;
+        } else if (is_option(a, "--svg")) {
+            if (!take_value(args, i, "--svg", v, error)) return false;
+            cl.svg = v;
+        } else if (is_option(a, "--pdf")) {
+            if (!take_value(args, i, "--pdf", v, error)) return false;
+            cl.pdf = v;
+        } else if (is_option(a, "--dpi")) {
+            if (!take_value(args, i, "--dpi", v, error)) return false;
+            if (!whole_number(v, 10, 1200, cl.dpi)) {
+                error = "bad --dpi \"" + v + "\": a whole number from 10 to 1200";
+                return false;
+            }
+            cl.dpi_set = true;
+        } else if (is_option(a, "--eigenvalues")) {
+            if (!take_value(args, i, "--eigenvalues", v, error)) return false;
+            cl.eigenvalue_file = v;
         } else if (is_option(a, "--png")) {
             if (!take_value(args, i, "--png", v, error)) return false;
             cl.png = v;
@@ -150,6 +275,14 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             error = "unknown option " + a + " (see obravik --help)";
             return false;
+        } else if (cl.task == CommandLine::Task::steps && a.compare(0, 2, "--") != 0) {
+            // More eigenvalues after the options of --steps.
+            cl.eigenvalues.push_back(a);
+        } else if (a.size() > 1 && a[0] == '-' && !(cl.program_args.empty() && (a[1] == 'm' || a[1] == 'M'))) {
+            // A dash word is an option; only the program's own first
+            // argument may look like one (its second character M or m).
+            error = "unknown option " + a + " (see obravik --help)";
+            return false;
         } else {
             cl.program_args.push_back(a);
         }
@@ -158,14 +291,7 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
         error = "--printer needs a target";
         return false;
     }
-    if (cl.json && cl.task != CommandLine::Task::ranges) {
-        error = "--json goes with --ranges";
-        return false;
-    }
-    if ((!cl.png.empty() || !cl.print_to.empty()) && cl.task != CommandLine::Task::plot) {
-        error = "--png and --print-to go with --plot";
-        return false;
-    }
+    if (!check_batch_options(cl, error)) return false;
     if (cl.mono && cl.task != CommandLine::Task::plot && cl.task != CommandLine::Task::program) {
         error = "--mono goes with --plot or the program";
         return false;
@@ -188,12 +314,30 @@ std::string usage_text() {
            "  --keys SCRIPT      keys typed whenever the program waits (headless host)\n"
            "  --keys-file FILE   the key script from a file (at most 1 MiB)\n"
            "  --snapshot DIR     write every screen waited on as DIR/NNN.txt/.attr/.png\n"
-           "  --ranges P         print the headlines and the ranges panel for P\n"
-           "  --ranges P --json  the same figures as one JSON object\n"
-           "  --boundary P       every traced point of the boundary as CSV (arc,kind,t,x,y)\n"
-           "  --plot P --png FILE [--mono] [--print-to FILE]\n"
-           "                     the result screen for P as a PNG, and/or its printout stream\n"
            "  --help, --version\n"
+           "\n"
+           "Batch tasks (P can also be a range FROM:TO:COUNT, both ends included, or a\n"
+           "list P1,P2,...; an output FILE of - is the standard output):\n"
+           "  --ranges P [--json | --csv]\n"
+           "                     the headlines and the ranges panel for P, the figures as\n"
+           "                     JSON (an array for several P) or as a CSV table\n"
+           "                       obravik --ranges 0.05:0.6:56 --csv\n"
+           "  --boundary P       every traced point of the boundary as CSV (arc,kind,t,x,y)\n"
+           "                       obravik --boundary 0.1 > boundary.csv\n"
+           "  --plot P --png FILE [--mono] [--print-to FILE]\n"
+           "                     the result screen as a PNG (FILE-001.png ... for several P),\n"
+           "                     and the byte stream that \"D\" would print\n"
+           "                       obravik --plot 0.3 --png result.png\n"
+           "  --plot RANGE --gif FILE [--delay MS] [--mono]\n"
+           "                     the result screens as an animated GIF (200 ms a frame)\n"
+           "                       obravik --plot 0.05:0.6:56 --gif sweep.gif --delay 150\n"
+           "  --figure P[,P...] [--svg FILE] [--pdf FILE] [--png FILE [--dpi N]]\n"
+           "                     the regions drawn from the exact curve, for slides and papers\n"
+           "                       obravik --figure 0.125,0.25,0.5,1 --svg regions.svg\n"
+           "  --steps P LAMBDA... [--eigenvalues FILE] [--json]\n"
+           "                     the stable step sizes h of eigenvalues written -2 -1+3i 4i\n"
+           "                     (FILE: one per line, or two columns re im; # comments)\n"
+           "                       obravik --steps 0.5 -1+3i -1-3i -100\n"
            "\n"
            "Key script tokens: a character, \"text\", Enter Esc Space Bksp Tab Up Down Left\n"
            "Right Home End PgUp PgDn Ins Del F1..F10 Ctrl+Left Ctrl+Right Ctrl+Enter\n"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/realfmt.h"
 #include "app/region.h"
@@ -56,6 +57,31 @@ std::string number_text(Real80 v) {
     return buf;
 }
 
+std::string shortest_real_text(Real80 v) {
+    if (!std::isfinite(v)) return number_text(v);  // its run-time error
+    if (v == 0) return "0";
+    // The first length that reads back to v; 21 digits always do.
+    char buf[64];
+    for (int digits = 1; digits < 21; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*Lg", digits, v);
+        if (std::strtold(buf, nullptr) != v) continue;
+        // A whole number below 10^21 is written out: 100, not 1e+02 (the
+        // same digits, then zeros).
+        std::string text = buf;
+        const std::size_t e = text.find('e');
+        if (e == std::string::npos) return text;
+        const int places = std::atoi(text.c_str() + e + 1);
+        if (places < 0 || places >= 21) return text;
+        std::string out = v < 0 ? "-" : "";
+        for (std::size_t i = 0; i < e; ++i)
+            if (text[i] >= '0' && text[i] <= '9') out += text[i];
+        out.resize((v < 0 ? 1 : 0) + static_cast<std::size_t>(places) + 1, '0');
+        return out;
+    }
+    std::snprintf(buf, sizeof buf, "%.21Lg", v);
+    return buf;
+}
+
 std::string ranges_text(Real80 p) {
     const RegionState region = classify_region(p);
     bool flag = false;
@@ -83,7 +109,7 @@ std::string ranges_json(Real80 p) {
     const RegionState region = classify_region(p);
     const char* case_name = p > 0.125L ? "A" : p > 0 ? "B" : p == 0 ? "C" : "D";
     std::string r = "{";
-    r += "\"p\":" + number_text(p);
+    r += "\"p\":" + shortest_real_text(p);
     r += ",\"case\":\"" + std::string(case_name) + "\"";
     r += std::string(",\"wide\":") + (region.wide_region ? "true" : "false");
     r += ",\"parts\":" + std::to_string(region.part_count);

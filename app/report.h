@@ -25,8 +25,9 @@ struct BoundarySample {
 std::string ranges_text(Real80 p);
 
 // One JSON object with the case, the ranges, the largest ordinate, the plot
-// window and the true extent of the region; numbers with 21 significant
-// digits, zero always written as 0.
+// window and the true extent of the region; P with the fewest digits that
+// read back to it, the other numbers with 21 significant digits, zero
+// always written as 0.
 std::string ranges_json(Real80 p);
 
 // Every point of every arc that the result screen traces, in drawing order:
@@ -39,3 +40,7 @@ std::vector<BoundarySample> boundary_samples(Real80 p);
 // A real as the numeric outputs write it: 21 significant digits, 0 for
 // either zero.  A NaN or an infinity is a run-time error.
 std::string number_text(Real80 v);
+
+// The fewest significant digits (at most 21) that read back to the same
+// 80-bit value; 0 for either zero.  A NaN or an infinity is a run-time error.
+std::string shortest_real_text(Real80 v);

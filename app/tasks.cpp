@@ -8,11 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batchio.h"
 #include "app/driver.h"
+#include "app/figure.h"
+#include "app/prange.h"
 #include "app/region.h"
 #include "app/report.h"
 #include "app/result.h"
 #include "app/startup.h"
+#include "app/steps.h"
+#include "app/sweep.h"
 #include "gscreen/gstart.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
@@ -59,28 +64,6 @@ const char* run_error_text(int code) {
     }
 }
 
-int batch_numbers(const CommandLine& cl) {
-    long double p = 0;
-    std::string error;
-    if (!parse_p_value(cl.p_text, p, error)) {
-        std::cerr << "obravik: " << error << "\n";
-        return 2;
-    }
-    try {
-        fp_clear();
-        if (cl.task == CommandLine::Task::ranges)
-            std::cout << (cl.json ? ranges_json(p) : ranges_text(p));
-        else
-            std::cout << boundary_csv(p);
-        std::cout.flush();
-    } catch (const RunError& e) {
-        std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code) << ") for P = "
-                  << cl.p_text << "\n";
-        return 4;
-    }
-    return 0;
-}
-
 int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     long double p = 0;
     std::string error;
@@ -98,7 +81,7 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     }
     // Outputs that cannot be files are refused before any work is done.
     for (const std::string* out : {&cl.png, &cl.print_to}) {
-        if (!out->empty() && !output_path_acceptable(*out, error)) {
+        if (!out->empty() && *out != "-" && !output_path_acceptable(*out, error)) {
             std::cerr << "obravik: " << error << "\n";
             return 5;
         }
@@ -135,9 +118,13 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     auto bytes = [](const std::vector<uint8_t>& b) {
         return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
     };
-    if (!cl.png.empty()) outputs.push_back({cl.png, bytes(png)});
-    if (!cl.print_to.empty()) outputs.push_back({cl.print_to, bytes(capture->bytes)});
-    if (!write_files_atomically(outputs, error)) {
+    // "-" is the standard output, written once the files are.
+    const std::vector<uint8_t>* to_stdout = nullptr;
+    if (cl.png == "-") to_stdout = &png;
+    if (cl.print_to == "-") to_stdout = &capture->bytes;
+    if (!cl.png.empty() && cl.png != "-") outputs.push_back({cl.png, bytes(png)});
+    if (!cl.print_to.empty() && cl.print_to != "-") outputs.push_back({cl.print_to, bytes(capture->bytes)});
+    if (!write_files_atomically(outputs, error) || (to_stdout && !write_task_output("-", bytes(*to_stdout), error))) {
         std::cerr << "obravik: " << error << "\n";
         return 5;
     }
@@ -148,11 +135,20 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
 }  // namespace
 
 int run_batch_task(const CommandLine& cl) {
-    if (cl.task == CommandLine::Task::ranges || cl.task == CommandLine::Task::boundary) return batch_numbers(cl);
+    if (cl.task == CommandLine::Task::ranges || cl.task == CommandLine::Task::boundary) return run_numbers_task(cl);
+    if (cl.task == CommandLine::Task::steps) return run_steps_task(cl);
+    if (cl.task == CommandLine::Task::figure) return run_figure_task(cl);
     BatchHost batch_host;
     int status = 0;
     try {
-        status = batch_plot(cl, batch_host);
+        PValues ps;
+        std::string error;
+        if (!cl.gif.empty() || !parse_p_values(cl.p_text, ps, error) || !ps.single) {
+            set_host(&batch_host);
+            status = run_plot_sweep(cl);
+        } else {
+            status = batch_plot(cl, batch_host);
+        }
     } catch (const RunError& e) {
         std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code) << ") for P = "
                   << cl.p_text << "\n";

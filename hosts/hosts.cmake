@@ -6,6 +6,8 @@
 #   obravik_host_headless  virtual clock, key scripts, snapshots
 #   obravik_host_terminal  ANSI cells and keys; its pictures come from the modules
 #   obravik-sixel, obravik-chafa   the terminal's sixel and symbol pictures
+#   obravik-gif            animated GIFs of the result screens (giflib)
+#   obravik-figure         figures of the regions as SVG, PDF, PNG (cairo)
 #   obravik-sdl            the window host and the loudspeaker (SDL2); the same code
 #                          as the static obravik_host_sdl that the tests and tools use
 set(obravik_hosts_dir ${CMAKE_SOURCE_DIR}/hosts)
@@ -40,6 +42,18 @@ if(CHAFA_FOUND)
   obravik_module(chafa SOURCES ${obravik_hosts_dir}/terminal/pictures/chafa.cpp LIBS PkgConfig::CHAFA PkgConfig::PNG)
 else()
   message(STATUS "libchafa not found: the terminal host shows no symbol pictures")
+endif()
+
+find_package(GIF QUIET)
+if(GIF_FOUND)
+  obravik_module(gif SOURCES ${obravik_hosts_dir}/gif/gif.cpp LIBS GIF::GIF)
+else()
+  message(STATUS "giflib not found: --plot ... --gif is not available")
+endif()
+if(CAIRO_FOUND)
+  obravik_module(figure SOURCES ${obravik_hosts_dir}/figure/figure.cpp LIBS PkgConfig::CAIRO)
+else()
+  message(STATUS "cairo not found: --figure is not available")
 endif()
 
 if(SDL2_FOUND)

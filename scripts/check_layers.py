@@ -17,18 +17,24 @@ import re
 import sys
 
 # Folders whose library is not an obravik_layer call: the window host (its
-# objects become both a static library and a loadable module), the tools, and
-# the front end, which builds the hosts over the whole program.
+# objects become both a static library and a loadable module), the modules of
+# the animated sweep and the figures, the tools, and the front end, which
+# builds the hosts over the whole program.
 EXTRA_FOLDERS = {
     "hosts/sdl": "obravik_host_sdl",
+    "hosts/gif": "obravik-gif",
+    "hosts/figure": "obravik-figure",
     "tools": "obravik-snapshot-png",
     "hosts/front": "obravik",
 }
 # Folders that use another's declarations without linking it: the shared host
-# code reads the machine's screen (its types only), and the front end opens the
-# window module by the entry points its header declares.
+# code reads the machine's screen (its types only), the GIF and figure modules
+# take the platform's picture types, and the front end opens the window module
+# by the entry points its header declares.
 HEADERS_ONLY = {
     "hosts/shared": {"platform"},
+    "hosts/gif": {"platform"},
+    "hosts/figure": {"platform"},
     "hosts/front": {"hosts/sdl"},
 }
 SOURCE_FOLDERS = ["app", "plot", "gscreen", "entry", "vports", "twindows", "platform", "hosts", "tools"]

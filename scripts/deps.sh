@@ -3,9 +3,10 @@
 # Runs apt-get through sudo when not root; does nothing when all are present.
 set -euo pipefail
 pkgs=(build-essential cmake pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
-      libgtest-dev libbenchmark-dev console-setup-linux)
+      libgtest-dev libbenchmark-dev console-setup-linux
+      libgif-dev libcairo2-dev fonts-dejavu-core)
 if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian python3)
+  pkgs+=(xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian python3 librsvg2-bin poppler-utils python3-mpmath)
 fi
 if [ "${1:-}" = "--bench" ]; then
   pkgs+=(python3-matplotlib)  # bench/matplotlib_contour.py, the script bench/compare_processes.py measures against

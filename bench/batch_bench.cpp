@@ -1,0 +1,81 @@
+// The batch tasks over ranges of P: the cost per P of --ranges over a range
+// (JSON and CSV), of --steps for one eigenvalue, and the frames per second of
+// the animated sweep (result screen drawn, taken and added to the GIF).
+#include <benchmark/benchmark.h>
+
+#include "app/prange.h"
+#include "app/region.h"
+#include "app/result.h"
+#include "app/steps.h"
+#include "platform/graph.h"
+#include "platform/machine.h"
+#include "platform/pictures.h"
+#include "plot/frame.h"
+
+namespace {
+
+std::vector<Real80> range_of(int count) {
+    PValues ps;
+    std::string error;
+    parse_p_values("0.05:0.6:" + std::to_string(count), ps, error);
+    return ps.values;
+}
+
+void BM_RangesJsonPerP(benchmark::State& state) {
+    const std::vector<Real80> ps = range_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ranges_json_all(ps));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RangesJsonPerP)->Arg(56)->Arg(1000);
+
+void BM_RangesCsvPerP(benchmark::State& state) {
+    const std::vector<Real80> ps = range_of(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ranges_csv(ps));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_RangesCsvPerP)->Arg(56)->Arg(1000);
+
+void BM_StableStepsOneEigenvalue(benchmark::State& state) {
+    const Eigenvalue e{-3.5L, 0.2L};
+    for (auto _ : state) benchmark::DoNotOptimize(stable_steps(0.05L, e));
+}
+BENCHMARK(BM_StableStepsOneEigenvalue);
+
+#ifdef OBRAVIK_BENCH_GIF
+void BM_SweepGifFrames(benchmark::State& state) {
+    reset_machine();
+    int driver = DETECT, mode = 0;
+    initgraph(driver, mode, OBRAVIK_DATA_DIR);
+    setgraphmode(VGAMED);
+    if (graphresult() != grOk) {
+        state.SkipWithError("graphics did not start");
+        return;
+    }
+    plot_colours = 0x01012EF0;
+    title_fill = 1;
+    axis_band_colour = 12;
+    axis_band_thickness = 3;
+    const std::vector<Real80> ps = range_of(56);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string error, out;
+        std::unique_ptr<GifWriter> gif(obravik_gif_writer(15, error));
+        for (Real80 p : ps) {
+            cleardevice();
+            current_region = classify_region(p);
+            draw_result_screen();
+            gif->add_frame(graphics_screen_image(), error);
+        }
+        gif->finish(out, error);
+        bytes = out.size();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ps.size()));
+    state.counters["gif_bytes"] = static_cast<double>(bytes);
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(ps.size()), benchmark::Counter::kIsIterationInvariantRate);
+    closegraph();
+}
+BENCHMARK(BM_SweepGifFrames)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace

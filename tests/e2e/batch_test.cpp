@@ -1,0 +1,254 @@
+// The batch tasks over several P, the animated sweep, the figures and the
+// stable step sizes, run as a script runs them.
+#include <gtest/gtest.h>
+#include <png.h>
+#ifdef OBRAVIK_HAVE_GIFLIB
+#include <gif_lib.h>
+#endif
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& s) {
+    std::vector<std::string> out;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The text of a JSON number field of a one-line object.
+std::string field(const std::string& object, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const std::size_t at = object.find(key);
+    if (at == std::string::npos) return "";
+    const std::size_t from = at + key.size();
+    return object.substr(from, object.find_first_of(",}", from) - from);
+}
+
+std::vector<uint32_t> png_rgb(const fs::path& p, int& w, int& h) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, p.c_str())) return {};
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr);
+    w = static_cast<int>(img.width), h = static_cast<int>(img.height);
+    std::vector<uint32_t> out(rgb.size() / 3);
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+    return out;
+}
+
+bool have_tool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
+
+}  // namespace
+
+TEST(Batch, ARangeGivesTheFiguresOfEachPInOneProcess) {
+    fs::path d = fresh_dir("batch-ranges");
+    RunResult json = run_obravik({"--ranges", "0.05:0.6:56", "--json"}, d);
+    ASSERT_EQ(json.status, 0) << json.err;
+    RunResult csv = run_obravik({"--ranges", "0.05:0.6:56", "--csv"}, d);
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    std::vector<std::string> objects = lines_of(json.out), rows = lines_of(csv.out);
+    ASSERT_EQ(objects.size(), 58u);  // [ ... ]
+    ASSERT_EQ(rows.size(), 57u);
+    EXPECT_EQ(objects.front(), "[");
+    EXPECT_EQ(objects.back(), "]");
+    EXPECT_EQ(rows[0], "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval");
+    for (std::size_t k = 0; k < 56; ++k) {
+        std::string object = objects[k + 1];
+        if (object.back() == ',') object.pop_back();
+        const std::string p = field(object, "p");
+        // The same object as the task for this P alone, read back from its digits.
+        RunResult one = run_obravik({"--ranges", p, "--json"}, d);
+        ASSERT_EQ(one.status, 0) << one.err;
+        EXPECT_EQ(one.out, object + "\n") << p;
+        // The row of the table: P, case, the intervals, Im_max, the imaginary interval.
+        const std::string& row = rows[k + 1];
+        EXPECT_EQ(row.substr(0, p.size() + 1), p + ",") << row;
+        EXPECT_NE(row.find("," + field(object, "im_max") + ","), std::string::npos) << row;
+        const std::string intervals = object.substr(object.find("\"intervals\":[[") + 14);
+        const std::string first = intervals.substr(0, intervals.find(']'));
+        EXPECT_NE(row.find(first), std::string::npos) << row << " / " << first;
+        EXPECT_EQ(row.substr(row.rfind(',') + 1), field(object, "imaginary_interval")) << row;
+    }
+    // Any length of P, and P written back with the fewest digits.
+    RunResult long_p = run_obravik({"--ranges", "0.30000000000000004", "--json"}, d);
+    ASSERT_EQ(long_p.status, 0) << long_p.err;
+    EXPECT_EQ(field(long_p.out, "p"), "0.30000000000000004");
+    // A list, and the boundary over it.
+    RunResult list = run_obravik({"--boundary", "0.1,0.6"}, d);
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out.substr(0, list.out.find('\n')), "p,arc,kind,t,x,y");
+    EXPECT_NE(list.out.find("\n0.6,1,band,"), std::string::npos);
+    EXPECT_NE(list.out.find("\n0.1,6,lower,"), std::string::npos);
+}
+
+TEST(Batch, PictureToTheStandardOutputIsTheFile) {
+    fs::path d = fresh_dir("batch-stdout");
+    RunResult file = run_obravik({"--plot", "0.3", "--png", "a.png"}, d);
+    ASSERT_EQ(file.status, 0) << file.err;
+    RunResult out = run_obravik({"--plot", "0.3", "--png", "-"}, d);
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, slurp(d / "a.png"));
+    EXPECT_FALSE(fs::exists(d / "-"));
+}
+
+#ifdef OBRAVIK_HAVE_GIFLIB
+TEST(Batch, TheFramesOfTheSweepAreThePicturesOfPlot) {
+    fs::path d = fresh_dir("batch-gif");
+    for (bool mono : {false, true}) {
+        std::vector<std::string> args = {"--plot", "0.05:0.6:12", "--gif", "a.gif", "--delay", "120"};
+        if (mono) args.push_back("--mono");
+        RunResult r = run_obravik(args, d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        RunResult values = run_obravik({"--ranges", "0.05:0.6:12", "--json"}, d);
+        std::vector<std::string> objects = lines_of(values.out);
+        ASSERT_EQ(objects.size(), 14u);
+
+        int error = 0;
+        GifFileType* gif = DGifOpenFileName((d / "a.gif").c_str(), &error);
+        ASSERT_NE(gif, nullptr);
+        ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+        ASSERT_EQ(gif->ImageCount, 12);
+        ASSERT_EQ(gif->SWidth, 640);
+        ASSERT_EQ(gif->SHeight, 350);
+        ASSERT_NE(gif->SColorMap, nullptr);
+        EXPECT_EQ(gif->SColorMap->ColorCount, mono ? 16 : 16);
+        // The loop extension comes first.
+        bool loops = false;
+        for (int i = 0; i < gif->ExtensionBlockCount; ++i)
+            if (gif->ExtensionBlocks[i].ByteCount == 11 && std::string(reinterpret_cast<char*>(gif->ExtensionBlocks[i].Bytes), 11) == "NETSCAPE2.0")
+                loops = true;
+        for (int i = 0; i < gif->SavedImages[0].ExtensionBlockCount; ++i) {
+            const ExtensionBlock& e = gif->SavedImages[0].ExtensionBlocks[i];
+            if (e.ByteCount == 11 && std::string(reinterpret_cast<char*>(e.Bytes), 11) == "NETSCAPE2.0") loops = true;
+        }
+        EXPECT_TRUE(loops);
+        std::vector<uint32_t> canvas(640 * 350, 0);
+        for (int k = 0; k < 12; ++k) {
+            const SavedImage& frame = gif->SavedImages[k];
+            GraphicsControlBlock gcb{};
+            ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &gcb), GIF_OK);
+            EXPECT_EQ(gcb.DelayTime, 12);
+            const GifImageDesc& at = frame.ImageDesc;
+            const ColorMapObject* map = at.ColorMap ? at.ColorMap : gif->SColorMap;
+            for (int y = 0; y < at.Height; ++y)
+                for (int x = 0; x < at.Width; ++x) {
+                    const GifColorType c = map->Colors[frame.RasterBits[y * at.Width + x]];
+                    canvas[(at.Top + y) * 640 + at.Left + x] = c.Red << 16 | c.Green << 8 | c.Blue;
+                }
+            std::string object = objects[k + 1];
+            const std::string p = field(object, "p");
+            std::vector<std::string> plot = {"--plot", p, "--png", "one.png"};
+            if (mono) plot.push_back("--mono");
+            ASSERT_EQ(run_obravik(plot, d).status, 0);
+            int w = 0, h = 0;
+            const std::vector<uint32_t> want = png_rgb(d / "one.png", w, h);
+            ASSERT_EQ(w, 640);
+            ASSERT_EQ(h, 350);
+            EXPECT_TRUE(canvas == want) << "frame " << k << " (P = " << p << ")" << (mono ? " mono" : "");
+        }
+        DGifCloseFile(gif, &error);
+    }
+}
+#endif
+
+TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
+    if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-figure.so")) GTEST_SKIP() << "built without cairo";
+    fs::path d = fresh_dir("batch-figure");
+    RunResult r = run_obravik({"--figure", "0.125,0.25,0.5,1", "--svg", "f.svg", "--pdf", "f.pdf", "--png", "f.png", "--dpi", "300"}, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = slurp(d / "f.svg");
+    for (const char* id : {"P_0.125", "P_0.25", "P_0.5", "P_1"})
+        EXPECT_NE(svg.find(std::string("<g id=\"") + id + "\"><title>P = "), std::string::npos) << id;
+    EXPECT_EQ(slurp(d / "f.pdf").substr(0, 5), "%PDF-");
+    int w = 0, h = 0;
+    ASSERT_FALSE(png_rgb(d / "f.png", w, h).empty());
+    EXPECT_EQ(w, 2598);  // 623.5 points at 300 dots per inch
+    EXPECT_GT(h, 1000);
+    if (have_tool("rsvg-convert")) {
+        EXPECT_EQ(std::system(("rsvg-convert -o " + (d / "svg.png").string() + " " + (d / "f.svg").string()).c_str()), 0);
+        int sw = 0, sh = 0;
+        EXPECT_FALSE(png_rgb(d / "svg.png", sw, sh).empty());
+    }
+    if (have_tool("pdftotext")) {
+        ASSERT_EQ(std::system(("pdftotext " + (d / "f.pdf").string() + " " + (d / "f.txt").string()).c_str()), 0);
+        // The legend, whatever spacing the extraction guesses.
+        std::string text = slurp(d / "f.txt");
+        std::erase(text, ' ');
+        for (const char* label : {"P=0.125\n", "P=0.25\n", "P=0.5\n", "P=1\n"})
+            EXPECT_NE(text.find(label), std::string::npos) << text;
+    }
+    // A failed task leaves the files that were there.
+    std::ofstream(d / "keep.svg") << "old";
+    RunResult bad = run_obravik({"--figure", "0.1,abc", "--svg", "keep.svg"}, d);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(slurp(d / "keep.svg"), "old");
+    std::ofstream(d / "keep.gif") << "old";
+    EXPECT_EQ(run_obravik({"--plot", "0.1:x:3", "--gif", "keep.gif"}, d).status, 2);
+    EXPECT_EQ(slurp(d / "keep.gif"), "old");
+}
+
+TEST(Batch, StepsForEigenvaluesAndAnEigenvalueFile) {
+    fs::path d = fresh_dir("batch-steps");
+    RunResult json = run_obravik({"--steps", "0.05", "-2", "--json", "-3.5+0.2i"}, d);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.out,
+              "{\"p\":0.05,\"eigenvalues\":["
+              "{\"re\":-2,\"im\":0,\"intervals\":[[0,1.1270166537925831148],[8.872983346207416885,10]]},"
+              "{\"re\":-3.5,\"im\":0.2,\"intervals\":[[0,0.641874901925169554],[5.288180573024896433,5.4613196267586402778]]}],"
+              "\"all\":[[0,0.641874901925169554]]}\n");
+    std::ofstream(d / "eigenvalues.txt") << "# a damped oscillator and a fast mode\n-1 3\n-1 -3\n-100\n";
+    RunResult text = run_obravik({"--steps", "0.25", "--eigenvalues", "eigenvalues.txt"}, d);
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("lambda = -1+3i: stable for 0 < h <= 0.4\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("lambda = -100: stable for 0 < h <= 0.04\n"), std::string::npos) << text.out;
+    // Several P: one object each, in an array.
+    RunResult sweep = run_obravik({"--steps", "0.1,0.6", "4i", "--json"}, d);
+    ASSERT_EQ(sweep.status, 0) << sweep.err;
+    EXPECT_EQ(sweep.out,
+              "[\n{\"p\":0.1,\"eigenvalues\":[{\"re\":0,\"im\":4,\"intervals\":[]}],\"all\":[]},\n"
+              "{\"p\":0.6,\"eigenvalues\":[{\"re\":0,\"im\":4,\"intervals\":[[0,0.18633899812498247472]]}],"
+              "\"all\":[[0,0.18633899812498247472]]}\n]\n");
+    std::ofstream(d / "bad.txt") << "-1\n\n1+2j\n-1 x\n";
+    RunResult bad = run_obravik({"--steps", "0.25", "--eigenvalues", "bad.txt", "--json"}, d);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("bad.txt:4: bad eigenvalue \"-1 x\""), std::string::npos) << bad.err;
+}
+
+// Without the modules of the sweep and the figures, the tasks say what is
+// missing and write nothing.
+TEST(Batch, WithoutTheirModulesTheSweepAndTheFiguresSaySo) {
+    fs::path d = fresh_dir("batch-no-modules");
+    const fs::path bin = d / "lib";
+    fs::create_directories(bin);
+    fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
+    for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR)) fs::copy_file(e.path(), bin / e.path().filename());
+    struct Case {
+        std::vector<std::string> args;
+        const char* module;
+        const char* output;
+    } cases[] = {
+        {{"--figure", "0.25", "--svg", "f.svg"}, "obravik-figure.so", "f.svg"},
+        {{"--plot", "0.1:0.2:3", "--gif", "a.gif"}, "obravik-gif.so", "a.gif"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_binary((bin / "obravik").string(), c.args, d, {"ASAN_OPTIONS=detect_leaks=0"});
+        if (r.status == 0) continue;  // an installed module stood in
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.module), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(fs::exists(d / c.output));
+    }
+}
