@@ -1,25 +1,41 @@
 #include "platform/decimal.h"
 
-#include <cfenv>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace {
 
 // The decimal digits of a magnitude cut (not rounded) after the given
-// places: printf in the round-toward-zero mode prints the leading digits of
-// the exact value.  "123.4567" or "1.2345e+02".
+// places: "123.4567" or "1.2345e+02".  A binary real is a whole number times
+// a power of two, so its decimal expansion ends: printf writes it exactly
+// when asked for every digit, and the text is cut from that.  The rounding
+// mode is never changed (the web build's real has no other one), and no
+// mode changes the text.
 std::string truncated_digits(Real80 magnitude, int places, char conversion) {
+    // Places of the exact expansion: as many as the value has fraction bits;
+    // in the exponent form also the digits before the point, and one more
+    // for a logarithm that falls short at a power of ten.
+    int exact = 0;
+    if (magnitude != 0 && std::isfinite(magnitude)) {
+        exact = std::max(0, std::numeric_limits<Real80>::digits - 1 - std::ilogb(magnitude));
+        if (conversion == 'e') exact += static_cast<int>(std::floor(std::log10(magnitude))) + 2;
+    }
+    const int precision = std::max(places, exact);
     const char format[] = {'%', '.', '*', 'L', conversion, '\0'};
-    const int saved = std::fegetround();
-    std::fesetround(FE_TOWARDZERO);
-    const int n = std::snprintf(nullptr, 0, format, places, magnitude);
+    const int n = std::snprintf(nullptr, 0, format, precision, magnitude);
     std::vector<char> buf(static_cast<std::size_t>(n > 0 ? n : 0) + 1);
-    std::snprintf(buf.data(), buf.size(), format, places, magnitude);
-    std::fesetround(saved);
-    return std::string(buf.data());
+    std::snprintf(buf.data(), buf.size(), format, precision, magnitude);
+    const std::string text(buf.data());
+    if (precision == places) return text;
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos) return text;
+    const std::size_t cut_at = places == 0 ? point : point + 1 + static_cast<std::size_t>(places);
+    if (conversion == 'e') return text.substr(0, cut_at) + text.substr(text.find('e'));
+    return text.substr(0, cut_at);
 }
 
 // Rounds a digit text (digits with at most one point) half away from zero at
