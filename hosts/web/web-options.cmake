@@ -12,7 +12,11 @@ set(OBRAVIK_WEB_WRAPPED
   __addtf3 __subtf3 __multf3 __divtf3 __trunctfdf2 sqrtl expl logl powl fmal
   feclearexcept feraiseexcept fetestexcept fegetexceptflag fesetexceptflag)
 
-add_compile_options(-fexceptions "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/fenv_web.h")
+# The fault checks read the flags after a computation: instcombine must not
+# sink the computation past the check (past the invoke that ends its block,
+# with JavaScript exceptions every call that may throw is one).
+add_compile_options(-fexceptions "SHELL:-include ${CMAKE_SOURCE_DIR}/platform/fenv_web.h"
+  "SHELL:-mllvm -instcombine-code-sinking=false")
 add_link_options(-fexceptions -sPRINTF_LONG_DOUBLE=1 -sALLOW_MEMORY_GROWTH=1)
 foreach(f IN LISTS OBRAVIK_WEB_WRAPPED)
   add_link_options("-Wl,--wrap=${f}")
@@ -33,8 +37,19 @@ endif()
 
 # The unit tests of the web build: every test directory but those that run
 # programs, terminals or windows; files that need such features are left out.
-set(OBRAVIK_WEB_TEST_SKIP_DIRS e2e hosts)
-set(OBRAVIK_WEB_TEST_SKIP_FILES)
+# The tests that read PNG files back need libpng; the page's own PNG writer
+# is checked against libpng by the native tests/web.
+set(OBRAVIK_WEB_TEST_SKIP_DIRS e2e hosts printing)
+set(OBRAVIK_WEB_TEST_SKIP_FILES
+  graphics/png_test.cpp          # reads its pictures back with libpng
+  gscreen/gscreen_test.cpp       # the same
+  platform/dos_test.cpp          # file system, processes and a 64-bit long
+  web/png_stored_test.cpp)       # libpng decodes what the page writes
+# Single tests of the kept files that need the operating system: a FIFO, a
+# directory root cannot write to, a printer command started as a process.
+set(OBRAVIK_WEB_TEST_FILTER "-ClassifyFile.AFifoIsADeviceAndIsNeverOpened:\
+Snapshots.NoDirectoryNoFilesAndAnUnwritableDirectoryDoesNotStopTheRun:\
+PrinterReport.AFailedPrintoutThroughACommandIsNamedOnceWithItsReason")
 function(obravik_web_test_sources name var)
   if(name IN_LIST OBRAVIK_WEB_TEST_SKIP_DIRS)
     set(${var} "" PARENT_SCOPE)
@@ -48,4 +63,10 @@ function(obravik_web_test_sources name var)
     endif()
   endforeach()
   set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# A unit test runs under node with the machine's file system (the data files
+# and the test directories are where the native tests find them).
+function(obravik_web_test target)
+  target_link_options(${target} PRIVATE -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1)
 endfunction()

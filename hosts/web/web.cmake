@@ -9,6 +9,7 @@ set(OBRAVIK_MODULES)
 
 obravik_layer(obravik_hosts_shared hosts/shared)
 obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
+include(${obravik_hosts_dir}/web/keys.cmake)
 
 # The console font of the window, made by the window's generator, which is
 # built for this machine (it reads gzipped fonts with zlib) with its compiler.
@@ -48,12 +49,11 @@ add_custom_command(
 # The web host: the page's canvas, keys, sound and printer.
 add_library(obravik_host_web STATIC
   ${obravik_hosts_dir}/web/web_host.cpp
-  ${obravik_hosts_dir}/web/web_keys.cpp
   ${obravik_hosts_dir}/web/web_printer.cpp
   ${obravik_hosts_dir}/sdl/text_render.cpp
   ${obravik_generated_dir}/cp437_font.h)
 target_include_directories(obravik_host_web PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
-target_link_libraries(obravik_host_web PUBLIC obravik_hosts_shared obravik_platform)
+target_link_libraries(obravik_host_web PUBLIC obravik_web_keys obravik_hosts_shared obravik_platform)
 
 # The site: the page and its script beside the program's JavaScript and
 # WebAssembly; the help file and the driver files are embedded.

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "hosts/sdl/text_render.h"
+#include "hosts/shared/cp437.h"
 #include "hosts/web/web_keys.h"
 #include "platform/crt.h"
 #include "platform/png.h"
@@ -32,7 +33,8 @@ EM_JS(void, page_present, (const uint8_t* pixels, int w, int h, const uint32_t* 
 });
 EM_JS(void, page_tone, (int hz), { obravikPage.tone(hz); });
 EM_JS(void, page_tone_elapse, (int ms), { obravikPage.toneElapse(ms); });
-EM_JS(void, page_waiting, (), { obravikPage.waiting(); });
+EM_JS(void, page_waiting, (const char* text), { obravikPage.waiting(UTF8ToString(text)); });
+EM_JS(void, page_busy, (), { obravikPage.busy(); });
 EM_JS(void, page_ended, (int status), { obravikPage.ended(status); });
 EM_ASYNC_JS(void, page_wait, (int ms), { await obravikPage.wait(ms); });
 EM_ASYNC_JS(int, page_wait_restart, (), { return await obravikPage.waitRestart(); });
@@ -133,14 +135,20 @@ void WebHost::pump(Machine& m, bool wait) {
     }
     polls_since_wait_ = 0;
     if (wait_hook_) wait_hook_();
+    if (m.keys.empty()) {
+        // The page learns that the program waits, and the text screen as
+        // text (for a screen reader and for the page's tests).
+        draw(m, false);
+        page_waiting(m.g.active ? "" : text_screen_utf8(m).c_str());
+    }
     while (m.keys.empty()) {
         draw(m, false);
-        page_waiting();
         page_wait(wait_timeout(m));
         last_yield_ = page_now();
         take_keys(m);
         check_request();
     }
+    page_busy();
     draw(m, false);
 }
 

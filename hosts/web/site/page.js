@@ -21,6 +21,8 @@ const obravikPage = (() => {
     lastFrame: 0,          // performance.now() of the last one
     firstFrame: 0,
     waits: 0,              // waits for a key begun
+    waitingNow: false,     // the program waits for a key
+    screenText: '',        // the text screen at the last wait (empty on the graphics screen)
     running: false,
     toneLog: [],           // [hz, start in ms on the audio clock] of every change
     printouts: 0,
@@ -64,7 +66,8 @@ const obravikPage = (() => {
     const timer = setTimeout(() => { wake = null; resolve(); }, ms);
     wake = () => { clearTimeout(timer); resolve(); };
   });
-  page.waiting = () => { page.waits++; };
+  page.waiting = (text) => { page.waits++; page.waitingNow = true; page.screenText = text; };
+  page.busy = () => { page.waitingNow = false; };
 
   page.present = (pixels, w, h, palette) => {
     if (canvas.width !== w || canvas.height !== h || !image) {
@@ -189,7 +192,7 @@ const obravikPage = (() => {
     b.href = prnUrl; b.download = 'obravik-print-' + n + '.prn';
     $('page-picture').src = pngUrl;
     $('printout').hidden = false;
-    page.lastPrintout = { prn: prn.length, png: png.length };
+    page.lastPrintout = { prn, png };
   };
 
   // ---------------------------------------------------------------- start and end
