@@ -26,6 +26,9 @@ const obravikPage = (() => {
     running: false,
     toneLog: [],           // [hz, start in ms on the audio clock] of every change
     printouts: 0,
+    keyAt: 0, askedAt: 0,  // when the last key or P request arrived (for the page's measurements)
+    keyLatency: [],        // ms from a key to the frame that shows its effect
+    liveLatency: [],       // ms from a change of the P control to its frame
   };
 
   function hashOptions() {
@@ -85,6 +88,8 @@ const obravikPage = (() => {
     ctx2d.putImageData(image, 0, 0);
     page.frames++;
     page.lastFrame = performance.now();
+    if (page.keyAt) { page.keyLatency.push(page.lastFrame - page.keyAt); page.keyAt = 0; }
+    if (page.askedAt) { page.liveLatency.push(page.lastFrame - page.askedAt); page.askedAt = 0; }
     if (!page.firstFrame) page.firstFrame = page.lastFrame;
   };
 
@@ -140,6 +145,7 @@ const obravikPage = (() => {
     e.preventDefault();
     if (!page.running) return;
     page.keys.push({ key: e.key, code: e.code, mods: modBits(e) });
+    page.keyAt = performance.now();
     wakeUp();
   });
   document.addEventListener('pointerdown', startAudio);
@@ -202,6 +208,7 @@ const obravikPage = (() => {
   };
   page.ended = (status) => {
     page.running = false;
+    page.waitingNow = false;
     page.keys.length = 0;
     $('ended-text').textContent = 'Program OBRAVIK zakończył pracę' + (status ? ' (kod ' + status + ').' : '.');
     $('ended').hidden = false;
