@@ -50,23 +50,24 @@ std::string trim_blanks(const std::string& s) {
 }
 
 #ifdef __EMSCRIPTEN__
-// The web build's real is the 128-bit one: a number read is rounded to the
-// 80-bit real's grid (64 significant bits, its subnormals down to 2^-16445),
-// so that the field gives the value the 80-bit real holds: a P below its
-// smallest subnormal is 0 as there, not a tiny number whose reciprocal
-// overflows.
-Real80 on_extended_grid(Real80 v) {
-    if (v == 0 || !std::isfinite(v)) return v;
-    const int quantum = std::max(std::ilogb(v) - 63, -16445);
+// The web build's real is the 128-bit one, with the 80-bit real's exponent
+// range but with subnormals far below the 80-bit real's.  A number read
+// below the 80-bit real's normal range is rounded to its subnormals (steps
+// of 2^-16445), so that the field gives the value the 80-bit real holds: a
+// P below its smallest subnormal is 0 as there, not a tiny number whose
+// reciprocal overflows.  Normal numbers keep every bit of the wider real.
+Real80 on_extended_range(Real80 v) {
+    if (v == 0 || !std::isfinite(v) || std::ilogb(v) >= -16382) return v;
+    constexpr int quantum = -16445;
     return std::ldexp(std::nearbyint(std::ldexp(v, -quantum)), quantum);
 }
-#endif
 
+#endif
 Real80 c_strtold(const std::string& s) {
     static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     const Real80 v = c_locale ? strtold_l(s.c_str(), nullptr, c_locale) : std::strtold(s.c_str(), nullptr);
 #ifdef __EMSCRIPTEN__
-    return on_extended_grid(v);
+    return on_extended_range(v);
 #else
     return v;
 #endif

@@ -69,7 +69,12 @@ target_link_options(obravik PRIVATE
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/obravik")
 set_target_properties(obravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OBRAVIK_SITE_DIR} SUFFIX ".js")
 set_property(TARGET obravik APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/data/OBRAVIK.HLP)
+set(obravik_site_files)
 foreach(f index.html page.js page.css)
-  add_custom_command(TARGET obravik POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${obravik_hosts_dir}/web/site/${f} ${OBRAVIK_SITE_DIR}/${f})
+  add_custom_command(OUTPUT ${OBRAVIK_SITE_DIR}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${obravik_hosts_dir}/web/site/${f} ${OBRAVIK_SITE_DIR}/${f}
+    DEPENDS ${obravik_hosts_dir}/web/site/${f})
+  list(APPEND obravik_site_files ${OBRAVIK_SITE_DIR}/${f})
 endforeach()
+add_custom_target(obravik_site_files ALL DEPENDS ${obravik_site_files})
+add_dependencies(obravik obravik_site_files)

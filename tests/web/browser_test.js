@@ -38,8 +38,16 @@ const BOUNDARY_PIXELS = 40;  // the 128-bit real may move a few boundary pixels
 
 async function main() {
   if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`no page in ${site}`);
+  for (const tool of ['/usr/bin/chromium', '/usr/bin/chromedriver']) {
+    if (!fs.existsSync(tool)) {
+      console.log(`skipped: no ${tool} (Debian: chromium, chromium-driver)`);
+      process.exit(77);
+    }
+  }
   let nat = null;
-  if (native) {
+  if (native && !fs.existsSync(native)) {
+    console.log(`no native program at ${native}: the page is checked without comparing`);
+  } else if (native) {
     nat = path.join(out, 'native');
     fs.rmSync(nat, { recursive: true, force: true });
     nativeRun(['--keys', ROAD, '--snapshot', path.join(nat, 'road'), '--printer', path.join(nat, 'road.prn')]);
