@@ -168,6 +168,7 @@ void WebHost::sleep_ms(Machine& m, int ms) {
     if (ms <= 0) return;
     m.clock_ms += static_cast<uint64_t>(ms);
     page_tone_elapse(ms);  // the tone (or silence) on the audio clock lasts exactly this long
+    draw(m, false);        // what was drawn before the delay is seen during it
     const double deadline = page_now() + ms;
     for (;;) {
         take_keys(m);

@@ -84,7 +84,3 @@ WebKeys web_key_event(const std::string& key, const std::string& code, const hos
     }
     return out;
 }
-
-bool web_key_is_taken(const WebKeys& keys) {
-    return !keys.keys.empty() || keys.kind == hostkey::KeyAction::swallow || keys.kind == hostkey::KeyAction::ctrl_break;
-}

@@ -21,7 +21,3 @@ struct WebKeys {
 };
 WebKeys web_key_event(const std::string& key, const std::string& code, const hostkey::Mods& mods);
 
-// Whether the page keeps the browser from acting on this keydown (its own
-// shortcuts, focus moves, scrolling): every key that gives the program a
-// key or is a chord of the table.
-bool web_key_is_taken(const WebKeys& keys);

@@ -94,6 +94,15 @@ async function main() {
     figures.firstFrameMs = Math.round(await b.run('return obravikPage.firstFrame;'));
     compareText(s, snap('road', 0, '.txt'), 'title screen');
     await b.screenshot(path.join(out, 'page-title.png'));
+    // The browser's own keys that the program uses are kept from it: F5
+    // does not reload the page, Tab does not move the focus away.
+    await b.run('window.obravikMark = 1;');
+    await b.keys(['\uE035']);  // F5
+    await b.keys([Key.Tab]);
+    await sleep(300);
+    const kept = await b.run("return [window.obravikMark, document.activeElement && document.activeElement.id];");
+    check(kept[0] === 1 && kept[1] === 'screen', 'F5 and Tab stay with the program');
+    s = await state();
     const steps = [
       { keys: [[Key.Enter]], text: 1, what: 'main menu' },
       { keys: [['I']], text: 2, what: 'help' },
@@ -133,6 +142,14 @@ async function main() {
         await b.screenshot(path.join(out, 'page-printout.png'));
       }
     }
+    // The beep before each wait: a square wave of the loudspeaker's length
+    // (70 ms) on the audio clock.
+    const tones = await b.run('return [obravikPage.toneLog, obravikPage.audioRunning()];');
+    const log = tones[0];
+    let lengths = [];
+    for (let i = 0; i + 1 < log.length; i++) if (log[i][0] > 0 && log[i + 1][0] === 0) lengths.push(log[i + 1][1] - log[i][1]);
+    check(tones[1] && lengths.length > 0 && lengths.every((l) => Math.abs(l - 70) <= 1),
+          `beeps through Web Audio last ${[...new Set(lengths)].join(', ')} ms`);
     const latencies = await b.run('return obravikPage.keyLatency;');
     figures.keyToFrameMs = latencies.length ? Math.round(latencies.sort((x, y) => x - y)[latencies.length >> 1] * 10) / 10 : null;
     // "Koniec": the end line and the button that starts again.
@@ -168,9 +185,19 @@ async function main() {
     }
     s = await idle(0);
     await compareCanvas(path.join(nat || '', 'plot-0.1.png'), 'the P control shows the result screen of 0.1', BOUNDARY_PIXELS);
-    const live = await b.run('return obravikPage.liveLatency;');
-    figures.liveRedrawMs = live.length ? Math.round(live[live.length - 1] * 10) / 10 : null;
-    check(live.length > 0 && live[live.length - 1] < 100, `a change of P reaches the canvas in ${figures.liveRedrawMs} ms`);
+    // One change of P, measured from its input event to the frame.
+    const timings = [];
+    for (const p of ['0.2', '0.7', '-0.1', '0.1']) {
+      s = await state();
+      await b.run(`const f = document.getElementById('p'); f.value = '${p}'; f.dispatchEvent(new Event('input'));`);
+      s = await idle(s.waits);
+      timings.push(await b.run('return obravikPage.liveLatency[obravikPage.liveLatency.length - 1];'));
+    }
+    timings.sort((x, y) => x - y);
+    figures.liveRedrawMs = Math.round(timings[timings.length >> 1] * 10) / 10;
+    figures.liveRedrawMaxMs = Math.round(timings[timings.length - 1] * 10) / 10;
+    check(figures.liveRedrawMs < 50, `a change of P reaches the canvas in ${figures.liveRedrawMs} ms (at most ${figures.liveRedrawMaxMs})`);
+    await compareCanvas(path.join(nat || '', 'plot-0.1.png'), 'the P control after four changes', BOUNDARY_PIXELS);
     await b.screenshot(path.join(out, 'page-live.png'));
     // A key on the live result screen returns to the menu.
     await b.click(await b.find('#screen'));

@@ -95,30 +95,4 @@ TEST(WebKeys, BrowserEventsGiveTheWindowsPcCodes) {
     }
 }
 
-TEST(WebKeys, ThePageKeepsFromTheBrowserTheKeysItUses) {
-    struct Taken {
-        const char* key;
-        const char* code;
-        int mods;
-        bool taken;
-    };
-    const Taken cases[] = {
-        {"F1", "F1", 0, true},          // the browser's help
-        {"F5", "F5", 0, true},          // reload
-        {"Tab", "Tab", 0, true},        // focus moves
-        {"Backspace", "Backspace", 0, true},
-        {"ArrowDown", "ArrowDown", 0, true},  // scrolling
-        {"d", "KeyD", left_alt, true},  // a menu of the browser
-        {"1", "Digit1", ctrl, true},    // a chord that is no PC key is kept from both
-        {"a", "KeyA", 0, true},
-        {"Shift", "ShiftLeft", shift, false},
-        {"F12", "F12", 0, false},       // the developer tools stay the browser's
-        {"Enter", "Enter", left_alt, false},
-    };
-    for (const Taken& c : cases) {
-        SCOPED_TRACE(std::string(c.key) + " " + c.code);
-        EXPECT_EQ(web_key_is_taken(web_key_event(c.key, c.code, mods_of(c.mods))), c.taken);
-    }
-}
-
 }  // namespace

@@ -119,6 +119,7 @@ const obravikPage = (() => {
       osc.start(toneAt);
     }
   };
+  page.audioRunning = () => !!audio && audio.state === 'running';
   page.toneElapse = (ms) => {
     const now = audio ? audio.currentTime : 0;
     toneAt = Math.max(toneAt, now) + ms / 1000;
