@@ -80,17 +80,25 @@ void on_wait() {
         shown_result = false;
         return;
     }
-    if (!shown_result || shown_p != param_p) show_result_on_page(param_p, p_text_of(param_p));
+    const Real80 p = current_region.param_p;
+    if (!shown_result || shown_p != p) show_result_on_page(p, p_text_of(p));
 }
 
 // The result screen of a P from the page, as the program's cycle shows it;
 // D prints, any other key leaves it for the main menu, as Esc does.
 void live_result(Real80 p, const std::string& p_text) {
-    param_p = p;
-    fp_clear();
-    classify_region();
-    start_graphics();
-    draw_result_screen();
+    try {
+        fp_clear();
+        current_region = classify_region(p);
+        start_graphics();
+        draw_result_screen();
+    } catch (const RunError&) {
+        // The run-time error box follows; the page shows this P without ranges.
+        shown_result = true;
+        shown_p = p;
+        page_show_result(p_text.c_str(), "");
+        throw;
+    }
     show_result_on_page(p, p_text);
     for (;;) {
         read_key();

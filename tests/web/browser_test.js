@@ -231,6 +231,8 @@ async function main() {
       check(rows.length >= 3 && rows.every((r) => inner(mine[r] || '') === inner(theirs[r])),
             'P = 4e-4951 gives the native run-time error box');
     }
+    const side = await b.run("return [document.getElementById('link').getAttribute('href'), document.getElementById('ranges').textContent];");
+    check(side[0] === '#p=4e-4951' && side[1] === '', 'beside the error box: the link to this P and no ranges');
     await b.screenshot(path.join(out, 'page-error.png'));
     await livePuts('1e-4951', (st) => st.text === '');
     await compareCanvas(path.join(nat || '', 'plot-1e-4951.png'), 'P = 1e-4951 is 0 as natively', BOUNDARY_PIXELS);

@@ -105,7 +105,7 @@ const obravikPage = (() => {
   }
   page.tone = (hz) => {
     const now = audio ? audio.currentTime : 0;
-    toneAt = Math.max(toneAt, now);
+    if (now - toneAt > 0.25) toneAt = now;
     page.toneLog.push([hz, Math.round(toneAt * 1000)]);
     if (!audio || audio.state !== 'running') { osc = null; return; }
     if (osc) { osc.stop(toneAt); osc = null; }
@@ -120,9 +120,13 @@ const obravikPage = (() => {
     }
   };
   page.audioRunning = () => !!audio && audio.state === 'running';
+  // The lengths follow one another from the last change, however late the
+  // page runs; only after a long time without any (a wait for a key) does
+  // the next length start from now.
   page.toneElapse = (ms) => {
     const now = audio ? audio.currentTime : 0;
-    toneAt = Math.max(toneAt, now) + ms / 1000;
+    if (now - toneAt > 0.25) toneAt = now;
+    toneAt += ms / 1000;
   };
 
   // ---------------------------------------------------------------- keys
