@@ -87,6 +87,7 @@ void on_wait() {
 // The result screen of a P from the page, as the program's cycle shows it;
 // D prints, any other key leaves it for the main menu, as Esc does.
 void live_result(Real80 p, const std::string& p_text) {
+    set_result_colours();  // by the look, as at the program's start
     try {
         fp_clear();
         current_region = classify_region(p);

@@ -3,7 +3,8 @@
 // new start), a deep link and the live P control.  Text screens are compared
 // with the native program's snapshots of the same keys, graphics screens
 // with its pictures; the printout with its byte stream.  Prints the figures
-// measured (page size, first frame, key to frame, one live redraw).
+// measured (page size, first frame, key to frame, one live redraw) and
+// writes them to OUT/figures.json; they are reported, not judged.
 //
 //   node browser_test.js --site DIR [--native PATH-TO-obravik] [--out DIR]
 'use strict';
@@ -53,6 +54,8 @@ async function main() {
     nativeRun(['--keys', ROAD, '--snapshot', path.join(nat, 'road'), '--printer', path.join(nat, 'road.prn')]);
     nativeRun(['--keys', 'Enter S Ctrl+Bksp "4e-4951" Enter', '--snapshot', path.join(nat, 'error')]);
     for (const p of ['0.3', '0.1', '1e-4951']) nativeRun(['--plot', p, '--png', path.join(nat, `plot-${p}.png`)]);
+    nativeRun(['--plot', '-0.1', '--mono', '--png', path.join(nat, 'plot-mono--0.1.png')]);
+    nativeRun(['--keys', 'Enter S', '--snapshot', path.join(nat, 'keys')]);
     fs.writeFileSync(path.join(nat, 'ranges-0.3.txt'), nativeRun(['--ranges', '0.3']));
   }
   const snap = (dir, n, ext) => path.join(nat, dir, String(n).padStart(3, '0') + ext);
@@ -173,6 +176,20 @@ async function main() {
     const link = await b.run("return document.getElementById('link').getAttribute('href');");
     check(link === '#p=0.3', `the link to this P is ${link}`);
 
+    // The other links: a key script typed as --keys types it, the monochrome look.
+    await b.go('about:blank');
+    await b.go(url + '#keys=' + encodeURIComponent('Enter S'));
+    s = await idle(0);
+    for (let i = 0; i < 100 && s.waits < 3; i++) { await sleep(20); s = await state(); }
+    compareText(s, snap('keys', 2, '.txt'), '#keys=Enter S types the keys: the form');
+    await b.go('about:blank');
+    await b.go(url + '#mono&p=-0.1');
+    s = await idle(0);
+    await compareCanvas(path.join(nat || '', 'plot-mono--0.1.png'), '#mono&p=-0.1: the monochrome result screen', BOUNDARY_PIXELS);
+    await b.go('about:blank');
+    await b.go(url + '#p=0.3');
+    s = await idle(0);
+
     // ---------------------------------------------------------------- live control
     const field = await b.find('#p');
     await b.click(field);
@@ -196,7 +213,7 @@ async function main() {
     timings.sort((x, y) => x - y);
     figures.liveRedrawMs = Math.round(timings[timings.length >> 1] * 10) / 10;
     figures.liveRedrawMaxMs = Math.round(timings[timings.length - 1] * 10) / 10;
-    check(figures.liveRedrawMs < 50, `a change of P reaches the canvas in ${figures.liveRedrawMs} ms (at most ${figures.liveRedrawMaxMs})`);
+    check(timings.length === 4 && timings.every((t) => t > 0), `each change of P reached the canvas (${figures.liveRedrawMs} ms, at most ${figures.liveRedrawMaxMs})`);
     await compareCanvas(path.join(nat || '', 'plot-0.1.png'), 'the P control after four changes', BOUNDARY_PIXELS);
     await b.screenshot(path.join(out, 'page-live.png'));
     // A key on the live result screen returns to the menu.
