@@ -58,7 +58,7 @@ async function main() {
     nativeRun(['--keys', 'Enter S', '--snapshot', path.join(nat, 'keys')]);
     fs.writeFileSync(path.join(nat, 'ranges-0.3.txt'), nativeRun(['--ranges', '0.3']));
   }
-  const snap = (dir, n, ext) => path.join(nat, dir, String(n).padStart(3, '0') + ext);
+  const snap = (dir, n, ext) => (nat ? path.join(nat, dir, String(n).padStart(3, '0') + ext) : null);
 
   let bytes = 0;
   for (const f of fs.readdirSync(site)) bytes += fs.statSync(path.join(site, f)).size;
@@ -124,7 +124,21 @@ async function main() {
       }
       if (step.text !== undefined) compareText(s, snap('road', step.text, '.txt'), step.what);
       if (step.png !== undefined) await compareCanvas(snap('road', step.png, '.png'), step.what, BOUNDARY_PIXELS);
-      if (step.png === 9) await b.screenshot(path.join(out, 'page-result.png'));
+      if (step.png === 9) {
+        await b.screenshot(path.join(out, 'page-result.png'));
+        // Nothing blinks on the graphics screen: no frame while it waits.
+        const f0 = (await state()).frames;
+        await sleep(800);
+        const f1 = (await state()).frames;
+        check(f1 === f0, `the waiting result screen is not redrawn (${f1 - f0} frames in 0.8 s)`);
+      }
+      if (step.text === 4) {
+        // The form's cursor blinks: a frame at each change of its phase, no more.
+        const f0 = (await state()).frames;
+        await sleep(1100);
+        const n = (await state()).frames - f0;
+        check(n >= 2 && n <= 6, `the blinking cursor redraws the form ${n} times in 1.1 s`);
+      }
       if (step.print) {
         const p = await b.run(`const p = obravikPage; return { n: p.printouts,
           prn: p.lastPrintout ? btoa(String.fromCharCode(...p.lastPrintout.prn)) : '',

@@ -12,8 +12,10 @@ const path = require('path');
 const children = new Set();
 const servers = new Set();
 
+// Each child leads a process group of its own: stopping it stops the browser
+// it started too.
 function stopAll() {
-  for (const c of children) { try { c.kill('SIGTERM'); } catch (e) { /* gone */ } }
+  for (const c of children) { try { process.kill(-c.pid, 'SIGTERM'); } catch (e) { /* gone */ } }
   children.clear();
   for (const s of servers) { try { s.close(); } catch (e) { /* closed */ } }
   servers.clear();
@@ -66,7 +68,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // Starts chromedriver on a free port and a headless Chromium session.
 async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/usr/bin/chromedriver', width = 1400, height = 900 } = {}) {
   const port = await freePort();
-  const driver = spawn(chromedriver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'] });
+  const driver = spawn(chromedriver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], detached: true });
   children.add(driver);
   driver.on('exit', () => children.delete(driver));
   const base = `http://127.0.0.1:${port}`;
@@ -98,7 +100,10 @@ async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/u
       type: 'key', id: 'keyboard',
       actions: [...chord.map((k) => ({ type: 'keyDown', value: k })), ...chord.slice().reverse().map((k) => ({ type: 'keyUp', value: k }))],
     }] }),
-    quit: async () => { try { await request(base, 'DELETE', session); } catch (e) { /* gone */ } driver.kill('SIGTERM'); },
+    quit: async () => {
+      try { await request(base, 'DELETE', session); } catch (e) { /* gone */ }
+      try { process.kill(-driver.pid, 'SIGTERM'); } catch (e) { /* gone */ }
+    },
   };
   return b;
 }
