@@ -58,7 +58,7 @@ target_link_libraries(obravik_host_web PUBLIC obravik_web_keys obravik_hosts_sha
 # The site: the page and its script beside the program's JavaScript and
 # WebAssembly; the help file and the driver files are embedded.
 set(OBRAVIK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-add_executable(obravik ${obravik_hosts_dir}/web/main.cpp)
+add_executable(obravik ${obravik_hosts_dir}/front/web_main.cpp)
 target_compile_definitions(obravik PRIVATE OBRAVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(obravik PRIVATE obravik_app obravik_host_web obravik_host_headless)
 set(obravik_web_exports _main,_malloc,_free)

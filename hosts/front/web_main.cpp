@@ -103,7 +103,7 @@ void live_result(Real80 p, const std::string& p_text) {
     show_result_on_page(p, p_text);
     for (;;) {
         read_key();
-        uint8_t k = upcase_key(key_code);
+        uint8_t k = upcase_key(keys_state.key_code);
         if (k == 'D') {
             print_result_screen();
             continue;
