@@ -44,6 +44,7 @@ set(OBRAVIK_WEB_TEST_SKIP_FILES
   graphics/png_test.cpp          # reads its pictures back with libpng
   gscreen/gscreen_test.cpp       # the same
   platform/dos_test.cpp          # file system, processes and a 64-bit long
+  platform/outfile_test.cpp      # FIFOs, links and renames of the file system
   web/png_stored_test.cpp)       # libpng decodes what the page writes
 # Single tests of the kept files that need the operating system: a FIFO, a
 # directory root cannot write to, a printer command started as a process.
