@@ -39,7 +39,9 @@ endif()
 # programs, terminals or windows; files that need such features are left out.
 # The tests that read PNG files back need libpng; the page's own PNG writer
 # is checked against libpng by the native tests/web.
-set(OBRAVIK_WEB_TEST_SKIP_DIRS e2e hosts printing)
+# The command line's batch tasks are not in the page (their texts are those
+# of the 80-bit real, digit for digit).
+set(OBRAVIK_WEB_TEST_SKIP_DIRS e2e hosts printing batch)
 set(OBRAVIK_WEB_TEST_SKIP_FILES
   graphics/png_test.cpp          # reads its pictures back with libpng
   gscreen/gscreen_test.cpp       # the same
