@@ -87,7 +87,7 @@ void print_result_screen() {
     if (printer_status() != 1) printer_failure_dialog(" AWARIA DRUKARKI ? ");
 }
 
-void run_program() {
+void draw_title_screens() {
     show_title_screen(screens_state.title_screen_colours);
     draw_box("", "", screen_state.title_colours, 21, 60, 16, 20);
     int16_t attr = screen_state.is_mono ? 15 : 31;
@@ -95,11 +95,18 @@ void run_program() {
     centred_text_line(18, attr, "OBSZARU STABILNOSCI ABSOLUTNEJ");
     centred_text_line(19, attr, "METOD RUNGEGO-KUTTY");
     draw_box("PROGRAM OBRAVIK", "", screen_state.title_colours, 30, 52, 21, 23);
+}
+
+void run_program() {
+    draw_title_screens();
     confirm_start();
+    current_region.param_p = 0.6L;
+    run_main_menu();
+}
+
+void run_main_menu() {
     help_state.help_file_path = path_beside_program("OBRAVIK.HLP");
     set_result_colours();
-    current_region.param_p = 0.6L;
-
     do {
         main_menu("OBRAVIK", 3, main_menu_items);
         switch (screens_state.menu_choice) {

@@ -4,6 +4,11 @@
 #pragma once
 
 void run_program();
+// The parts of run_program: the title screens as drawn before the start is
+// confirmed, and the main menu until "Koniec" (with the help file and the
+// result colours set as at the start).
+void draw_title_screens();
+void run_main_menu();
 // The reaction to "D" on the result screen.
 void print_result_screen();
 // The colour settings of the plot, the headline boxes and the bands, by the

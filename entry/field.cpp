@@ -49,9 +49,28 @@ std::string trim_blanks(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+#ifdef __EMSCRIPTEN__
+// The web build's real is the 128-bit one, with the 80-bit real's exponent
+// range but with subnormals far below the 80-bit real's.  A number read
+// below the 80-bit real's normal range is rounded to its subnormals (steps
+// of 2^-16445), so that the field gives the value the 80-bit real holds: a
+// P below its smallest subnormal is 0 as there, not a tiny number whose
+// reciprocal overflows.  Normal numbers keep every bit of the wider real.
+Real80 on_extended_range(Real80 v) {
+    if (v == 0 || !std::isfinite(v) || std::ilogb(v) >= -16382) return v;
+    constexpr int quantum = -16445;
+    return std::ldexp(std::nearbyint(std::ldexp(v, -quantum)), quantum);
+}
+
+#endif
 Real80 c_strtold(const std::string& s) {
     static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c_locale ? strtold_l(s.c_str(), nullptr, c_locale) : std::strtold(s.c_str(), nullptr);
+    const Real80 v = c_locale ? strtold_l(s.c_str(), nullptr, c_locale) : std::strtold(s.c_str(), nullptr);
+#ifdef __EMSCRIPTEN__
+    return on_extended_range(v);
+#else
+    return v;
+#endif
 }
 
 std::string zeros(int n) {

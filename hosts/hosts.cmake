@@ -22,6 +22,8 @@ obravik_layer(obravik_hosts_shared hosts/shared)
 set_target_properties(obravik_hosts_shared PROPERTIES POSITION_INDEPENDENT_CODE ON)
 obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
 obravik_layer(obravik_host_terminal hosts/terminal obravik_hosts_shared obravik_platform)
+# The web page's key table (the page itself is built by the web preset).
+include(${obravik_hosts_dir}/web/keys.cmake)
 
 # A loadable module: obravik_module(name sources... LIBS libs...)
 function(obravik_module name)

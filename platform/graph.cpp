@@ -217,8 +217,11 @@ void draw_line_abs(long long x1, long long y1, long long x2, long long y2) {
     const long long ad = dk < 0 ? -dk : dk;
     const long long step = dk < 0 ? -1 : 1;
     const long long cmin = x_major ? c.x1 : c.y1, cmax = x_major ? c.x2 : c.y2;
-    const long long i_first = std::max<long long>(0, cmin - m0);
-    const long long i_last = std::min<long long>(n, cmax - m0);
+    // A thick diagonal line widens along the major axis: the steps just
+    // outside the clip range put their neighbours inside it.
+    const long long reach = thick && x_major && !horizontal_ish ? 1 : 0;
+    const long long i_first = std::max<long long>(0, cmin - m0 - reach);
+    const long long i_last = std::min<long long>(n, cmax - m0 + reach);
     if (i_first > i_last) return;
 
     // q = floor((2*i*ad + n) / (2n)), kept incrementally as q and remainder r.

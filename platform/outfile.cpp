@@ -149,6 +149,19 @@ bool output_path_acceptable(const std::string& path, std::string& error) {
 
 namespace {
 
+// A rename that never replaces the target; where the system has no such
+// call, ENOSYS (the caller falls back to a hard link).
+int rename_noreplace(const char* from, const char* to) {
+#ifdef RENAME_NOREPLACE
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
 // Writes bytes to a new temporary file beside path; its name in temp.
 bool write_temporary(const std::string& path, std::string_view bytes, bool sync, std::string& temp,
                      std::string& error) {
@@ -173,7 +186,7 @@ bool commit_temporary(const std::string& temp, const std::string& path, const At
                       std::string& error) {
     int err = 0;
     if (options.keep_existing) {
-        if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
+        if (rename_noreplace(temp.c_str(), path.c_str()) != 0) {
             err = errno;
             if (err == EINVAL || err == ENOSYS) {  // a file system without it: a hard link never replaces either
                 err = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;

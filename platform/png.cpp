@@ -4,8 +4,18 @@
 // once.
 #include "platform/png.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/png_stored.h"  // no libpng or zlib in the browser
+
+// libpng's names of the colour table, which the encoder fills either way.
+using png_byte = uint8_t;
+struct png_color {
+    png_byte red, green, blue;
+};
+#else
 #include <png.h>
 #include <zlib.h>
+#endif
 
 #include <csetjmp>
 #include <cstdio>
@@ -17,7 +27,9 @@
 #include "platform/machine.h"
 #include "platform/outfile.h"
 
+#ifndef __EMSCRIPTEN__
 static_assert(Z_DEFAULT_STRATEGY == 0 && Z_RLE == 3, "PngCompression names zlib strategies by number");
+#endif
 
 namespace {
 
@@ -42,6 +54,7 @@ struct PixelView {
     bool clamp = false;
 };
 
+#ifndef __EMSCRIPTEN__
 struct Sink {
     std::vector<uint8_t>* out;
     char message[160];  // filled without allocating: libpng's error path must not throw
@@ -68,6 +81,8 @@ void on_write(png_structp png, png_bytep data, png_size_t length) {
 
 void on_flush(png_structp) {}
 
+#endif
+
 int bit_depth_for(std::size_t palette_size) {
     if (palette_size <= 2) return 1;
     if (palette_size <= 4) return 2;
@@ -75,6 +90,7 @@ int bit_depth_for(std::size_t palette_size) {
     return 8;
 }
 
+#ifndef __EMSCRIPTEN__
 // Packs one row at the bit depth, the first pixel in the highest bits.
 void pack_row(const uint8_t* src, int width, int depth, uint8_t top, bool clamp, uint8_t* dst) {
     const int per_byte = 8 / depth;
@@ -102,6 +118,7 @@ void pack_row(const uint8_t* src, int width, int depth, uint8_t top, bool clamp,
         dst[full] = static_cast<uint8_t>(v << (depth * (per_byte - k)));
     }
 }
+#endif
 
 std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
     if (view.width <= 0 || view.height <= 0) throw std::runtime_error("PNG: empty picture");
@@ -119,6 +136,17 @@ std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
     }
     const int depth = bit_depth_for(view.palette_size);
     const std::size_t row_bytes = (static_cast<std::size_t>(view.width) * depth + 7) / 8;
+#ifdef __EMSCRIPTEN__
+    (void)how;
+    (void)row_bytes;
+    std::vector<uint8_t> pixels(view.pixels, view.pixels + count);
+    for (uint8_t& v : pixels)
+        if (v > top) v = top;  // only a clamped view gets here with such values
+    std::vector<uint8_t> colormap;
+    for (std::size_t i = 0; i < view.palette_size; ++i)
+        colormap.insert(colormap.end(), {colours[i].red, colours[i].green, colours[i].blue});
+    return encode_stored_png(view.width, view.height, pixels, colormap, depth);
+#else
 
     std::vector<uint8_t> out;
     out.reserve(count / 16 + 1024);
@@ -154,6 +182,7 @@ std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+#endif
 }
 
 bool screen_view(PixelView& view) {

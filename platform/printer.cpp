@@ -14,7 +14,15 @@
 #include "platform/printer.h"
 
 #include <fcntl.h>
+#ifdef __EMSCRIPTEN__
+// No printer ports in the browser: a device is never found there, and these
+// are the Linux printer driver's values.
+#define LPGETSTATUS 0x060b
+#define LP_PERRORP 0x08
+#define LP_PACK 0x40
+#else
 #include <linux/lp.h>
+#endif
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>

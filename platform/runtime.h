@@ -13,7 +13,14 @@
 #include <string>
 
 using Real80 = long double;
+#ifdef __EMSCRIPTEN__
+// WebAssembly has no 80-bit real: the 128-bit IEEE real (113-bit mantissa,
+// the same exponent range) stands in for it, with its faults checked in
+// software (platform/fpu_web.cpp).
+static_assert(std::numeric_limits<Real80>::digits == 113, "Real80 is the 128-bit real in WebAssembly");
+#else
 static_assert(std::numeric_limits<Real80>::digits == 64, "Real80 must be the x87 80-bit extended real");
+#endif
 
 // Codes of the run-time.
 enum RunErrorCode : int {

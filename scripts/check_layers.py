@@ -26,6 +26,7 @@ EXTRA_FOLDERS = {
     "hosts/figure": "obravik-figure",
     "tools": "obravik-snapshot-png",
     "hosts/front": "obravik",
+    "hosts/web": "obravik_host_web",
 }
 # Folders that use another's declarations without linking it: the shared host
 # code reads the machine's screen (its types only), the GIF and figure modules
@@ -36,7 +37,14 @@ HEADERS_ONLY = {
     "hosts/gif": {"platform"},
     "hosts/figure": {"platform"},
     "hosts/front": {"hosts/sdl"},
+    # The web host draws the text screen with the window's renderer, whose
+    # source the web build compiles into it (it has no SDL2).
+    "hosts/web": {"hosts/sdl"},
 }
+# CMake files that declare libraries: the top one, the hosts, and the web
+# page's (read when present; the page's front end is the target obravik too).
+CMAKE_FILES = ("CMakeLists.txt", os.path.join("hosts", "hosts.cmake"), os.path.join("hosts", "web", "keys.cmake"),
+               os.path.join("hosts", "web", "web.cmake"))
 SOURCE_FOLDERS = ["app", "plot", "gscreen", "entry", "vports", "twindows", "platform", "hosts", "tools"]
 SOURCE_SUFFIXES = (".cpp", ".h")
 
@@ -51,7 +59,9 @@ def cmake_calls(text, command):
 def read_layers(root):
     folder_of = {}  # library -> folder
     links = {}  # library -> libraries it links
-    for name in ("CMakeLists.txt", os.path.join("hosts", "hosts.cmake")):
+    for name in CMAKE_FILES:
+        if not os.path.exists(os.path.join(root, name)):
+            continue
         with open(os.path.join(root, name), encoding="utf-8") as f:
             text = f.read()
         for args in cmake_calls(text, "obravik_layer"):

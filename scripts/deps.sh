@@ -5,12 +5,16 @@ set -euo pipefail
 pkgs=(build-essential cmake pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
       libgtest-dev libbenchmark-dev console-setup-linux
       libgif-dev libcairo2-dev fonts-dejavu-core)
-if [ "${1:-}" = "--tests" ]; then
-  pkgs+=(xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian python3 librsvg2-bin poppler-utils python3-mpmath)
-fi
-if [ "${1:-}" = "--bench" ]; then
-  pkgs+=(python3-matplotlib)  # bench/matplotlib_contour.py, the script bench/compare_processes.py measures against
-fi
+# --web: the web page (emscripten; node runs its tests); --tests: the test
+# tools, the web page's among them (the page is driven in Chromium); --bench:
+# what the benchmarks compare with.
+web=(emscripten nodejs python3)
+case "${1:-}" in
+  --web) pkgs+=("${web[@]}") ;;
+  --tests) pkgs+=(xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian librsvg2-bin poppler-utils
+                  python3-mpmath "${web[@]}" chromium chromium-driver) ;;
+  --bench) pkgs+=(python3-matplotlib) ;;  # bench/matplotlib_contour.py, the script bench/compare_processes.py measures against
+esac
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

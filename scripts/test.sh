@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Build OBRAVIK and run every test in three builds, each with warnings as
-# errors: debug, release (optimised), and AddressSanitizer with
-# UndefinedBehaviorSanitizer.
+# Build OBRAVIK and run every test in four builds, each with warnings as
+# errors: debug, release (optimised), AddressSanitizer with
+# UndefinedBehaviorSanitizer, and the web page (its unit tests under node,
+# the page itself in headless Chromium, compared with the debug build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
@@ -15,3 +16,7 @@ ctest --preset release -j"$jobs"
 cmake --preset asan
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"
+export NODE_PATH=/usr/share/nodejs
+cmake --preset web
+cmake --build --preset web -j"$jobs"
+ctest --preset web -j"$jobs"

@@ -1,4 +1,5 @@
-// PC key codes of SDL key events (the window host).
+// PC key codes of SDL key events (the window host), through the key table
+// the hosts share.
 #pragma once
 
 #include <SDL.h>
@@ -7,10 +8,9 @@
 #include <string>
 #include <vector>
 
-struct SdlKeyAction {
-    enum Kind { none, key, swallow, ctrl_break, toggle_fullscreen, screenshot } kind = none;
-    uint8_t ch = 0, scan = 0;  // for key: the character, or 0 and the second code
-};
+#include "hosts/shared/key_table.h"
+
+using SdlKeyAction = hostkey::KeyAction;
 
 // What a key press means.  none: not a key of its own; the character it
 // types arrives as text.  swallow: a chord that is no PC key; its text is

@@ -1,6 +1,7 @@
 // Lines, clipping, rectangles, bars and pixels.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <random>
 
@@ -245,6 +246,24 @@ TEST_F(Clipping, LinesKeepTheirExactPixels) {
         line(x1, y1, x2, y2);  // relative to the viewport
         ASSERT_EQ(lit_pixels(),
                   reference_line(vx1 + x1, vy1 + y1, vx1 + x2, vy1 + y2, pat, thick, vx1, vy1, vx2, vy2));
+    }
+}
+
+TEST_F(Clipping, AThickDiagonalKeepsTheNeighboursOfStepsOutsideTheViewport) {
+    // Its neighbours lie along the major axis: the step just left of the
+    // viewport lights the viewport's first column, the one just right of it
+    // the last column.
+    const int vx1 = 100, vy1 = 80, vx2 = 250, vy2 = 190;
+    for (const auto& [x1, y1, x2, y2] : {std::array{-50, -50, 60, 60}, std::array{200, 0, 100, 100},
+                                         std::array{60, 60, -50, -50}, std::array{100, 100, 200, 0}}) {
+        SCOPED_TRACE(::testing::Message() << x1 << "," << y1 << " - " << x2 << "," << y2);
+        graphdefaults();
+        cleardevice();
+        setviewport(vx1, vy1, vx2, vy2, true);
+        setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
+        line(x1, y1, x2, y2);
+        ASSERT_EQ(lit_pixels(),
+                  reference_line(vx1 + x1, vy1 + y1, vx1 + x2, vy1 + y2, 0xFFFF, true, vx1, vy1, vx2, vy2));
     }
 }
 

@@ -27,6 +27,7 @@ TEST(DecimalText, FixedAndExponentFormsUnderEveryRoundingMode) {
     };
     for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
         std::fesetround(mode);
+        if (std::fegetround() != mode) continue;  // a mode the machine has not (WebAssembly: only to nearest)
         for (const Case& c : cases) {
             SCOPED_TRACE(c.fixed);
             EXPECT_EQ(decimal_fixed_text(c.x, c.places), c.fixed);

@@ -18,6 +18,16 @@
 
 namespace {
 
+// A number of the outputs read back: 21 significant digits carry every bit
+// of the 80-bit real.  The web build's 128-bit real has 113 bits, of which
+// the 21 digits keep all but the last few (relative 1e-20).
+#ifdef __EMSCRIPTEN__
+#define EXPECT_OUTPUT_NUMBER(read, value) \
+    EXPECT_LE(std::fabs(static_cast<long double>(read) - (value)), 1e-20L * std::fabs(static_cast<long double>(value)))
+#else
+#define EXPECT_OUTPUT_NUMBER(read, value) EXPECT_EQ(read, value)
+#endif
+
 // A small JSON reader: enough to check that the output is valid JSON and to
 // look at its members.
 struct Json {
@@ -264,27 +274,27 @@ TEST_F(Report, RangesJsonIsValidAndComplete) {
         EXPECT_EQ(j.members.at("title").s, region_titles[region.case_title]);
         const Json& intervals = j.members.at("intervals");
         ASSERT_EQ(intervals.items.size(), e.intervals);
-        EXPECT_EQ(intervals.items[0].items.at(0).n, region.re_min[1]);
-        EXPECT_EQ(intervals.items[0].items.at(1).n, region.re_max[1]);
+        EXPECT_OUTPUT_NUMBER(intervals.items[0].items.at(0).n, region.re_min[1]);
+        EXPECT_OUTPUT_NUMBER(intervals.items[0].items.at(1).n, region.re_max[1]);
         if (e.intervals == 2) {
-            EXPECT_EQ(intervals.items[1].items.at(0).n, region.re_min[2]);
-            EXPECT_EQ(intervals.items[1].items.at(1).n, region.re_max[2]);
+            EXPECT_OUTPUT_NUMBER(intervals.items[1].items.at(0).n, region.re_min[2]);
+            EXPECT_OUTPUT_NUMBER(intervals.items[1].items.at(1).n, region.re_max[2]);
         }
         EXPECT_EQ(j.members.count("extent"), e.wide ? 1u : 0u);
         if (e.wide) {
-            EXPECT_EQ(j.members.at("extent").items.at(0).n, region.re_min[2]);
-            EXPECT_EQ(j.members.at("extent").items.at(1).n, region.re_max[2]);
+            EXPECT_OUTPUT_NUMBER(j.members.at("extent").items.at(0).n, region.re_min[2]);
+            EXPECT_OUTPUT_NUMBER(j.members.at("extent").items.at(1).n, region.re_max[2]);
         }
         // 21 significant digits carry every bit of the 80-bit value.
-        EXPECT_EQ(j.members.at("im_max").n, region.im_max);
+        EXPECT_OUTPUT_NUMBER(j.members.at("im_max").n, region.im_max);
         const Json& window = j.members.at("window");
         ASSERT_EQ(window.items.size(), 4u);
-        EXPECT_EQ(window.items[0].n, region.plot_window.x_min);
-        EXPECT_EQ(window.items[1].n, region.plot_window.x_max);
-        EXPECT_EQ(window.items[2].n, region.plot_window.y_min);
-        EXPECT_EQ(window.items[3].n, region.plot_window.y_max);
-        EXPECT_EQ(j.members.at("im_extent").n, region_im_extent(e.p));
-        EXPECT_EQ(j.members.at("imaginary_interval").n, region_imaginary_interval(e.p));
+        EXPECT_OUTPUT_NUMBER(window.items[0].n, region.plot_window.x_min);
+        EXPECT_OUTPUT_NUMBER(window.items[1].n, region.plot_window.x_max);
+        EXPECT_OUTPUT_NUMBER(window.items[2].n, region.plot_window.y_min);
+        EXPECT_OUTPUT_NUMBER(window.items[3].n, region.plot_window.y_max);
+        EXPECT_OUTPUT_NUMBER(j.members.at("im_extent").n, region_im_extent(e.p));
+        EXPECT_OUTPUT_NUMBER(j.members.at("imaginary_interval").n, region_imaginary_interval(e.p));
         EXPECT_EQ(text.find("-0,"), std::string::npos);
         EXPECT_EQ(text.find("-0]"), std::string::npos);
     }
@@ -294,7 +304,11 @@ TEST_F(Report, NumbersOfTheOutputs) {
     EXPECT_EQ(number_text(0.0L), "0");
     EXPECT_EQ(number_text(-0.0L), "0");
     EXPECT_EQ(number_text(-2.125L), "-2.125");
+#ifdef __EMSCRIPTEN__
+    EXPECT_EQ(number_text(1e-30L), "1e-30");  // the 128-bit real of 1e-30 is nearer
+#else
     EXPECT_EQ(number_text(1e-30L), "1.00000000000000000003e-30");
+#endif
     try {
         number_text(std::nanl(""));
         ADD_FAILURE();
@@ -336,9 +350,9 @@ TEST_F(Report, BoundaryCsvListsEveryTracedArcInDrawingOrder) {
             for (auto& field : f) std::getline(fields, field, ',');
             EXPECT_EQ(f[0], std::to_string(arc));
             EXPECT_EQ(f[1], e.kinds.at(static_cast<std::size_t>(arc - 1)));
-            EXPECT_EQ(std::strtold(f[2].c_str(), nullptr), s.t);
-            EXPECT_EQ(std::strtold(f[3].c_str(), nullptr), s.x);
-            EXPECT_EQ(std::strtold(f[4].c_str(), nullptr), s.y);
+            EXPECT_OUTPUT_NUMBER(std::strtold(f[2].c_str(), nullptr), s.t);
+            EXPECT_OUTPUT_NUMBER(std::strtold(f[3].c_str(), nullptr), s.x);
+            EXPECT_OUTPUT_NUMBER(std::strtold(f[4].c_str(), nullptr), s.y);
             EXPECT_EQ(s.arc, arc);
             const std::string kind = s.kind;
             if (kind == "band") {

@@ -1,0 +1,80 @@
+# The web page (included from the top CMakeLists.txt in the emscripten build):
+# the hosts the page and its tests use, the web host with the window's text
+# renderer and console font, the page's program (the target obravik), and
+# the site: a directory of static files.
+set(obravik_hosts_dir ${CMAKE_SOURCE_DIR}/hosts)
+set(obravik_generated_dir ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${obravik_generated_dir})
+set(OBRAVIK_MODULES)
+
+obravik_layer(obravik_hosts_shared hosts/shared)
+obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
+include(${obravik_hosts_dir}/web/keys.cmake)
+
+# The console font of the window, made by the window's generator, which is
+# built for this machine (it reads gzipped fonts with zlib) with its compiler.
+find_file(OBRAVIK_CONSOLE_FONT
+  NAMES Uni2-Terminus16.psf.gz Uni3-Terminus16.psf.gz Uni1-Terminus16.psf.gz Lat15-Terminus16.psf.gz
+  PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_file(OBRAVIK_CONSOLE_FONT_EXTRA
+  NAMES FullGreek-Terminus16.psf.gz FullCyrSlav-Terminus16.psf.gz Vietnamese-Terminus16.psf.gz
+  PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+set(obravik_fonts)
+foreach(f IN ITEMS ${OBRAVIK_CONSOLE_FONT} ${OBRAVIK_CONSOLE_FONT_EXTRA})
+  if(f)
+    list(APPEND obravik_fonts ${f})
+  endif()
+endforeach()
+if(NOT obravik_fonts)
+  message(WARNING "No Terminus 8x16 console font found (Debian: console-setup-linux); "
+                  "the page shows boxes in place of text")
+endif()
+find_program(OBRAVIK_BUILD_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(obravik_psf_tool ${CMAKE_BINARY_DIR}/obravik_psf_cp437)
+add_custom_command(
+  OUTPUT ${obravik_psf_tool}
+  COMMAND ${OBRAVIK_BUILD_CXX} -std=c++20 -O1 -o ${obravik_psf_tool} ${obravik_hosts_dir}/sdl/tools/psf_cp437.cpp -lz
+  DEPENDS ${obravik_hosts_dir}/sdl/tools/psf_cp437.cpp
+  COMMENT "The console font generator for this machine"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${obravik_generated_dir}/cp437_font.h
+  COMMAND ${obravik_psf_tool} ${obravik_generated_dir}/cp437_font.h ${obravik_fonts}
+  DEPENDS ${obravik_psf_tool} ${obravik_fonts}
+  COMMENT "Code page 437 font from ${obravik_fonts}"
+  VERBATIM)
+
+# The web host: the page's canvas, keys, sound and printer.
+add_library(obravik_host_web STATIC
+  ${obravik_hosts_dir}/web/web_host.cpp
+  ${obravik_hosts_dir}/web/web_printer.cpp
+  ${obravik_hosts_dir}/sdl/text_render.cpp
+  ${obravik_generated_dir}/cp437_font.h)
+target_include_directories(obravik_host_web PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
+target_link_libraries(obravik_host_web PUBLIC obravik_web_keys obravik_hosts_shared obravik_platform)
+
+# The site: the page and its script beside the program's JavaScript and
+# WebAssembly; the help file and the driver files are embedded.
+set(OBRAVIK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
+add_executable(obravik ${obravik_hosts_dir}/front/web_main.cpp)
+target_compile_definitions(obravik PRIVATE OBRAVIK_VERSION="${PROJECT_VERSION}")
+target_link_libraries(obravik PRIVATE obravik_app obravik_host_web obravik_host_headless)
+set(obravik_web_exports _main,_malloc,_free)
+target_link_options(obravik PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
+  -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -sENVIRONMENT=web
+  "-sEXPORTED_RUNTIME_METHODS=['callMain']"
+  "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/obravik")
+set_target_properties(obravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OBRAVIK_SITE_DIR} SUFFIX ".js")
+set_property(TARGET obravik APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/data/OBRAVIK.HLP)
+set(obravik_site_files)
+foreach(f index.html page.js page.css)
+  add_custom_command(OUTPUT ${OBRAVIK_SITE_DIR}/${f}
+    COMMAND ${CMAKE_COMMAND} -E copy ${obravik_hosts_dir}/web/site/${f} ${OBRAVIK_SITE_DIR}/${f}
+    DEPENDS ${obravik_hosts_dir}/web/site/${f})
+  list(APPEND obravik_site_files ${OBRAVIK_SITE_DIR}/${f})
+endforeach()
+add_custom_target(obravik_site_files ALL DEPENDS ${obravik_site_files})
+add_dependencies(obravik obravik_site_files)

@@ -1,0 +1,190 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "hosts/sdl/text_render.h"
+#include "hosts/shared/cp437.h"
+#include "hosts/web/web_keys.h"
+#include "platform/crt.h"
+#include "platform/png.h"
+
+// The page's side (hosts/web/site/page.js); obravikPage is its one global object.
+EM_JS(double, page_now, (), { return performance.now(); });
+EM_JS(int, page_key_take, (char* key, int key_len, char* code, int code_len), {
+    const e = obravikPage.keys.shift();
+    if (!e) return -1;
+    stringToUTF8(e.key, key, key_len);
+    stringToUTF8(e.code, code, code_len);
+    return e.mods;
+});
+EM_JS(int, page_request_pending, (), { return obravikPage.request !== null ? 1 : 0; });
+EM_JS(int, page_request_take, (char* buf, int len), {
+    const r = obravikPage.request;
+    obravikPage.request = null;
+    if (r === null) return 0;
+    stringToUTF8(r, buf, len);
+    return 1;
+});
+EM_JS(void, page_present, (const uint8_t* pixels, int w, int h, const uint32_t* palette, int colours), {
+    obravikPage.present(HEAPU8.subarray(pixels, pixels + w * h), w, h,
+                        HEAPU32.subarray(palette >> 2, (palette >> 2) + colours));
+});
+EM_JS(void, page_tone, (int hz), { obravikPage.tone(hz); });
+EM_JS(void, page_tone_elapse, (int ms), { obravikPage.toneElapse(ms); });
+EM_JS(void, page_waiting, (const char* text), { obravikPage.waiting(UTF8ToString(text)); });
+EM_JS(void, page_busy, (), { obravikPage.busy(); });
+EM_JS(void, page_ended, (int status), { obravikPage.ended(status); });
+EM_ASYNC_JS(void, page_wait, (int ms), { await obravikPage.wait(ms); });
+EM_ASYNC_JS(int, page_wait_restart, (), { return await obravikPage.waitRestart(); });
+
+namespace {
+
+constexpr double busy_present_ms = 30;  // a busy program's screen is shown (and the page runs) this often
+
+// Bits of the modifier word the page sends with each key.
+enum : int { mod_ctrl = 1, mod_left_alt = 2, mod_any_alt = 4, mod_shift = 8, mod_num_lock = 16 };
+
+}  // namespace
+
+void WebHost::take_keys(Machine& m) {
+    char key[64], code[64];
+    int mods;
+    while ((mods = page_key_take(key, sizeof key, code, sizeof code)) >= 0) {
+        hostkey::Mods md;
+        md.ctrl = mods & mod_ctrl;
+        md.left_alt = mods & mod_left_alt;
+        md.any_alt = mods & mod_any_alt;
+        md.shift = mods & mod_shift;
+        md.num_lock = mods & mod_num_lock;
+        WebKeys w = web_key_event(key, code, md);
+        if (w.kind == hostkey::KeyAction::ctrl_break) m.break_pending = true;
+        for (auto [c, s] : w.keys) push_key(c, s);
+    }
+}
+
+void WebHost::check_request() {
+    if (!requests_ || !page_request_pending()) return;
+    if (take_request(accepted_)) throw WebPageRequest{};
+}
+
+bool WebHost::take_request(std::string& p_text) {
+    char buf[256];
+    while (page_request_take(buf, sizeof buf)) {
+        if (!filter_ || filter_(buf)) {
+            p_text = buf;
+            return true;
+        }
+    }
+    return false;
+}
+
+void WebHost::present(const Machine& m) { draw(m, false); }
+
+// The screen goes to the canvas only when its picture changed: the text
+// screen's blink phase is part of the picture.
+void WebHost::draw(const Machine& m, bool always) {
+    last_draw_ = page_now();
+    const bool blink_on = static_cast<long long>(last_draw_ / blink_period_ms) % 2 == 0;
+    IndexedImage img = render_screen(m, blink_on);
+    if (!always && have_shown_ && img.width == shown_w_ && img.height == shown_h_ && img.pixels == shown_pixels_ &&
+        img.palette == shown_palette_)
+        return;
+    have_shown_ = true;
+    shown_w_ = img.width;
+    shown_h_ = img.height;
+    shown_pixels_ = std::move(img.pixels);
+    shown_palette_ = std::move(img.palette);
+    page_present(shown_pixels_.data(), shown_w_, shown_h_, shown_palette_.data(),
+                 static_cast<int>(shown_palette_.size()));
+}
+
+// How long a wait sleeps before it looks at the screen again: until the
+// next blink phase when something blinks, else until a key wakes it.
+int WebHost::wait_timeout(const Machine& m) const {
+    int t = 60000;
+    if (text_screen_blinks(m)) {
+        const long long now = static_cast<long long>(page_now());
+        t = static_cast<int>(blink_period_ms - now % blink_period_ms) + 1;
+    }
+    return std::max(t, 1);
+}
+
+void WebHost::pump(Machine& m, bool wait) {
+    take_keys(m);
+    check_request();
+    if (!wait) {
+        // Script steps typed while the program is busy: from the second poll
+        // after a wait on (the drain right after the wait does not see them).
+        if (++polls_since_wait_ >= 2) type_busy_steps();
+        const double now = page_now();
+        if (now - last_draw_ >= busy_present_ms) draw(m, false);
+        if (now - last_yield_ >= busy_present_ms) {
+            last_yield_ = now;
+            page_wait(0);  // the browser shows the screen and delivers keys
+            take_keys(m);
+            check_request();
+        }
+        return;
+    }
+    type_busy_steps();  // those still waiting are typed first
+    if (m.keys.empty() && next_step_ < steps_.size()) {
+        for (auto [c, s] : steps_[next_step_].keys) push_key(c, s);
+        ++next_step_;
+    }
+    polls_since_wait_ = 0;
+    if (wait_hook_) wait_hook_();
+    if (m.keys.empty()) {
+        // The page learns that the program waits, and the text screen as
+        // text (for a screen reader and for the page's tests).
+        draw(m, false);
+        page_waiting(m.g.active ? "" : text_screen_utf8(m).c_str());
+    }
+    while (m.keys.empty()) {
+        draw(m, false);
+        page_wait(wait_timeout(m));
+        last_yield_ = page_now();
+        take_keys(m);
+        check_request();
+    }
+    page_busy();
+    draw(m, false);
+}
+
+void WebHost::tone(int hz) { page_tone(hz); }
+
+void WebHost::type_busy_steps() {
+    while (next_step_ < steps_.size() && steps_[next_step_].busy) {
+        for (auto [c, s] : steps_[next_step_].keys) push_key(c, s);
+        ++next_step_;
+    }
+}
+
+void WebHost::flush(Machine&) { type_busy_steps(); }
+
+void WebHost::sleep_ms(Machine& m, int ms) {
+    type_busy_steps();
+    if (ms <= 0) return;
+    m.clock_ms += static_cast<uint64_t>(ms);
+    page_tone_elapse(ms);  // the tone (or silence) on the audio clock lasts exactly this long
+    draw(m, false);        // what was drawn before the delay is seen during it
+    const double deadline = page_now() + ms;
+    for (;;) {
+        take_keys(m);
+        check_request();
+        const double now = page_now();
+        if (now - last_draw_ >= busy_present_ms) draw(m, false);
+        if (now >= deadline) break;
+        page_wait(static_cast<int>(std::min(deadline - now, busy_present_ms)) + 1);
+        last_yield_ = page_now();
+    }
+}
+
+void WebHost::restore() { page_tone(0); }
+
+bool WebHost::ended(int status) {
+    page_tone(0);
+    page_ended(status);
+    return page_wait_restart() != 0;
+}

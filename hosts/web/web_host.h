@@ -1,0 +1,73 @@
+// The web host: the emulated screen in the page's canvas, PC keys from the
+// browser's key events, the loudspeaker through Web Audio, blocking waits
+// through ASYNCIFY (the program's stack is put aside while the browser runs),
+// the printer's pages offered as downloads.
+//
+// The page (hosts/web/site/page.js) keeps the queue of key events and what
+// the user asks of the controls beside the screen; the host reads both
+// whenever the program polls or waits.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "hosts/shared/keyscript.h"
+#include "platform/host.h"
+
+// Thrown out of a wait or a poll when the page asks for something the
+// program's own road has no key for (a P from the control beside the
+// screen); the page's front end takes the request and goes on.
+struct WebPageRequest {};
+
+class WebHost : public Host {
+public:
+    void present(const Machine& m) override;
+    void pump(Machine& m, bool wait) override;
+    void tone(int hz) override;
+    void sleep_ms(Machine& m, int ms) override;
+    void flush(Machine& m) override;
+    void restore() override;
+
+    // Keys typed as the headless host types a key script; once it is used
+    // up the keys come from the page alone.
+    void set_script(std::vector<ScriptStep> steps) {
+        steps_ = std::move(steps);
+        next_step_ = 0;
+    }
+    // Called at every wait for a key, before the screen is shown.
+    void set_wait_hook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
+    // Whether page requests end a wait (off while the front end handles one).
+    void set_requests_enabled(bool on) { requests_ = on; }
+    // Judges a P text of the page before it ends a wait: false drops it
+    // (the judge tells the page why).
+    void set_request_filter(std::function<bool(const std::string&)> filter) { filter_ = std::move(filter); }
+    // Takes the page's pending P text, when there is one the judge accepts.
+    bool take_request(std::string& p_text);
+    // The P text whose request ended a wait (WebPageRequest).
+    const std::string& accepted_request() const { return accepted_; }
+    // Tell the page the program ended, and wait until it asks to start
+    // again (true) or gives a P (false: the request is pending).
+    bool ended(int status);
+
+private:
+    void take_keys(Machine& m);
+    void type_busy_steps();
+    void check_request();
+    void draw(const Machine& m, bool always);
+    int wait_timeout(const Machine& m) const;
+
+    std::vector<ScriptStep> steps_;
+    std::size_t next_step_ = 0;
+    int polls_since_wait_ = 0;
+    std::function<void()> wait_hook_;
+    std::function<bool(const std::string&)> filter_;
+    bool requests_ = true;
+    std::string accepted_;
+    double last_draw_ = 0;
+    double last_yield_ = 0;
+    bool have_shown_ = false;
+    std::vector<uint8_t> shown_pixels_;
+    std::vector<uint32_t> shown_palette_;
+    int shown_w_ = 0, shown_h_ = 0;
+};
