@@ -25,6 +25,7 @@ EXTRA_FOLDERS = {
     "hosts/gif": "obravik-gif",
     "hosts/figure": "obravik-figure",
     "tools": "obravik-snapshot-png",
+    "tools/psweep.cpp": "obravik-psweep",  # a file with a library of its own
     "hosts/front": "obravik",
     "hosts/web": "obravik_host_web",
 }
@@ -104,7 +105,7 @@ def source_files(root):
 def folder_for(path, folders):
     best = None
     for f in folders:
-        if path.startswith(f + "/") and (best is None or len(f) > len(best)):
+        if (path == f or path.startswith(f + "/")) and (best is None or len(f) > len(best)):
             best = f
     return best
 

@@ -5,14 +5,18 @@ set -euo pipefail
 pkgs=(build-essential cmake pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
       libgtest-dev libbenchmark-dev console-setup-linux
       libgif-dev libcairo2-dev fonts-dejavu-core)
-# --web: the web page (emscripten; node runs its tests); --tests: the test
-# tools, the web page's among them (the page is driven in Chromium); --bench:
-# what the benchmarks compare with.
+# --web: the web page (emscripten; node runs its tests); --fuzz: the fuzz
+# targets (clang with libFuzzer and the sanitizer run-times, llvm-symbolizer
+# for readable reports); --tests: the test tools, the web page's and the fuzz
+# targets' among them (the page is driven in Chromium); --bench: what the
+# benchmarks compare with.
 web=(emscripten nodejs python3)
+fuzz=(clang libclang-rt-14-dev llvm-14)
 case "${1:-}" in
   --web) pkgs+=("${web[@]}") ;;
+  --fuzz) pkgs+=("${fuzz[@]}") ;;
   --tests) pkgs+=(xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian librsvg2-bin poppler-utils
-                  python3-mpmath "${web[@]}" chromium chromium-driver) ;;
+                  python3-mpmath "${web[@]}" chromium chromium-driver "${fuzz[@]}") ;;
   --bench) pkgs+=(python3-matplotlib) ;;  # bench/matplotlib_contour.py, the script bench/compare_processes.py measures against
 esac
 missing=()
