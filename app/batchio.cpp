@@ -32,14 +32,29 @@ int task_failure(const std::string& message, int status) {
 std::string run_error_message(int code, const std::string& p_text) {
     const char* what = "run-time error";
     switch (code) {
-        case 200: what = "division by zero"; break;
-        case 201: what = "range check error"; break;
-        case 202: what = "stack overflow"; break;
-        case 203: what = "out of memory"; break;
-        case 205: what = "floating-point overflow"; break;
-        case 207: what = "invalid floating-point operation"; break;
-        case 215: what = "arithmetic overflow"; break;
-        default: break;
+        case 200:
+            what = "division by zero";
+            break;
+        case 201:
+            what = "range check error";
+            break;
+        case 202:
+            what = "stack overflow";
+            break;
+        case 203:
+            what = "out of memory";
+            break;
+        case 205:
+            what = "floating-point overflow";
+            break;
+        case 207:
+            what = "invalid floating-point operation";
+            break;
+        case 215:
+            what = "arithmetic overflow";
+            break;
+        default:
+            break;
     }
     return "run-time error " + std::to_string(code) + " (" + what + ") for P = " + p_text;
 }

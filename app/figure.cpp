@@ -15,7 +15,9 @@ namespace {
 
 using Complex = std::complex<Real80>;
 
-FigurePoint point_of(Complex z) { return {static_cast<double>(z.real()), static_cast<double>(z.imag())}; }
+FigurePoint point_of(Complex z) {
+    return {static_cast<double>(z.real()), static_cast<double>(z.imag())};
+}
 
 }  // namespace
 
@@ -24,7 +26,8 @@ std::vector<std::vector<FigurePoint>> region_outlines(Real80 p, int n) {
     const Real80 two_pi = 6.283185307179586476925286766559L;
     if (p == 0) {
         std::vector<FigurePoint> circle;
-        for (int k = 0; k < n; ++k) circle.push_back(point_of(std::polar<Real80>(1, two_pi * k / n) - Real80(1)));
+        for (int k = 0; k < n; ++k)
+            circle.push_back(point_of(std::polar<Real80>(1, two_pi * k / n) - Real80(1)));
         out.push_back(circle);
         return out;
     }
@@ -58,7 +61,8 @@ std::vector<std::vector<FigurePoint>> region_outlines(Real80 p, int n) {
     for (int k = 1; k <= n * turns; ++k) samples.push_back(follow(two_pi * k / n, samples.back().s));
     // The size of the curves, and the longest step allowed on them.
     Real80 size = 0;
-    for (const Sample& q : samples) size = std::max({size, std::abs(root(q, false)), one_curve ? 0 : std::abs(root(q, true))});
+    for (const Sample& q : samples)
+        size = std::max({size, std::abs(root(q, false)), one_curve ? 0 : std::abs(root(q, true))});
     const Real80 longest = size * 8 / n;
     std::vector<Sample> fine{samples[0]};
     for (std::size_t k = 1; k < samples.size(); ++k) {
@@ -129,7 +133,8 @@ FigureScene figure_scene(const std::vector<Real80>& ps) {
         const RegionState region = classify_region(p);
         const int intervals = region.wide_region ? 1 : region.interval_count;
         for (int i = 1; i <= intervals; ++i)
-            r.intervals.push_back({static_cast<double>(region.re_min[i]), static_cast<double>(region.re_max[i])});
+            r.intervals.push_back(
+                {static_cast<double>(region.re_min[i]), static_cast<double>(region.re_max[i])});
         for (const auto& outline : r.outlines)
             for (const FigurePoint& q : outline) {
                 x_min = std::min(x_min, q.x), x_max = std::max(x_max, q.x);

@@ -24,7 +24,8 @@ bool take_value(const std::vector<std::string>& args, std::size_t& i, const std:
 }
 
 bool is_option(const std::string& a, const std::string& name) {
-    return a == name || (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=');
+    return a == name ||
+           (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=');
 }
 
 std::string trim(const std::string& s) {
@@ -53,12 +54,18 @@ bool whole_number(const std::string& text, int lo, int hi, int& value) {
 
 const char* task_name(CommandLine::Task t) {
     switch (t) {
-        case CommandLine::Task::ranges: return "--ranges";
-        case CommandLine::Task::boundary: return "--boundary";
-        case CommandLine::Task::plot: return "--plot";
-        case CommandLine::Task::figure: return "--figure";
-        case CommandLine::Task::steps: return "--steps";
-        default: return "";
+        case CommandLine::Task::ranges:
+            return "--ranges";
+        case CommandLine::Task::boundary:
+            return "--boundary";
+        case CommandLine::Task::plot:
+            return "--plot";
+        case CommandLine::Task::figure:
+            return "--figure";
+        case CommandLine::Task::steps:
+            return "--steps";
+        default:
+            return "";
     }
 }
 
@@ -119,7 +126,8 @@ bool check_batch_options(const CommandLine& cl, std::string& error) {
         return false;
     }
     int to_stdout = 0;
-    for (const std::string* out : {&cl.png, &cl.gif, &cl.svg, &cl.pdf, &cl.print_to}) to_stdout += *out == "-";
+    for (const std::string* out : {&cl.png, &cl.gif, &cl.svg, &cl.pdf, &cl.print_to})
+        to_stdout += *out == "-";
     if (to_stdout > 1) {
         error = "only one output can go to the standard output (-)";
         return false;
@@ -187,11 +195,16 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
             cl.host = v;
         } else if (is_option(a, "--adapter")) {
             if (!take_value(args, i, "--adapter", v, error)) return false;
-            if (v == "vga") cl.adapter = Adapter::vga;
-            else if (v == "ega") cl.adapter = Adapter::ega;
-            else if (v == "herc") cl.adapter = Adapter::herc;
-            else if (v == "cga") cl.adapter = Adapter::cga;
-            else if (v == "none") cl.adapter = Adapter::none;
+            if (v == "vga")
+                cl.adapter = Adapter::vga;
+            else if (v == "ega")
+                cl.adapter = Adapter::ega;
+            else if (v == "herc")
+                cl.adapter = Adapter::herc;
+            else if (v == "cga")
+                cl.adapter = Adapter::cga;
+            else if (v == "none")
+                cl.adapter = Adapter::none;
             else {
                 error = "unknown adapter \"" + v + "\" (use vga, ega, herc, cga or none)";
                 return false;
@@ -278,7 +291,8 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
         } else if (cl.task == CommandLine::Task::steps && a.compare(0, 2, "--") != 0) {
             // More eigenvalues after the options of --steps.
             cl.eigenvalues.push_back(a);
-        } else if (a.size() > 1 && a[0] == '-' && !(cl.program_args.empty() && (a[1] == 'm' || a[1] == 'M'))) {
+        } else if (a.size() > 1 && a[0] == '-' &&
+                   !(cl.program_args.empty() && (a[1] == 'm' || a[1] == 'M'))) {
             // A dash word is an option; only the program's own first
             // argument may look like one (its second character M or m).
             error = "unknown option " + a + " (see obravik --help)";
@@ -346,4 +360,3 @@ std::string usage_text() {
            "Exit status: 0 normal end, 1 graphics failure, 2 bad command line or no host,\n"
            "3 key script used up, 4 run-time error in a batch task, 5 an output not written.\n";
 }
-

@@ -7,28 +7,28 @@
 
 #include "platform/machine.h"
 struct CommandLine {
-    std::string host;                 // "", "sdl", "terminal", "headless"
+    std::string host;  // "", "sdl", "terminal", "headless"
     Adapter adapter = Adapter::vga;
     bool printer_set = false;
-    std::string printer;              // --printer TARGET
+    std::string printer;  // --printer TARGET
     bool keys_set = false;
-    std::string keys;                 // --keys SCRIPT (or the contents of --keys-file)
+    std::string keys;  // --keys SCRIPT (or the contents of --keys-file)
     std::string keys_file;
     std::string snapshot_dir;
     enum class Task { program, ranges, boundary, plot, figure, steps } task = Task::program;
-    std::string p_text;               // the P of a batch task: one P, a range FROM:TO:COUNT or a list
+    std::string p_text;  // the P of a batch task: one P, a range FROM:TO:COUNT or a list
     bool json = false;
-    bool csv = false;                 // --ranges ... --csv
-    std::string png;                  // --plot: a file or "-" (standard output); --figure: a file
+    bool csv = false;  // --ranges ... --csv
+    std::string png;   // --plot: a file or "-" (standard output); --figure: a file
     std::string print_to;
-    std::string gif;                  // --plot ... --gif FILE
-    int delay_ms = 200;               // --delay MS between the frames of --gif
+    std::string gif;     // --plot ... --gif FILE
+    int delay_ms = 200;  // --delay MS between the frames of --gif
     bool delay_set = false;
-    std::string svg, pdf;             // --figure ... --svg FILE / --pdf FILE
-    int dpi = 96;                     // --figure ... --png FILE --dpi N
+    std::string svg, pdf;  // --figure ... --svg FILE / --pdf FILE
+    int dpi = 96;          // --figure ... --png FILE --dpi N
     bool dpi_set = false;
     std::vector<std::string> eigenvalues;  // --steps P LAMBDA...
-    std::string eigenvalue_file;      // --steps P --eigenvalues FILE
+    std::string eigenvalue_file;           // --steps P --eigenvalues FILE
     bool mono = false;
     bool help = false, version = false;
     std::vector<std::string> program_args;  // what is left for the program (first-argument rule)

@@ -103,7 +103,8 @@ std::string add_digits(const std::string& a, const std::string& b, bool subtract
 // the same values as the P typed one at a time (0.5 in 0.05:0.6:56 is 0.5).
 Real80 range_value(const Decimal& from, const Decimal& to, long k, long n) {
     const long e = std::min(from.exp, to.exp);
-    const std::string a = times_small(from.digits + std::string(static_cast<std::size_t>(from.exp - e), '0'), n - k);
+    const std::string a =
+        times_small(from.digits + std::string(static_cast<std::size_t>(from.exp - e), '0'), n - k);
     const std::string b = times_small(to.digits + std::string(static_cast<std::size_t>(to.exp - e), '0'), k);
     bool neg = from.neg;
     std::string sum;
@@ -135,9 +136,13 @@ Real80 range_value(const Decimal& from, const Decimal& to, long k, long n) {
     return std::strtold(text.c_str(), nullptr);
 }
 
-bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+bool blank(const std::string& s) {
+    return s.find_first_not_of(' ') == std::string::npos;
+}
 
-const char* case_name(Real80 p) { return p > 0.125L ? "A" : p > 0 ? "B" : p == 0 ? "C" : "D"; }
+const char* case_name(Real80 p) {
+    return p > 0.125L ? "A" : p > 0 ? "B" : p == 0 ? "C" : "D";
+}
 
 }  // namespace
 

@@ -40,8 +40,7 @@ const std::string region_titles[5] = {
 };
 
 const std::string range_labels[8] = {
-    "",           "Re_min1 = ", "Re_max1 = ", "Re_min2 = ",
-    "Re_max2 = ", "Re_min  = ", "Re_max  = ", "Im_max  = ",
+    "", "Re_min1 = ", "Re_max1 = ", "Re_min2 = ", "Re_max2 = ", "Re_min  = ", "Re_max  = ", "Im_max  = ",
 };
 
 namespace {
@@ -196,7 +195,9 @@ Real80 root_of_product(Real80 a, Real80 b) {
 
 }  // namespace
 
-void region_ordinate_window(Real80 im, Real80& y_min, Real80& y_max) { ordinate_window(im, y_min, y_max); }
+void region_ordinate_window(Real80 im, Real80& y_min, Real80& y_max) {
+    ordinate_window(im, y_min, y_max);
+}
 
 Real80 inner_root(Real80 p) {
     FpWatch w;
@@ -291,10 +292,14 @@ void boundary_curve_point(const void* curve, Real80 t, Real80& x, Real80& y, boo
 
 const char* arc_kind_name(ArcKind kind) {
     switch (kind) {
-        case ArcKind::band: return "band";
-        case ArcKind::upper: return "upper";
-        case ArcKind::lower: return "lower";
-        case ArcKind::bulge: return "bulge";
+        case ArcKind::band:
+            return "band";
+        case ArcKind::upper:
+            return "upper";
+        case ArcKind::lower:
+            return "lower";
+        case ArcKind::bulge:
+            return "bulge";
     }
     return "";
 }

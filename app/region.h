@@ -33,8 +33,8 @@ struct BoundarySelectors {
 // start) and the rest the classification of the last P drawn.
 extern RegionState current_region;
 
-extern const std::string region_titles[5];   // indices 1..4
-extern const std::string range_labels[8];    // indices 1..7
+extern const std::string region_titles[5];  // indices 1..4
+extern const std::string range_labels[8];   // indices 1..7
 
 // Classifies P: every field follows from P alone.  A floating-point fault is
 // the run-time error of its kind.

@@ -44,7 +44,9 @@ std::string json_string(const std::string& s) {
     return r + "\"";
 }
 
-std::string json_pair(Real80 a, Real80 b) { return "[" + number_text(a) + "," + number_text(b) + "]"; }
+std::string json_pair(Real80 a, Real80 b) {
+    return "[" + number_text(a) + "," + number_text(b) + "]";
+}
 
 }  // namespace
 

@@ -22,7 +22,9 @@ FramePlacement frame_placement{0.01L, 0.65L, 0.99L, 0.2L};
 namespace {
 
 // nearest(): ties to even; the result must fit in 16 bits.
-int16_t nearest(Real80 v) { return round16(v); }
+int16_t nearest(Real80 v) {
+    return round16(v);
+}
 
 // An index into a table of 1 .. size entries.
 int checked_index(int v, int size) {
@@ -38,7 +40,9 @@ void write_label(int16_t px, int16_t y, const std::string& label, const std::str
     outtextxy(px, y, value);
 }
 
-void key_box(int16_t px, int16_t y, const char* text) { graph_text_box(px, y, text, DEFAULT_FONT, 1, 0, 7, 7, SOLID_FILL); }
+void key_box(int16_t px, int16_t y, const char* text) {
+    graph_text_box(px, y, text, DEFAULT_FONT, 1, 0, 7, 7, SOLID_FILL);
+}
 
 }  // namespace
 

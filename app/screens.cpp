@@ -91,7 +91,8 @@ void main_menu(const std::string& title, int16_t count, std::span<const std::str
         menu_state.restore_on_close = false;
         set_help_topics(count, 1, 1);
         show_key_legend(legend_menu);
-        run_menu(40, 5, "Oferta programu " + name, "", items, count, screens_state.menu_choice, screen_state.menu_colours, screens_state.menu_choice);
+        run_menu(40, 5, "Oferta programu " + name, "", items, count, screens_state.menu_choice,
+                 screen_state.menu_colours, screens_state.menu_choice);
         if (screens_state.menu_choice != 0) break;
         show_key_legend(legend_enter_choose);
         if (ask_yes_no(" Czy koniec pracy programu " + name + "? ", 18, true) == 1) {

@@ -1,10 +1,9 @@
 #include "app/startup.h"
 
-#include "app/options.h"
-
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "platform/dos.h"
 #include "platform/printer.h"
 
@@ -20,4 +19,3 @@ void start_modules(const CommandLine& cl, uint8_t text_mode) {
 
     start_modules_through(make_printer_target(cl.printer_set ? cl.printer : std::string()));
 }
-

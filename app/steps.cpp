@@ -54,14 +54,18 @@ Wide operator+(Wide x, Wide y) {
     return quick_two_sum(s.hi, s.lo + (x.lo + y.lo));
 }
 
-Wide operator-(Wide x) { return {-x.hi, -x.lo}; }
+Wide operator-(Wide x) {
+    return {-x.hi, -x.lo};
+}
 
 Wide operator*(Wide x, Wide y) {
     Wide p = two_prod(x.hi, y.hi);
     return quick_two_sum(p.hi, p.lo + (x.hi * y.lo + x.lo * y.hi));
 }
 
-Wide wide(Real80 v) { return {v, 0}; }
+Wide wide(Real80 v) {
+    return {v, 0};
+}
 
 int sign_of(Wide v) {
     const Real80 t = v.hi != 0 ? v.hi : v.lo;
@@ -158,8 +162,8 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
                 if (s > 0 && std::isfinite(s)) cuts.push_back(s);
             }
         }
-        const Real80 bound =
-            1 + std::max({std::fabs(2 * alpha / m), std::fabs((m + 2 * p * u) / (m * m)), std::fabs(2 * alpha * p / (m * m))});
+        const Real80 bound = 1 + std::max({std::fabs(2 * alpha / m), std::fabs((m + 2 * p * u) / (m * m)),
+                                           std::fabs(2 * alpha * p / (m * m))});
         top = 2 * bound / std::fabs(p);
         if (!std::isfinite(top)) top = LDBL_MAX;
     }
@@ -173,7 +177,8 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
     std::vector<Real80> roots;
     for (std::size_t i = 0; i < cuts.size(); ++i) {
         if (signs[i] == 0) roots.push_back(cuts[i]);
-        if (i + 1 < cuts.size() && signs[i] * signs[i + 1] < 0) roots.push_back(bisect(c, cuts[i], cuts[i + 1], signs[i]));
+        if (i + 1 < cuts.size() && signs[i] * signs[i + 1] < 0)
+            roots.push_back(bisect(c, cuts[i], cuts[i + 1], signs[i]));
     }
     std::sort(roots.begin(), roots.end());
     roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
@@ -234,7 +239,8 @@ std::string trim(const std::string& s) {
 }
 
 std::string pair_text(const StepInterval& iv) {
-    return "[" + shortest_real_text(iv.lo) + "," + (std::isinf(iv.hi) ? std::string("null") : shortest_real_text(iv.hi)) + "]";
+    return "[" + shortest_real_text(iv.lo) + "," +
+           (std::isinf(iv.hi) ? std::string("null") : shortest_real_text(iv.hi)) + "]";
 }
 
 std::string intervals_json(const std::vector<StepInterval>& v) {
@@ -292,7 +298,8 @@ bool parse_eigenvalue(const std::string& text, Eigenvalue& e, std::string& error
     } else if (has1 && (s[i] == '+' || s[i] == '-')) {
         sign2 = s[i++];
         scan_number(s, i, n2);
-        ok = i + 1 == s.size() && (s[i] == 'i' || s[i] == 'j') && real_of(sign1, n1, e.re) && real_of(sign2, n2, e.im);
+        ok = i + 1 == s.size() && (s[i] == 'i' || s[i] == 'j') && real_of(sign1, n1, e.re) &&
+             real_of(sign2, n2, e.im);
     }
     if (!ok) {
         error = "bad eigenvalue \"" + text + "\" (write it as -2, -1+3i, -1-3i or 4i)";
@@ -339,7 +346,8 @@ bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out,
             ok = parse_eigenvalue(cols[0], e, why);
         } else if (cols.size() == 2) {
             Eigenvalue re, im;
-            ok = parse_eigenvalue(cols[0], re, why) && re.im == 0 && parse_eigenvalue(cols[1], im, why) && im.im == 0;
+            ok = parse_eigenvalue(cols[0], re, why) && re.im == 0 && parse_eigenvalue(cols[1], im, why) &&
+                 im.im == 0;
             e = Eigenvalue{re.re, im.re};
         }
         if (!ok) {
@@ -376,7 +384,8 @@ std::vector<StepInterval> stable_steps(Real80 p, Eigenvalue lambda) {
     return out;
 }
 
-std::vector<StepInterval> intersect_steps(const std::vector<StepInterval>& a, const std::vector<StepInterval>& b) {
+std::vector<StepInterval> intersect_steps(const std::vector<StepInterval>& a,
+                                          const std::vector<StepInterval>& b) {
     std::vector<StepInterval> out;
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -404,7 +413,8 @@ std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas) {
             r += "stable for " + intervals_text(each[i]) + "\n";
     }
     r += "all eigenvalues: ";
-    r += all.empty() ? "no step size h > 0 is stable for all of them\n" : "stable for " + intervals_text(all) + "\n";
+    r += all.empty() ? "no step size h > 0 is stable for all of them\n"
+                     : "stable for " + intervals_text(all) + "\n";
     if (!all.empty() && all[0].lo == 0 && !std::isinf(all[0].hi))
         r += "largest stable h from 0: " + shortest_real_text(all[0].hi) + "\n";
     else if (!all.empty() && all[0].lo > 0)

@@ -40,7 +40,8 @@ struct StepInterval {
 std::vector<StepInterval> stable_steps(Real80 p, Eigenvalue lambda);
 
 // The steps stable in both a and b.
-std::vector<StepInterval> intersect_steps(const std::vector<StepInterval>& a, const std::vector<StepInterval>& b);
+std::vector<StepInterval> intersect_steps(const std::vector<StepInterval>& a,
+                                          const std::vector<StepInterval>& b);
 
 // The outputs of --steps: lines of text, or one JSON object
 // {"p":...,"eigenvalues":[{"re":...,"im":...,"intervals":[[lo,hi],...]},...],"all":[[lo,hi],...]}.

@@ -3,15 +3,15 @@
 #include <cstdio>
 
 #include "app/batchio.h"
+#include "app/driver.h"
 #include "app/prange.h"
 #include "app/region.h"
 #include "app/result.h"
 #include "app/startup.h"
-#include "app/driver.h"
 #include "gscreen/gstart.h"
-#include "twindows/exitproc.h"
 #include "platform/outfile.h"
 #include "platform/pictures.h"
+#include "twindows/exitproc.h"
 
 IndexedImage result_screen_picture(Real80 p) {
     fp_clear();
@@ -35,7 +35,8 @@ bool write_picture_png(const std::string& path, const IndexedImage& img, std::st
         error = e.what();
         return false;
     }
-    return write_task_output(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error);
+    return write_task_output(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                             error);
 }
 
 std::string numbered_name(const std::string& path, int k, int n) {
@@ -54,7 +55,8 @@ int run_plot_sweep(const CommandLine& cl) {
     PValues ps;
     std::string error;
     if (!parse_p_values(cl.p_text, ps, error)) return task_failure(error, 2);
-    if (cl.png.empty() && cl.gif.empty()) return task_failure("--plot needs --png FILE, --gif FILE or --print-to FILE", 2);
+    if (cl.png.empty() && cl.gif.empty())
+        return task_failure("--plot needs --png FILE, --gif FILE or --print-to FILE", 2);
     if (!cl.print_to.empty()) return task_failure("--print-to takes one P and goes without --gif", 2);
     if (!cl.png.empty() && cl.png == "-" && ps.values.size() > 1)
         return task_failure("--png - takes one P; several pictures go to files", 2);
@@ -77,18 +79,21 @@ int run_plot_sweep(const CommandLine& cl) {
     const int n = static_cast<int>(ps.values.size());
     for (int k = 0; k < n; ++k) {
         const IndexedImage img = result_screen_picture(ps.values[static_cast<std::size_t>(k)]);
-        if (img.pixels.empty()) return task_failure("the graphics screen could not start, so there is no picture", 2);
+        if (img.pixels.empty())
+            return task_failure("the graphics screen could not start, so there is no picture", 2);
         if (gif && !gif->add_frame(img, error)) return task_failure(error, 5);
         if (!cl.png.empty()) pngs.push_back(encode_png(img));
     }
     if (gif) {
         std::string bytes;
-        if (!gif->finish(bytes, error) || !write_task_output(cl.gif, bytes, error)) return task_failure(error, 5);
+        if (!gif->finish(bytes, error) || !write_task_output(cl.gif, bytes, error))
+            return task_failure(error, 5);
     }
     for (int k = 0; k < static_cast<int>(pngs.size()); ++k) {
         const auto& png = pngs[static_cast<std::size_t>(k)];
         const std::string name = ps.single ? cl.png : numbered_name(cl.png, k + 1, n);
-        if (!write_task_output(name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error))
+        if (!write_task_output(name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
+                               error))
             return task_failure(error, 5);
     }
     return 0;

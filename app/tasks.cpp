@@ -34,7 +34,7 @@ namespace {
 // Batch tasks run on a machine without a screen; a wait for a key there (the
 // graphics diagnostic holds its message until a key) is answered with Esc.
 class BatchHost : public Host {
-public:
+  public:
     void present(const Machine&) override {}
     void pump(Machine& m, bool wait) override {
         if (wait && m.keys.empty()) {
@@ -47,20 +47,28 @@ public:
         if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
     }
 
-private:
+  private:
     int waits_ = 0;
 };
 
 const char* run_error_text(int code) {
     switch (code) {
-        case 200: return "division by zero";
-        case 201: return "range check error";
-        case 202: return "stack overflow";
-        case 203: return "out of memory";
-        case 205: return "floating-point overflow";
-        case 207: return "invalid floating-point operation";
-        case 215: return "arithmetic overflow";
-        default: return "run-time error";
+        case 200:
+            return "division by zero";
+        case 201:
+            return "range check error";
+        case 202:
+            return "stack overflow";
+        case 203:
+            return "out of memory";
+        case 205:
+            return "floating-point overflow";
+        case 207:
+            return "invalid floating-point operation";
+        case 215:
+            return "arithmetic overflow";
+        default:
+            return "run-time error";
     }
 }
 
@@ -124,7 +132,8 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     if (cl.print_to == "-") to_stdout = &capture->bytes;
     if (!cl.png.empty() && cl.png != "-") outputs.push_back({cl.png, bytes(png)});
     if (!cl.print_to.empty() && cl.print_to != "-") outputs.push_back({cl.print_to, bytes(capture->bytes)});
-    if (!write_files_atomically(outputs, error) || (to_stdout && !write_task_output("-", bytes(*to_stdout), error))) {
+    if (!write_files_atomically(outputs, error) ||
+        (to_stdout && !write_task_output("-", bytes(*to_stdout), error))) {
         std::cerr << "obravik: " << error << "\n";
         return 5;
     }
@@ -135,7 +144,8 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
 }  // namespace
 
 int run_batch_task(const CommandLine& cl) {
-    if (cl.task == CommandLine::Task::ranges || cl.task == CommandLine::Task::boundary) return run_numbers_task(cl);
+    if (cl.task == CommandLine::Task::ranges || cl.task == CommandLine::Task::boundary)
+        return run_numbers_task(cl);
     if (cl.task == CommandLine::Task::steps) return run_steps_task(cl);
     if (cl.task == CommandLine::Task::figure) return run_figure_task(cl);
     BatchHost batch_host;
@@ -150,8 +160,8 @@ int run_batch_task(const CommandLine& cl) {
             status = batch_plot(cl, batch_host);
         }
     } catch (const RunError& e) {
-        std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code) << ") for P = "
-                  << cl.p_text << "\n";
+        std::cerr << "obravik: run-time error " << e.code << " (" << run_error_text(e.code)
+                  << ") for P = " << cl.p_text << "\n";
         status = 4;
     } catch (const ProgramExit& e) {
         status = e.code;

@@ -4,7 +4,8 @@
 #include "platform/runtime.h"
 
 void graph_text_box(int16_t x, int16_t y, const std::string& text, uint16_t font, uint16_t char_size,
-                    uint16_t text_colour, uint16_t fill_colour, uint16_t frame_colour, uint16_t fill_pattern) {
+                    uint16_t text_colour, uint16_t fill_colour, uint16_t frame_colour,
+                    uint16_t fill_pattern) {
     const std::string t = cut(text, 80);
     settextstyle(font, HORIZ_DIR, char_size);
     const int16_t h = ck16(textheight(t));

@@ -38,8 +38,12 @@ void draw_result_screen_for(benchmark::State& state, Real80 p) {
     closegraph();
 }
 
-void BM_ResultScreenWide(benchmark::State& state) { draw_result_screen_for(state, 0.6L); }
-void BM_ResultScreenTwoParts(benchmark::State& state) { draw_result_screen_for(state, 0.1L); }
+void BM_ResultScreenWide(benchmark::State& state) {
+    draw_result_screen_for(state, 0.6L);
+}
+void BM_ResultScreenTwoParts(benchmark::State& state) {
+    draw_result_screen_for(state, 0.1L);
+}
 
 void BM_EncodeScreenPng(benchmark::State& state) {
     start_vga();
@@ -79,15 +83,15 @@ void BM_EncodeScreenStraight(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EncodeScreenStraight)
-    ->Args({1, 0, 15})   // what --plot uses
-    ->Args({1, 3, 15})   // run lengths alone
+    ->Args({1, 0, 15})  // what --plot uses
+    ->Args({1, 3, 15})  // run lengths alone
     ->Args({1, 0, 13})
     ->Args({1, 0, 12})
     ->Args({1, 0, 11})
     ->Args({1, 3, 9})
-    ->Args({6, 0, 15})   // zlib's default
+    ->Args({6, 0, 15})  // zlib's default
     ->Args({9, 3, 15})
-    ->Args({1, 2, 15})   // Huffman codes alone
+    ->Args({1, 2, 15})  // Huffman codes alone
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultScreenWide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultScreenTwoParts)->Unit(benchmark::kMicrosecond);

@@ -2,11 +2,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "app/startup.h"
-#include "app/options.h"
 #include "app/driver.h"
+#include "app/options.h"
 #include "app/region.h"
 #include "app/result.h"
+#include "app/startup.h"
 #include "gscreen/gstart.h"
 #include "platform/png.h"
 #include "twindows/exitproc.h"

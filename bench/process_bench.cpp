@@ -150,7 +150,8 @@ void BM_ProcessesAlternated(benchmark::State& state) {
         version_to_true.push_back(t[1] / t[0]);
         state.SetIterationTime(total / 1e3);
     }
-    for (std::size_t i = 0; i < all.size(); ++i) state.counters[std::string(names[i]) + "_ms"] = median(times[i]);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        state.counters[std::string(names[i]) + "_ms"] = median(times[i]);
     state.counters["plot/writer"] = median(plot_to_writer);
     state.counters["plot/writer_fast"] = median(plot_to_fast);
     state.counters["version/true"] = median(version_to_true);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "entry/help.h"
-#include "platform/decimal.h"
 #include "platform/crt.h"
+#include "platform/decimal.h"
 #include "twindows/keys.h"
 #include "twindows/legend.h"
 

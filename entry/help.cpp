@@ -135,7 +135,8 @@ void help_legend(const std::string& text, std::initializer_list<std::pair<int, i
 void draw_lines(const std::vector<std::string>& lines, std::size_t first, std::size_t count) {
     int16_t h = static_cast<int16_t>(count / 2);
     int16_t k = static_cast<int16_t>(count - h);
-    draw_box("", "", screen_state.help_colours, 9, 72, static_cast<int16_t>(12 - k), static_cast<int16_t>(13 + h));
+    draw_box("", "", screen_state.help_colours, 9, 72, static_cast<int16_t>(12 - k),
+             static_cast<int16_t>(13 + h));
     for (std::size_t i = 1; i <= count; ++i)
         write_at(11, static_cast<int16_t>(12 - k + i), lines[first + i - 1]);
 }

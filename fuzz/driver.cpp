@@ -27,7 +27,7 @@ namespace {
 // Answers every wait for a key with Esc, as the batch tasks do; a program
 // that keeps waiting is a fault.
 class EscHost : public Host {
-public:
+  public:
     void present(const Machine&) override {}
     void pump(Machine& m, bool wait) override {
         if (wait && m.keys.empty()) {
@@ -40,7 +40,7 @@ public:
         if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
     }
 
-private:
+  private:
     int waits_ = 0;
 };
 
@@ -56,7 +56,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     for (const char* n : names) {
         struct stat st {};
         if (::stat(n, &st) == 0) {
-            std::fprintf(stderr, "obravik-fuzz-driver: the working directory holds %s; run it elsewhere\n", n);
+            std::fprintf(stderr, "obravik-fuzz-driver: the working directory holds %s; run it elsewhere\n",
+                         n);
             std::exit(2);
         }
     }

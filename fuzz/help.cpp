@@ -2,6 +2,8 @@
 // volumes shown for a topic and paged by PgDn/PgUp until Esc.  The first
 // byte chooses the volume, the second the eight page keys (bit set: PgDn,
 // clear: PgUp); the rest is the file.
+#include "entry/help.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "entry/help.h"
 #include "fuzz_support.h"
 #include "hosts/headless/headless.h"
 #include "hosts/shared/keyscript.h"
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const ScriptExhausted&) {
         FUZZ_CHECK(false, "the viewer closes on Esc");
     }
-    if (closed) FUZZ_CHECK(screen_state.saved_screen_count == stack, "the viewer gives back every screen it saved");
+    if (closed)
+        FUZZ_CHECK(screen_state.saved_screen_count == stack, "the viewer gives back every screen it saved");
     set_host(nullptr);
     return 0;
 }

@@ -2,6 +2,8 @@
 // the chunks they arrive in, an incomplete sequence kept until more bytes
 // come or the escape timeout decides it.  The first byte chooses the
 // Backspace convention and the chunk size.
+#include "hosts/terminal/keydecode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,13 +11,13 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "hosts/terminal/keydecode.h"
 
 namespace {
 
 // Every key the host would push for input given in chunks of chunk bytes,
 // the timeout striking after the last chunk only.
-std::vector<PcKey> decode_in_chunks(std::string_view input, std::size_t chunk, const KeyDecodeOptions& options) {
+std::vector<PcKey> decode_in_chunks(std::string_view input, std::size_t chunk,
+                                    const KeyDecodeOptions& options) {
     std::vector<PcKey> keys;
     std::string pending;
     std::size_t next = 0;

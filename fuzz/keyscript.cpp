@@ -1,5 +1,7 @@
 // The key-script parser, and the headless host typing what it parsed: every
 // normal step at a wait, every busy step at the polls and delays between.
+#include "hosts/shared/keyscript.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,7 +9,6 @@
 
 #include "fuzz_support.h"
 #include "hosts/headless/headless.h"
-#include "hosts/shared/keyscript.h"
 #include "platform/crt.h"
 #include "platform/host.h"
 #include "platform/machine.h"

@@ -22,7 +22,9 @@
 
 namespace {
 
-bool finite(Real80 v) { return std::isfinite(v); }
+bool finite(Real80 v) {
+    return std::isfinite(v);
+}
 
 void check_region(const RegionState& r) {
     for (int i = 1; i <= 2; ++i) {
@@ -31,7 +33,8 @@ void check_region(const RegionState& r) {
     }
     FUZZ_CHECK(finite(r.im_max) && r.im_max >= 0, "a finite largest ordinate");
     const RegionWindow& w = r.plot_window;
-    FUZZ_CHECK(finite(w.x_min) && finite(w.x_max) && finite(w.y_min) && finite(w.y_max), "a finite plot window");
+    FUZZ_CHECK(finite(w.x_min) && finite(w.x_max) && finite(w.y_min) && finite(w.y_max),
+               "a finite plot window");
     FUZZ_CHECK(w.x_min < w.x_max && w.y_min < w.y_max, "a plot window of some size");
 }
 
@@ -45,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(!ps.values.empty() && ps.values.size() <= static_cast<std::size_t>(max_p_count),
                    "a range or a list of 1 .. max_p_count values");
         for (Real80 v : ps.values) FUZZ_CHECK(finite(v), "every value of a range or a list is finite");
-        std::vector<Real80> first(ps.values.begin(), ps.values.begin() + std::min<std::size_t>(ps.values.size(), 3));
+        std::vector<Real80> first(ps.values.begin(),
+                                  ps.values.begin() + std::min<std::size_t>(ps.values.size(), 3));
         try {
             fp_clear();
             (void)ranges_text_all(first);

@@ -2,6 +2,8 @@
 // eigenvalue file (one eigenvalue a line, or two columns), read from a file
 // as the option reads it and each line also as one eigenvalue of the command
 // line.  Every accepted set gives its intervals and their text and JSON.
+#include "app/steps.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "app/options.h"
-#include "app/steps.h"
 #include "fuzz_support.h"
 #include "platform/runtime.h"
 

@@ -8,7 +8,9 @@
 
 GraphicsScreenState gscreen_state;
 
-void init_gscreen() { gscreen_state = GraphicsScreenState{}; }
+void init_gscreen() {
+    gscreen_state = GraphicsScreenState{};
+}
 
 std::string find_driver_dir(const std::string& file_name) {
     // The current directory first, then the directories of PATH.

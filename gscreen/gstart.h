@@ -29,7 +29,6 @@ struct GraphicsScreenState {
 };
 extern GraphicsScreenState gscreen_state;
 
-
 // Module start-up: first start pending, no saved images.
 void init_gscreen();
 void start_graphics();

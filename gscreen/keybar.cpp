@@ -22,12 +22,18 @@ int saved_background = 0;
 const std::string key_line = "Esc         ";
 const std::string description_line = "    - powrot";
 
-int16_t bar_top() { return sub16(gscreen_state.screen_max_y, mul16(3, key_bar_state.bar_line_height)); }
+int16_t bar_top() {
+    return sub16(gscreen_state.screen_max_y, mul16(3, key_bar_state.bar_line_height));
+}
 
 int16_t dialog_left() {
-    return sub16(sub16(key_bar_state.dialog_right, mul16(3, key_bar_state.bar_char_width)), key_bar_state.dialog_text_width);
+    return sub16(sub16(key_bar_state.dialog_right, mul16(3, key_bar_state.bar_char_width)),
+                 key_bar_state.dialog_text_width);
 }
-int16_t dialog_top() { return sub16(key_bar_state.dialog_base, mul16(gscreen_state.dialog_rows, key_bar_state.dialog_text_height)); }
+int16_t dialog_top() {
+    return sub16(key_bar_state.dialog_base,
+                 mul16(gscreen_state.dialog_rows, key_bar_state.dialog_text_height));
+}
 
 }  // namespace
 
@@ -99,8 +105,10 @@ void printer_failure_dialog(const std::string& message) {
 
     setlinestyle(SOLID_LINE, 0, THICK_WIDTH);
     rectangle(sub16(sub16(key_bar_state.dialog_right, mul16(2, cw)), key_bar_state.dialog_text_width),
-              sub16(key_bar_state.dialog_base, mul16(sub16(gscreen_state.dialog_rows, 1), key_bar_state.dialog_text_height)),
-              add16(key_bar_state.dialog_right, mul16(2, cw)), add16(key_bar_state.dialog_base, key_bar_state.dialog_text_height));
+              sub16(key_bar_state.dialog_base,
+                    mul16(sub16(gscreen_state.dialog_rows, 1), key_bar_state.dialog_text_height)),
+              add16(key_bar_state.dialog_right, mul16(2, cw)),
+              add16(key_bar_state.dialog_base, key_bar_state.dialog_text_height));
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
 
     outtextxy(key_bar_state.dialog_right, key_bar_state.dialog_base, text);

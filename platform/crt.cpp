@@ -22,7 +22,9 @@ constexpr int rows = 25;
 constexpr int bell_hz = 800;
 constexpr int bell_ms = 150;
 
-std::size_t cell_offset(int col, int row) { return static_cast<std::size_t>(row * columns + col) * 2; }
+std::size_t cell_offset(int col, int row) {
+    return static_cast<std::size_t>(row * columns + col) * 2;
+}
 
 void fill_cells(Machine& m, int col1, int col2, int row, uint8_t attr) {
     for (int c = col1; c <= col2; ++c) {
@@ -97,7 +99,9 @@ void textmode(int mode) {
     }
 }
 
-int lastmode() { return machine().startup_mode; }
+int lastmode() {
+    return machine().startup_mode;
+}
 
 void window(int x1, int y1, int x2, int y2) {
     // A window that does not fit the screen is ignored, as the console does.
@@ -154,11 +158,17 @@ void textbackground(int colour) {
     m.text_attr = static_cast<uint8_t>((m.text_attr & 0x8F) | ((colour & 0x07) << 4));
 }
 
-void normvideo() { machine().text_attr = machine().startup_attr; }
+void normvideo() {
+    machine().text_attr = machine().startup_attr;
+}
 
-uint8_t textattr() { return machine().text_attr; }
+uint8_t textattr() {
+    return machine().text_attr;
+}
 
-void set_textattr(uint8_t attr) { machine().text_attr = attr; }
+void set_textattr(uint8_t attr) {
+    machine().text_attr = attr;
+}
 
 uint16_t windmin() {
     const Machine& m = machine();
@@ -176,34 +186,36 @@ void con_write(const std::string& text) {
     clamp_cursor(m);
     for (unsigned char c : text) {
         switch (c) {
-        case 7:
-            bell();
-            break;
-        case 8:
-            if (m.cursor_col > m.win_x1) --m.cursor_col;
-            break;
-        case 10:
-            line_feed(m);
-            break;
-        case 13:
-            m.cursor_col = m.win_x1;
-            break;
-        default: {
-            std::size_t o = cell_offset(m.cursor_col, m.cursor_row);
-            m.text[o] = c;
-            m.text[o + 1] = m.text_attr;
-            if (m.cursor_col < m.win_x2) {
-                ++m.cursor_col;
-            } else {
-                m.cursor_col = m.win_x1;
+            case 7:
+                bell();
+                break;
+            case 8:
+                if (m.cursor_col > m.win_x1) --m.cursor_col;
+                break;
+            case 10:
                 line_feed(m);
+                break;
+            case 13:
+                m.cursor_col = m.win_x1;
+                break;
+            default: {
+                std::size_t o = cell_offset(m.cursor_col, m.cursor_row);
+                m.text[o] = c;
+                m.text[o + 1] = m.text_attr;
+                if (m.cursor_col < m.win_x2) {
+                    ++m.cursor_col;
+                } else {
+                    m.cursor_col = m.win_x1;
+                    line_feed(m);
+                }
             }
-        }
         }
     }
 }
 
-void con_writeln(const std::string& text) { con_write(text + "\r\n"); }
+void con_writeln(const std::string& text) {
+    con_write(text + "\r\n");
+}
 
 void std_writeln(const std::string& text) {
     con_writeln(text);
@@ -217,9 +229,13 @@ void std_writeln(const std::string& text) {
     }
 }
 
-void set_checkbreak(bool on) { machine().check_break = on; }
+void set_checkbreak(bool on) {
+    machine().check_break = on;
+}
 
-bool checkbreak() { return machine().check_break; }
+bool checkbreak() {
+    return machine().check_break;
+}
 
 // ---------------------------------------------------------------- keyboard
 
@@ -292,6 +308,10 @@ void bios_set_cursor_shape(uint8_t start_line, uint8_t end_line) {
     m.cursor_end = end_line;
 }
 
-uint8_t bios_video_mode() { return machine().video_mode; }
+uint8_t bios_video_mode() {
+    return machine().video_mode;
+}
 
-uint8_t* screen_memory() { return machine().text.data(); }
+uint8_t* screen_memory() {
+    return machine().text.data();
+}

@@ -96,6 +96,7 @@ std::string decimal_exponent_text(Real80 value, int significant) {
     }
     if (value == 0) exponent = 0;
     char expo[32];
-    std::snprintf(expo, sizeof expo, "E%c%04ld", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    std::snprintf(expo, sizeof expo, "E%c%04ld", exponent < 0 ? '-' : '+',
+                  exponent < 0 ? -exponent : exponent);
     return std::string(negative ? "-" : " ") + mantissa + expo;
 }

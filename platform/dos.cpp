@@ -53,21 +53,22 @@ bool is_directory(const std::string& path) {
 // The run-time code of a failed open, unlink or similar on path.
 int code_of_errno(int err, const std::string& path) {
     switch (err) {
-    case ENOENT: {
-        // Name missing (2) or a directory on the way missing (3).
-        std::size_t slash = path.rfind('/');
-        if (slash != std::string::npos && slash > 0 && !is_directory(path.substr(0, slash))) return io_path_not_found;
-        return io_file_not_found;
-    }
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-        return io_path_not_found;
-    case EMFILE:
-    case ENFILE:
-        return io_too_many_open;
-    default:
-        return io_access_denied;
+        case ENOENT: {
+            // Name missing (2) or a directory on the way missing (3).
+            std::size_t slash = path.rfind('/');
+            if (slash != std::string::npos && slash > 0 && !is_directory(path.substr(0, slash)))
+                return io_path_not_found;
+            return io_file_not_found;
+        }
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case ELOOP:
+            return io_path_not_found;
+        case EMFILE:
+        case ENFILE:
+            return io_too_many_open;
+        default:
+            return io_access_denied;
     }
 }
 
@@ -78,7 +79,9 @@ std::string current_directory() {
     return p.string();
 }
 
-bool is_blank_or_eol(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+bool is_blank_or_eol(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
 
 constexpr int ctrl_z = 0x1A;
 
@@ -92,7 +95,9 @@ void set_program_args(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
 }
 
-const std::vector<std::string>& program_args() { return args; }
+const std::vector<std::string>& program_args() {
+    return args;
+}
 
 std::string program_path() {
     if (!pinned_program_path.empty()) return pinned_program_path;
@@ -104,7 +109,9 @@ std::string program_path() {
     return "";
 }
 
-void set_program_path(const std::string& path) { pinned_program_path = path; }
+void set_program_path(const std::string& path) {
+    pinned_program_path = path;
+}
 
 std::string get_env(const std::string& name) {
     const char* v = std::getenv(name.c_str());
@@ -187,7 +194,9 @@ int ioresult() {
     return r;
 }
 
-void set_ioresult(int code) { last_io_result = code; }
+void set_ioresult(int code) {
+    last_io_result = code;
+}
 
 TextFile::~TextFile() {
     if (f_) std::fclose(f_);
@@ -375,7 +384,8 @@ bool TextFile::read_int(long& value) {
         magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(digit);
     }
     if (negative)
-        value = magnitude == static_cast<unsigned long long>(LONG_MAX) + 1 ? LONG_MIN : -static_cast<long>(magnitude);
+        value = magnitude == static_cast<unsigned long long>(LONG_MAX) + 1 ? LONG_MIN
+                                                                           : -static_cast<long>(magnitude);
     else
         value = static_cast<long>(magnitude);
     set_ioresult(io_ok);
@@ -429,5 +439,9 @@ static long available_memory() {
     return static_cast<long>(bytes > cap ? cap : bytes);
 }
 
-long memavail() { return available_memory(); }
-long maxavail() { return available_memory(); }
+long memavail() {
+    return available_memory();
+}
+long maxavail() {
+    return available_memory();
+}

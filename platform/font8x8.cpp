@@ -142,4 +142,6 @@ constexpr std::array<std::array<uint8_t, 8>, 256> font = build_font();
 
 }  // namespace
 
-const uint8_t* font8x8_glyph(unsigned char c) { return font[c].data(); }
+const uint8_t* font8x8_glyph(unsigned char c) {
+    return font[c].data();
+}

@@ -35,7 +35,9 @@ Bits bits(Real v) {
     std::memcpy(&b, &v, sizeof b);
     return b;
 }
-bool all_ones_exponent(Bits b) { return ((b.hi >> 48) & 0x7fff) == 0x7fff; }
+bool all_ones_exponent(Bits b) {
+    return ((b.hi >> 48) & 0x7fff) == 0x7fff;
+}
 bool nan(Real v) {
     Bits b = bits(v);
     return all_ones_exponent(b) && ((b.hi & 0xffffffffffffULL) | b.lo) != 0;
@@ -48,7 +50,9 @@ bool zero(Real v) {
     Bits b = bits(v);
     return ((b.hi & 0x7fffffffffffffffULL) | b.lo) == 0;
 }
-bool negative(Real v) { return bits(v).hi >> 63; }
+bool negative(Real v) {
+    return bits(v).hi >> 63;
+}
 
 // A binary operation: the fault its result shows.
 Real judge(Real a, Real b, Real r) {
@@ -84,9 +88,15 @@ Real __real_logl(Real);
 Real __real_powl(Real, Real);
 Real __real_fmal(Real, Real, Real);
 
-Real __wrap___addtf3(Real a, Real b) { return judge(a, b, __real___addtf3(a, b)); }
-Real __wrap___subtf3(Real a, Real b) { return judge(a, b, __real___subtf3(a, b)); }
-Real __wrap___multf3(Real a, Real b) { return judge(a, b, __real___multf3(a, b)); }
+Real __wrap___addtf3(Real a, Real b) {
+    return judge(a, b, __real___addtf3(a, b));
+}
+Real __wrap___subtf3(Real a, Real b) {
+    return judge(a, b, __real___subtf3(a, b));
+}
+Real __wrap___multf3(Real a, Real b) {
+    return judge(a, b, __real___multf3(a, b));
+}
 
 Real __wrap___divtf3(Real a, Real b) {
     Real r = __real___divtf3(a, b);
@@ -103,8 +113,12 @@ double __wrap___trunctfdf2(Real a) {
     return r;
 }
 
-Real __wrap_sqrtl(Real a) { return judge1(a, __real_sqrtl(a)); }
-Real __wrap_expl(Real a) { return judge1(a, __real_expl(a)); }
+Real __wrap_sqrtl(Real a) {
+    return judge1(a, __real_sqrtl(a));
+}
+Real __wrap_expl(Real a) {
+    return judge1(a, __real_expl(a));
+}
 
 Real __wrap_logl(Real a) {
     Real r = __real_logl(a);
@@ -142,7 +156,9 @@ int __wrap_feraiseexcept(int mask) {
     sticky |= mask & FE_ALL_EXCEPT;
     return 0;
 }
-int __wrap_fetestexcept(int mask) { return sticky & mask; }
+int __wrap_fetestexcept(int mask) {
+    return sticky & mask;
+}
 int __wrap_fegetexceptflag(fexcept_t* flags, int mask) {
     *flags = static_cast<fexcept_t>(sticky & mask);
     return 0;

@@ -90,19 +90,19 @@ struct ModeInfo {
 };
 
 constexpr ModeInfo mode_table[] = {
-    {CGA, 0, 320, 200, 4, "CGAC0"},         {CGA, 1, 320, 200, 4, "CGAC1"},
-    {CGA, 2, 320, 200, 4, "CGAC2"},         {CGA, 3, 320, 200, 4, "CGAC3"},
-    {CGA, 4, 640, 200, 2, "CGAHI"},         {MCGA, 0, 320, 200, 4, "MCGAC0"},
-    {MCGA, 1, 320, 200, 4, "MCGAC1"},       {MCGA, 2, 320, 200, 4, "MCGAC2"},
-    {MCGA, 3, 320, 200, 4, "MCGAC3"},       {MCGA, 4, 640, 200, 2, "MCGAMED"},
-    {MCGA, 5, 640, 480, 2, "MCGAHI"},       {EGA, 0, 640, 200, 16, "EGALO"},
-    {EGA, 1, 640, 350, 16, "EGAHI"},        {EGA64, 0, 640, 200, 16, "EGA64LO"},
-    {EGA64, 1, 640, 350, 4, "EGA64HI"},     {EGAMONO, 3, 640, 350, 2, "EGAMONOHI"},
+    {CGA, 0, 320, 200, 4, "CGAC0"},           {CGA, 1, 320, 200, 4, "CGAC1"},
+    {CGA, 2, 320, 200, 4, "CGAC2"},           {CGA, 3, 320, 200, 4, "CGAC3"},
+    {CGA, 4, 640, 200, 2, "CGAHI"},           {MCGA, 0, 320, 200, 4, "MCGAC0"},
+    {MCGA, 1, 320, 200, 4, "MCGAC1"},         {MCGA, 2, 320, 200, 4, "MCGAC2"},
+    {MCGA, 3, 320, 200, 4, "MCGAC3"},         {MCGA, 4, 640, 200, 2, "MCGAMED"},
+    {MCGA, 5, 640, 480, 2, "MCGAHI"},         {EGA, 0, 640, 200, 16, "EGALO"},
+    {EGA, 1, 640, 350, 16, "EGAHI"},          {EGA64, 0, 640, 200, 16, "EGA64LO"},
+    {EGA64, 1, 640, 350, 4, "EGA64HI"},       {EGAMONO, 3, 640, 350, 2, "EGAMONOHI"},
     {HERCMONO, 0, 720, 348, 2, "HERCMONOHI"}, {ATT400, 0, 320, 200, 4, "ATT400C0"},
-    {ATT400, 1, 320, 200, 4, "ATT400C1"},   {ATT400, 2, 320, 200, 4, "ATT400C2"},
-    {ATT400, 3, 320, 200, 4, "ATT400C3"},   {ATT400, 4, 640, 200, 2, "ATT400MED"},
-    {ATT400, 5, 640, 400, 2, "ATT400HI"},   {VGA, 0, 640, 200, 16, "VGALO"},
-    {VGA, 1, 640, 350, 16, "VGAMED"},       {VGA, 2, 640, 480, 16, "VGAHI"},
+    {ATT400, 1, 320, 200, 4, "ATT400C1"},     {ATT400, 2, 320, 200, 4, "ATT400C2"},
+    {ATT400, 3, 320, 200, 4, "ATT400C3"},     {ATT400, 4, 640, 200, 2, "ATT400MED"},
+    {ATT400, 5, 640, 400, 2, "ATT400HI"},     {VGA, 0, 640, 200, 16, "VGALO"},
+    {VGA, 1, 640, 350, 16, "VGAMED"},         {VGA, 2, 640, 480, 16, "VGAHI"},
     {PC3270, 0, 720, 350, 2, "PC3270HI"},
 };
 
@@ -114,11 +114,16 @@ const ModeInfo* find_real_mode(int driver, int mode) {
 
 bool adapter_shows(Adapter a, int driver) {
     switch (a) {
-    case Adapter::vga: return driver == CGA || driver == MCGA || driver == EGA || driver == EGA64 || driver == VGA;
-    case Adapter::ega: return driver == CGA || driver == EGA || driver == EGA64;
-    case Adapter::herc: return driver == HERCMONO;
-    case Adapter::cga: return driver == CGA;
-    case Adapter::none: return false;
+        case Adapter::vga:
+            return driver == CGA || driver == MCGA || driver == EGA || driver == EGA64 || driver == VGA;
+        case Adapter::ega:
+            return driver == CGA || driver == EGA || driver == EGA64;
+        case Adapter::herc:
+            return driver == HERCMONO;
+        case Adapter::cga:
+            return driver == CGA;
+        case Adapter::none:
+            return false;
     }
     return false;
 }
@@ -131,7 +136,9 @@ constexpr std::size_t max_driver_file = 64 * 1024;
 std::vector<ModeInfo> loaded_modes;
 std::string failed_file;
 
-GraphicsState& gs() { return machine().g; }
+GraphicsState& gs() {
+    return machine().g;
+}
 
 bool ready() {
     const GraphicsState& g = gs();
@@ -182,11 +189,16 @@ inline void plot(const Clip& c, long long x, long long y, uint8_t v) {
 uint16_t style_pattern() {
     const GraphicsState& g = gs();
     switch (g.line_style) {
-    case DOTTED_LINE: return 0xCCCC;
-    case CENTER_LINE: return 0xFC78;
-    case DASHED_LINE: return 0xF8F8;
-    case USERBIT_LINE: return g.line_pattern;
-    default: return 0xFFFF;
+        case DOTTED_LINE:
+            return 0xCCCC;
+        case CENTER_LINE:
+            return 0xFC78;
+        case DASHED_LINE:
+            return 0xF8F8;
+        case USERBIT_LINE:
+            return g.line_pattern;
+        default:
+            return 0xFFFF;
     }
 }
 
@@ -299,7 +311,8 @@ void keep_text(long long left, long long top, const std::string& text) {
     t.size = static_cast<uint8_t>(g.char_size);
     t.vertical = g.direction == VERT_DIR;
     // The same place written again replaces what was there.
-    std::erase_if(g.texts, [&](const GraphicsText& o) { return o.x == t.x && o.y == t.y && o.vertical == t.vertical; });
+    std::erase_if(
+        g.texts, [&](const GraphicsText& o) { return o.x == t.x && o.y == t.y && o.vertical == t.vertical; });
     if (g.texts.size() >= max_kept_texts) g.texts.erase(g.texts.begin());
     g.texts.push_back(std::move(t));
 }
@@ -342,10 +355,12 @@ int load_driver_file(const std::string& path, std::vector<int>& drivers, std::ve
             drivers.push_back(code);
         } else if (keyword == "mode") {
             int code = 0, mode = 0, w = 0, h = 0, colours = 0;
-            if (!(words >> code >> mode >> w >> h >> colours >> name) || (words >> extra)) return grInvalidDriver;
+            if (!(words >> code >> mode >> w >> h >> colours >> name) || (words >> extra))
+                return grInvalidDriver;
             if (std::find(drivers.begin(), drivers.end(), code) == drivers.end()) return grInvalidDriver;
             const ModeInfo* real = find_real_mode(code, mode);
-            if (!real || real->width != w || real->height != h || real->colours != colours) return grInvalidDriver;
+            if (!real || real->width != w || real->height != h || real->colours != colours)
+                return grInvalidDriver;
             modes.push_back(*real);
         } else {
             return grInvalidDriver;
@@ -393,12 +408,22 @@ void draw_text_abs(long long left, long long top, const std::string& text) {
 
 std::string driver_file_name(int driver) {
     switch (driver) {
-    case CGA: case MCGA: return "CGA.BGI";
-    case EGA: case EGA64: case EGAMONO: case VGA: return "EGAVGA.BGI";
-    case HERCMONO: return "HERC.BGI";
-    case ATT400: return "ATT.BGI";
-    case PC3270: return "PC3270.BGI";
-    default: return "";
+        case CGA:
+        case MCGA:
+            return "CGA.BGI";
+        case EGA:
+        case EGA64:
+        case EGAMONO:
+        case VGA:
+            return "EGAVGA.BGI";
+        case HERCMONO:
+            return "HERC.BGI";
+        case ATT400:
+            return "ATT.BGI";
+        case PC3270:
+            return "PC3270.BGI";
+        default:
+            return "";
     }
 }
 
@@ -406,11 +431,24 @@ std::string driver_file_name(int driver) {
 
 void detectgraph(int& driver, int& mode) {
     switch (machine().adapter) {
-    case Adapter::vga: driver = VGA; mode = VGAHI; return;
-    case Adapter::ega: driver = EGA; mode = EGAHI; return;
-    case Adapter::herc: driver = HERCMONO; mode = HERCMONOHI; return;
-    case Adapter::cga: driver = CGA; mode = CGAHI; return;
-    case Adapter::none: break;
+        case Adapter::vga:
+            driver = VGA;
+            mode = VGAHI;
+            return;
+        case Adapter::ega:
+            driver = EGA;
+            mode = EGAHI;
+            return;
+        case Adapter::herc:
+            driver = HERCMONO;
+            mode = HERCMONOHI;
+            return;
+        case Adapter::cga:
+            driver = CGA;
+            mode = CGAHI;
+            return;
+        case Adapter::none:
+            break;
     }
     driver = grNotDetected;
     mode = 0;
@@ -470,23 +508,40 @@ int graphresult() {
 std::string grapherrormsg(int code) {
     const std::string file = failed_file.empty() ? std::string() : " (" + failed_file + ")";
     switch (code) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "Graphics not started (call initgraph first)";
-    case grNotDetected: return "No graphics adapter found";
-    case grFileNotFound: return "Graphics driver file not found" + file;
-    case grInvalidDriver: return "Not a valid graphics driver file for this driver" + file;
-    case grNoLoadMem: return "Not enough memory to load the graphics driver";
-    case grNoScanMem: return "Not enough memory for a scan fill";
-    case grNoFloodMem: return "Not enough memory for a flood fill";
-    case grFontNotFound: return "Font file not found";
-    case grNoFontMem: return "Not enough memory to load the font";
-    case grInvalidMode: return "Graphics mode not available for this driver";
-    case grError: return "Graphics error (invalid argument)";
-    case grIOerror: return "Graphics input/output error";
-    case grInvalidFont: return "Not a valid font file";
-    case grInvalidFontNum: return "Font number not known";
-    case grInvalidVersion: return "Driver file version not supported";
-    default: return "Graphics error " + std::to_string(code);
+        case grOk:
+            return "No error";
+        case grNoInitGraph:
+            return "Graphics not started (call initgraph first)";
+        case grNotDetected:
+            return "No graphics adapter found";
+        case grFileNotFound:
+            return "Graphics driver file not found" + file;
+        case grInvalidDriver:
+            return "Not a valid graphics driver file for this driver" + file;
+        case grNoLoadMem:
+            return "Not enough memory to load the graphics driver";
+        case grNoScanMem:
+            return "Not enough memory for a scan fill";
+        case grNoFloodMem:
+            return "Not enough memory for a flood fill";
+        case grFontNotFound:
+            return "Font file not found";
+        case grNoFontMem:
+            return "Not enough memory to load the font";
+        case grInvalidMode:
+            return "Graphics mode not available for this driver";
+        case grError:
+            return "Graphics error (invalid argument)";
+        case grIOerror:
+            return "Graphics input/output error";
+        case grInvalidFont:
+            return "Not a valid font file";
+        case grInvalidFontNum:
+            return "Font number not known";
+        case grInvalidVersion:
+            return "Driver file version not supported";
+        default:
+            return "Graphics error " + std::to_string(code);
     }
 }
 
@@ -506,7 +561,9 @@ void setgraphmode(int mode) {
     g.result = grInvalidMode;
 }
 
-int getgraphmode() { return gs().mode; }
+int getgraphmode() {
+    return gs().mode;
+}
 
 void closegraph() {
     GraphicsState& g = gs();
@@ -543,9 +600,15 @@ void cleardevice() {
 
 // ---------------------------------------------------------------- screen and viewport
 
-int getmaxx() { return gs().width - 1; }
-int getmaxy() { return gs().height - 1; }
-int getmaxcolor() { return gs().colours - 1; }
+int getmaxx() {
+    return gs().width - 1;
+}
+int getmaxy() {
+    return gs().height - 1;
+}
+int getmaxcolor() {
+    return gs().colours - 1;
+}
 
 void setviewport(int x1, int y1, int x2, int y2, bool clip) {
     GraphicsState& g = gs();
@@ -577,10 +640,18 @@ void clearviewport() {
 
 // ---------------------------------------------------------------- state
 
-void setcolor(int colour) { gs().colour = static_cast<uint16_t>(colour); }
-int getcolor() { return gs().colour; }
-void setbkcolor(int colour) { gs().bkcolour = static_cast<uint16_t>(colour); }
-int getbkcolor() { return gs().bkcolour; }
+void setcolor(int colour) {
+    gs().colour = static_cast<uint16_t>(colour);
+}
+int getcolor() {
+    return gs().colour;
+}
+void setbkcolor(int colour) {
+    gs().bkcolour = static_cast<uint16_t>(colour);
+}
+int getbkcolor() {
+    return gs().bkcolour;
+}
 
 void setlinestyle(int style, unsigned pattern, int thickness) {
     GraphicsState& g = gs();
@@ -653,8 +724,12 @@ void moverel(int dx, int dy) {
     moveto(g.cp_x + dx, g.cp_y + dy);
 }
 
-int getx() { return gs().cp_x; }
-int gety() { return gs().cp_y; }
+int getx() {
+    return gs().cp_x;
+}
+int gety() {
+    return gs().cp_y;
+}
 
 void line(int x1, int y1, int x2, int y2) {
     const GraphicsState& g = gs();
@@ -702,7 +777,8 @@ unsigned getpixel(int x, int y) {
     const GraphicsState& g = gs();
     const long long ax = static_cast<long long>(g.vp.x1) + x, ay = static_cast<long long>(g.vp.y1) + y;
     if (ax < 0 || ay < 0 || ax >= g.width || ay >= g.height) return 0;
-    return g.fb[static_cast<std::size_t>(ay) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(ax)];
+    return g
+        .fb[static_cast<std::size_t>(ay) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(ax)];
 }
 
 int textwidth(const std::string& text) {
@@ -710,7 +786,9 @@ int textwidth(const std::string& text) {
     return static_cast<int>(std::min<std::size_t>(text.size(), 0x7FFFFFFF / 80)) * 8 * gs().char_size;
 }
 
-int textheight(const std::string&) { return 8 * gs().char_size; }
+int textheight(const std::string&) {
+    return 8 * gs().char_size;
+}
 
 void outtextxy(int x, int y, const std::string& text) {
     if (!ready() || text.empty()) return;
@@ -721,10 +799,14 @@ void outtextxy(int x, int y, const std::string& text) {
     const long long bw = g.direction == VERT_DIR ? h : w;
     const long long bh = g.direction == VERT_DIR ? w : h;
     long long left = x, top = y;
-    if (g.hjust == CENTER_TEXT) left -= bw / 2;
-    else if (g.hjust == RIGHT_TEXT) left -= bw - 1;
-    if (g.vjust == 1 /* centre */) top -= bh / 2;
-    else if (g.vjust == BOTTOM_TEXT) top -= bh - 1;
+    if (g.hjust == CENTER_TEXT)
+        left -= bw / 2;
+    else if (g.hjust == RIGHT_TEXT)
+        left -= bw - 1;
+    if (g.vjust == 1 /* centre */)
+        top -= bh / 2;
+    else if (g.vjust == BOTTOM_TEXT)
+        top -= bh - 1;
     draw_text_abs(g.vp.x1 + left, g.vp.y1 + top, text);
     keep_text(g.vp.x1 + left, g.vp.y1 + top, text);
 }
@@ -735,8 +817,10 @@ void outtext(const std::string& text) {
     const GraphicsState& g = gs();
     outtextxy(g.cp_x, g.cp_y, text);
     const int w = textwidth(text);
-    if (g.direction == HORIZ_DIR && g.hjust == LEFT_TEXT) moveto(g.cp_x + w, g.cp_y);
-    else if (g.direction == VERT_DIR && g.vjust == BOTTOM_TEXT) moveto(g.cp_x, g.cp_y - w);
+    if (g.direction == HORIZ_DIR && g.hjust == LEFT_TEXT)
+        moveto(g.cp_x + w, g.cp_y);
+    else if (g.direction == VERT_DIR && g.vjust == BOTTOM_TEXT)
+        moveto(g.cp_x, g.cp_y - w);
 }
 
 // ---------------------------------------------------------------- images
@@ -776,7 +860,8 @@ void getimage(int x1, int y1, int x2, int y2, std::vector<uint8_t>& image) {
                 const long long sx = ax1 + x;
                 if (!have || sx < 0 || sy < 0 || sx >= g.width || sy >= g.height) continue;
                 const uint8_t v = g.fb[static_cast<std::size_t>(sy * g.width + sx)];
-                if ((v >> p) & 1) image[pos + static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                if ((v >> p) & 1)
+                    image[pos + static_cast<std::size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
             }
             pos += static_cast<std::size_t>(row_bytes);
         }
@@ -814,11 +899,21 @@ void putimage(int x, int y, const std::vector<uint8_t>& image, int op) {
                     v = static_cast<uint8_t>(v | (1 << p));
             uint8_t& dst = g.fb[static_cast<std::size_t>(sy * g.width + sx)];
             switch (op) {
-            case COPY_PUT: dst = v; break;
-            case XOR_PUT: dst = static_cast<uint8_t>((dst ^ v) & mask); break;
-            case OR_PUT: dst = static_cast<uint8_t>((dst | v) & mask); break;
-            case AND_PUT: dst = static_cast<uint8_t>(dst & v & mask); break;
-            case NOT_PUT: dst = static_cast<uint8_t>(~v & mask); break;
+                case COPY_PUT:
+                    dst = v;
+                    break;
+                case XOR_PUT:
+                    dst = static_cast<uint8_t>((dst ^ v) & mask);
+                    break;
+                case OR_PUT:
+                    dst = static_cast<uint8_t>((dst | v) & mask);
+                    break;
+                case AND_PUT:
+                    dst = static_cast<uint8_t>(dst & v & mask);
+                    break;
+                case NOT_PUT:
+                    dst = static_cast<uint8_t>(~v & mask);
+                    break;
             }
         }
     }

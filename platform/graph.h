@@ -10,21 +10,49 @@
 
 // Driver codes.
 enum GraphDriver : int {
-    DETECT = 0, CGA = 1, MCGA = 2, EGA = 3, EGA64 = 4, EGAMONO = 5, IBM8514 = 6,
-    HERCMONO = 7, ATT400 = 8, VGA = 9, PC3270 = 10,
+    DETECT = 0,
+    CGA = 1,
+    MCGA = 2,
+    EGA = 3,
+    EGA64 = 4,
+    EGAMONO = 5,
+    IBM8514 = 6,
+    HERCMONO = 7,
+    ATT400 = 8,
+    VGA = 9,
+    PC3270 = 10,
 };
 // Modes used by the emulated adapters.
 enum GraphMode : int {
-    CGAC0 = 0, CGAC1 = 1, CGAC2 = 2, CGAC3 = 3, CGAHI = 4,
-    EGALO = 0, EGAHI = 1,
+    CGAC0 = 0,
+    CGAC1 = 1,
+    CGAC2 = 2,
+    CGAC3 = 3,
+    CGAHI = 4,
+    EGALO = 0,
+    EGAHI = 1,
     HERCMONOHI = 0,
-    VGALO = 0, VGAMED = 1, VGAHI = 2,
+    VGALO = 0,
+    VGAMED = 1,
+    VGAHI = 2,
 };
 // Result codes (graphresult).
 enum GraphResult : int {
-    grOk = 0, grNoInitGraph = -1, grNotDetected = -2, grFileNotFound = -3, grInvalidDriver = -4,
-    grNoLoadMem = -5, grNoScanMem = -6, grNoFloodMem = -7, grFontNotFound = -8, grNoFontMem = -9,
-    grInvalidMode = -10, grError = -11, grIOerror = -12, grInvalidFont = -13, grInvalidFontNum = -14,
+    grOk = 0,
+    grNoInitGraph = -1,
+    grNotDetected = -2,
+    grFileNotFound = -3,
+    grInvalidDriver = -4,
+    grNoLoadMem = -5,
+    grNoScanMem = -6,
+    grNoFloodMem = -7,
+    grFontNotFound = -8,
+    grNoFontMem = -9,
+    grInvalidMode = -10,
+    grError = -11,
+    grIOerror = -12,
+    grInvalidFont = -13,
+    grInvalidFontNum = -14,
     grInvalidVersion = -18,
 };
 enum LineStyle : int { SOLID_LINE = 0, DOTTED_LINE = 1, CENTER_LINE = 2, DASHED_LINE = 3, USERBIT_LINE = 4 };
@@ -36,16 +64,25 @@ enum TextFont : int { DEFAULT_FONT = 0 };
 enum TextDir : int { HORIZ_DIR = 0, VERT_DIR = 1 };
 enum PutOp : int { COPY_PUT = 0, XOR_PUT = 1, OR_PUT = 2, AND_PUT = 3, NOT_PUT = 4 };
 
-struct viewporttype { int16_t left, top, right, bottom; bool clip; };
-struct linesettingstype { uint16_t linestyle, upattern, thickness; };
-struct fillsettingstype { uint16_t pattern, color; };
-struct textsettingstype { uint16_t font, direction, charsize, horiz, vert; };
+struct viewporttype {
+    int16_t left, top, right, bottom;
+    bool clip;
+};
+struct linesettingstype {
+    uint16_t linestyle, upattern, thickness;
+};
+struct fillsettingstype {
+    uint16_t pattern, color;
+};
+struct textsettingstype {
+    uint16_t font, direction, charsize, horiz, vert;
+};
 
 // Set-up
 void detectgraph(int& driver, int& mode);
 void initgraph(int& driver, int& mode, const std::string& driver_dir);
 std::string driver_file_name(int driver);  // the driver file of a driver code, "" for none
-int graphresult();                       // last result; reading it resets it to grOk
+int graphresult();                         // last result; reading it resets it to grOk
 std::string grapherrormsg(int code);
 void setgraphmode(int mode);
 int getgraphmode();

@@ -6,12 +6,12 @@
 #include "platform/machine.h"
 
 struct Host {
-    virtual void present(const Machine&) = 0;      // show what the screen holds now
-    virtual void pump(Machine&, bool wait) = 0;    // queue pending input; when wait, block until a key arrives
-    virtual void tone(int hz) = 0;                 // 0 silences
-    virtual void sleep_ms(Machine&, int ms) = 0;   // real or virtual time; input keeps arriving meanwhile
-    virtual void flush(Machine&) {}                // the type-ahead buffer is being emptied
-    virtual void restore() {}                      // give the real terminal/window back (idempotent)
+    virtual void present(const Machine&) = 0;     // show what the screen holds now
+    virtual void pump(Machine&, bool wait) = 0;   // queue pending input; when wait, block until a key arrives
+    virtual void tone(int hz) = 0;                // 0 silences
+    virtual void sleep_ms(Machine&, int ms) = 0;  // real or virtual time; input keeps arriving meanwhile
+    virtual void flush(Machine&) {}               // the type-ahead buffer is being emptied
+    virtual void restore() {}                     // give the real terminal/window back (idempotent)
     virtual ~Host() = default;
 };
 

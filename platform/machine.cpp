@@ -55,4 +55,6 @@ Host& host() {
     return current_host ? *current_host : fallback;
 }
 
-void set_host(Host* h) { current_host = h; }
+void set_host(Host* h) {
+    current_host = h;
+}

@@ -32,15 +32,15 @@ struct GraphicsText {
 
 // Graphics adapter and the drawing state of the graphics library.
 struct GraphicsState {
-    bool active = false;          // initgraph succeeded and closegraph has not run: the graphics screen is shown
-    int driver = 0, mode = 0;     // driver code and mode in use
-    int width = 0, height = 0;    // screen size in pixels
-    int colours = 16;             // number of colours of the mode (2 or 16)
-    std::vector<uint8_t> fb;      // width*height palette indices, row by row
-    int result = 0;               // graphresult
-    std::string driver_dir;       // directory the driver was loaded from
+    bool active = false;       // initgraph succeeded and closegraph has not run: the graphics screen is shown
+    int driver = 0, mode = 0;  // driver code and mode in use
+    int width = 0, height = 0;  // screen size in pixels
+    int colours = 16;           // number of colours of the mode (2 or 16)
+    std::vector<uint8_t> fb;    // width*height palette indices, row by row
+    int result = 0;             // graphresult
+    std::string driver_dir;     // directory the driver was loaded from
 
-    int16_t cp_x = 0, cp_y = 0;   // current point, relative to the viewport
+    int16_t cp_x = 0, cp_y = 0;  // current point, relative to the viewport
     uint16_t colour = 15, bkcolour = 0;
     uint16_t line_style = 0, line_pattern = 0xFFFF, thickness = 1;
     uint16_t fill_pattern = 1, fill_colour = 15;
@@ -56,18 +56,18 @@ struct GraphicsState {
 struct Machine {
     // Video: BIOS mode byte (segment 40, offset 49), screen memory, cursor.
     Adapter adapter = Adapter::vga;
-    uint8_t video_mode = 3;                 // 3 colour text, 7 monochrome text
-    std::array<uint8_t, 4000> text{};       // 80x25 cells: character byte, attribute byte
-    uint8_t cursor_col = 0, cursor_row = 0; // absolute, 0-based (BIOS)
-    uint8_t cursor_start = 6, cursor_end = 7; // scan lines; start 0x20 hides it
+    uint8_t video_mode = 3;                    // 3 colour text, 7 monochrome text
+    std::array<uint8_t, 4000> text{};          // 80x25 cells: character byte, attribute byte
+    uint8_t cursor_col = 0, cursor_row = 0;    // absolute, 0-based (BIOS)
+    uint8_t cursor_start = 6, cursor_end = 7;  // scan lines; start 0x20 hides it
 
     // Console (CRT) state over the text screen.
-    uint8_t text_attr = 0x07;               // current attribute
-    uint8_t startup_attr = 0x07;            // attribute found at start (normvideo)
-    uint8_t startup_mode = 3;               // text mode found at start (lastmode)
+    uint8_t text_attr = 0x07;                                  // current attribute
+    uint8_t startup_attr = 0x07;                               // attribute found at start (normvideo)
+    uint8_t startup_mode = 3;                                  // text mode found at start (lastmode)
     uint8_t win_x1 = 0, win_y1 = 0, win_x2 = 79, win_y2 = 24;  // window, 0-based inclusive
-    bool check_break = false;               // Ctrl-Break check of the console
-    bool break_pending = false;             // Ctrl-Break typed and not yet acted on
+    bool check_break = false;                                  // Ctrl-Break check of the console
+    bool break_pending = false;                                // Ctrl-Break typed and not yet acted on
 
     GraphicsState g;
 
@@ -91,7 +91,7 @@ struct Machine {
 
     // Everything the program wrote to its standard output.
     std::string stdout_copy;
-    bool echo_stdout = true;                // copy standard output to the process's stdout
+    bool echo_stdout = true;  // copy standard output to the process's stdout
 };
 
 Machine& machine();

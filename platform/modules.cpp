@@ -73,7 +73,8 @@ void* open_module(const std::string& name, const std::string& package, std::stri
     std::string looked;
     for (std::size_t i = 0; i < dirs.size(); ++i)
         looked += (i == 0 ? "" : i + 1 == dirs.size() ? " and " : ", ") + dirs[i].string();
-    error = "the module " + file + " is not installed (looked in " + (looked.empty() ? "no directory" : looked) +
+    error = "the module " + file + " is not installed (looked in " +
+            (looked.empty() ? "no directory" : looked) +
             "); install the Debian package " OBRAVIK_PACKAGE ", which carries it";
     return nullptr;
 }

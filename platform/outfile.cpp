@@ -16,13 +16,15 @@
 
 namespace {
 
-std::string cause(int err) { return std::strerror(err); }
+std::string cause(int err) {
+    return std::strerror(err);
+}
 
 // Holds back the signals that would end the process or cut a write short
 // while a file is being written; a SIGXFSZ or SIGPIPE raised by the write
 // itself is taken off again, the rest arrive when the mask is given back.
 class HeldSignals {
-public:
+  public:
     HeldSignals() {
         sigemptyset(&set_);
         for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXFSZ, SIGPIPE}) sigaddset(&set_, s);
@@ -37,7 +39,8 @@ public:
         sigset_t pending;
         sigemptyset(&pending);
         sigpending(&pending);
-        for (auto [sig, was] : {std::pair{SIGXFSZ, xfsz_was_pending_}, std::pair{SIGPIPE, pipe_was_pending_}}) {
+        for (auto [sig, was] :
+             {std::pair{SIGXFSZ, xfsz_was_pending_}, std::pair{SIGPIPE, pipe_was_pending_}}) {
             if (was || sigismember(&pending, sig) != 1) continue;
             sigset_t one;
             sigemptyset(&one);
@@ -51,7 +54,7 @@ public:
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
 
-private:
+  private:
     sigset_t set_, old_;
     bool xfsz_was_pending_ = false, pipe_was_pending_ = false;
 };
@@ -96,7 +99,8 @@ int create_temporary(const std::string& dir, const std::string& base, std::strin
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
     for (int tries = 0; tries < 100; ++tries) {
-        unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 20) ^
+        unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^
+                            (static_cast<unsigned long>(::getpid()) << 20) ^
                             (counter.fetch_add(1) * 2654435761u);
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%06lx.tmp", tag & 0xFFFFFFul);
@@ -188,7 +192,8 @@ bool commit_temporary(const std::string& temp, const std::string& path, const At
     if (options.keep_existing) {
         if (rename_noreplace(temp.c_str(), path.c_str()) != 0) {
             err = errno;
-            if (err == EINVAL || err == ENOSYS) {  // a file system without it: a hard link never replaces either
+            if (err == EINVAL ||
+                err == ENOSYS) {  // a file system without it: a hard link never replaces either
                 err = ::link(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
                 if (err == 0) ::unlink(temp.c_str());
             }
@@ -214,7 +219,8 @@ bool write_file_atomically(const std::string& path, std::string_view bytes, std:
                            const AtomicWriteOptions& options) {
     HeldSignals held;
     std::string temp;
-    return write_temporary(path, bytes, options.sync, temp, error) && commit_temporary(temp, path, options, error);
+    return write_temporary(path, bytes, options.sync, temp, error) &&
+           commit_temporary(temp, path, options, error);
 }
 
 bool write_files_atomically(const std::vector<OutputFile>& files, std::string& error) {

@@ -20,7 +20,9 @@ decltype(&obravik_render_figure) figure_renderer(std::string& error) {
 
 }  // namespace
 
-bool figure_renderer_ready(std::string& error) { return figure_renderer(error) != nullptr; }
+bool figure_renderer_ready(std::string& error) {
+    return figure_renderer(error) != nullptr;
+}
 
 bool render_figure(const FigureScene& scene, FigureFormat format, int dpi, std::string& bytes,
                    std::string& error) {

@@ -14,7 +14,7 @@
 // a whole screen; only the rectangle that changed from the frame before is
 // stored, so a frame adds only what is new.
 class GifWriter {
-public:
+  public:
     virtual ~GifWriter() = default;
     // The first frame sets the size and the palette; every frame must keep them.
     virtual bool add_frame(const IndexedImage& frame, std::string& error) = 0;
@@ -34,10 +34,10 @@ struct FigurePoint {
 };
 
 struct FigureRegion {
-    std::string label;                                // the legend text, "P = 0.25"
-    std::string id;                                   // the group name in an SVG, "P=0.25"
-    std::vector<std::vector<FigurePoint>> outlines;   // closed curves; the region is their inside
-    std::vector<FigurePoint> intervals;               // stable real intervals: x = from, y = to
+    std::string label;                               // the legend text, "P = 0.25"
+    std::string id;                                  // the group name in an SVG, "P=0.25"
+    std::vector<std::vector<FigurePoint>> outlines;  // closed curves; the region is their inside
+    std::vector<FigurePoint> intervals;              // stable real intervals: x = from, y = to
 };
 
 struct FigureTick {
@@ -63,5 +63,5 @@ bool render_figure(const FigureScene& scene, FigureFormat format, int dpi, std::
 
 // The entry points of the modules.
 extern "C" GifWriter* obravik_gif_writer(int delay_cs, std::string& error);
-extern "C" bool obravik_render_figure(const FigureScene& scene, FigureFormat format, int dpi, std::string& bytes,
-                                      std::string& error);
+extern "C" bool obravik_render_figure(const FigureScene& scene, FigureFormat format, int dpi,
+                                      std::string& bytes, std::string& error);

@@ -122,7 +122,8 @@ void pack_row(const uint8_t* src, int width, int depth, uint8_t top, bool clamp,
 
 std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
     if (view.width <= 0 || view.height <= 0) throw std::runtime_error("PNG: empty picture");
-    if (view.palette_size == 0 || view.palette_size > 256) throw std::runtime_error("PNG: palette needs 1 to 256 entries");
+    if (view.palette_size == 0 || view.palette_size > 256)
+        throw std::runtime_error("PNG: palette needs 1 to 256 entries");
     const uint8_t top = static_cast<uint8_t>(view.palette_size - 1);
     const std::size_t count = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
     if (!view.clamp)
@@ -132,7 +133,8 @@ std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
     png_color colours[256];
     for (std::size_t i = 0; i < view.palette_size; ++i) {
         uint32_t c = view.palette[i];
-        colours[i] = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)};
+        colours[i] = {static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+                      static_cast<png_byte>(c)};
     }
     const int depth = bit_depth_for(view.palette_size);
     const std::size_t row_bytes = (static_cast<std::size_t>(view.width) * depth + 7) / 8;
@@ -169,14 +171,15 @@ std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
     png_set_compression_strategy(png, how.strategy);
     png_set_compression_window_bits(png, how.window_bits);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(view.width), static_cast<png_uint_32>(view.height), depth,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(view.width), static_cast<png_uint_32>(view.height),
+                 depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                 PNG_FILTER_TYPE_BASE);
     png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_set_PLTE(png, info, colours, static_cast<int>(view.palette_size));
     png_write_info(png, info);
     for (int y = 0; y < view.height; ++y) {
-        pack_row(view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width), view.width, depth,
-                 top, view.clamp, row.data());
+        pack_row(view.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(view.width), view.width,
+                 depth, top, view.clamp, row.data());
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);

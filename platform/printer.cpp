@@ -54,7 +54,9 @@ constexpr uint8_t status_absent = prn_timeout | prn_io_error;
 // A printer that failed while printing.
 constexpr uint8_t status_fault = prn_io_error | prn_not_busy;
 
-std::string errno_text(int err) { return std::strerror(err); }
+std::string errno_text(int err) {
+    return std::strerror(err);
+}
 
 // The longest printout kept in memory until it is complete (a whole screen
 // takes about 30 KB).
@@ -102,7 +104,9 @@ void close_fd(int& fd) {
 }
 
 void sleep_short() {
-    struct timespec t {0, 5'000'000};
+    struct timespec t {
+        0, 5'000'000
+    };
     nanosleep(&t, nullptr);
 }
 
@@ -111,7 +115,7 @@ void sleep_short() {
 // A printer device (a character device, or a FIFO with a reader behind it):
 // every byte goes out in the call that receives it.
 class DevicePrinter final : public PrinterTarget {
-public:
+  public:
     explicit DevicePrinter(std::string path) : path_(std::move(path)) { open_target(); }
     ~DevicePrinter() override { close_fd(fd_); }
 
@@ -146,11 +150,12 @@ public:
 
     std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
 
-private:
+  private:
     bool open_target() {
         int fd;
         do {
-            fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0644);  // never wait for a FIFO's reader
+            fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
+                        0644);  // never wait for a FIFO's reader
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             reason_ = "cannot open: " + errno_text(errno);
@@ -179,7 +184,7 @@ private:
 // leaves nothing in the file.  A printout that could not be appended is
 // taken out again and reported as a printer fault.
 class FilePrinter final : public PrinterTarget {
-public:
+  public:
     explicit FilePrinter(std::string path) : path_(std::move(path)) { open_target(); }
     ~FilePrinter() override { close_fd(fd_); }  // an unfinished printout is dropped
 
@@ -226,11 +231,12 @@ public:
 
     std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
 
-private:
+  private:
     bool open_target() {
         int fd;
         do {
-            fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+            fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
+                        0666);
         } while (fd < 0 && errno == EINTR);
         if (fd < 0) {
             reason_ = "cannot open: " + errno_text(errno);
@@ -273,7 +279,8 @@ std::vector<std::string> split_blanks(const std::string& text) {
 
 std::string exit_text(int st) {
     if (WIFEXITED(st)) return "the command ended with status " + std::to_string(WEXITSTATUS(st));
-    if (WIFSIGNALED(st)) return std::string("the command was ended by signal ") + std::to_string(WTERMSIG(st));
+    if (WIFSIGNALED(st))
+        return std::string("the command was ended by signal ") + std::to_string(WTERMSIG(st));
     return "the command ended abnormally";
 }
 
@@ -281,7 +288,7 @@ std::string exit_text(int st) {
 // command runs directly (no shell); its standard output is discarded, as it
 // has no place on the emulated screen; its standard error stays.
 class PipePrinter final : public PrinterTarget {
-public:
+  public:
     explicit PipePrinter(std::string command) : command_(std::move(command)), argv_(split_blanks(command_)) {
         if (argv_.empty()) reason_ = "no command given";
     }
@@ -338,7 +345,7 @@ public:
         return "|" + command_ + (reason_.empty() ? "" : " (" + reason_ + ")");
     }
 
-private:
+  private:
     // A printout that failed is named on the standard error, so that the
     // reason (a missing command, one that ended early) is not lost: the
     // printout itself only stops.
@@ -422,7 +429,7 @@ private:
 // ---------------------------------------------------------------- virtual printer
 
 class VirtualPrinter final : public PrinterTarget {
-public:
+  public:
     explicit VirtualPrinter(std::string dir) : dir_(dir.empty() ? std::string(".") : std::move(dir)) {}
     ~VirtualPrinter() override {
         try {
@@ -466,9 +473,10 @@ public:
         return reason_.empty() ? d : d + " (" + reason_ + ")";
     }
 
-private:
-
-    std::string path_of(int number, const char* ext) const { return output_file_path(dir_, "print", number, ext); }
+  private:
+    std::string path_of(int number, const char* ext) const {
+        return output_file_path(dir_, "print", number, ext);
+    }
 
     // Each printout takes the next number whose two files are both free;
     // either file appears only when complete, and a printout that could

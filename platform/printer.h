@@ -46,7 +46,7 @@ std::string output_file_path(const std::string& dir, const char* kind, int numbe
 struct CapturePrinter : PrinterTarget {
     std::vector<uint8_t> bytes;
     uint8_t status_byte = prn_selected | prn_not_busy;
-    int fail_after = -1;         // fail every write once this many bytes were taken (-1: never)
+    int fail_after = -1;  // fail every write once this many bytes were taken (-1: never)
     int write(const uint8_t* b, std::size_t n) override;
     uint8_t status() override { return status_byte; }
     std::string describe() const override { return "memory"; }

@@ -3,8 +3,12 @@
 #include <cfenv>
 #include <cmath>
 
-void run_error(int code, const char* where) { throw RunError{code, where ? where : ""}; }
-void program_exit(int code) { throw ProgramExit{code}; }
+void run_error(int code, const char* where) {
+    throw RunError{code, where ? where : ""};
+}
+void program_exit(int code) {
+    throw ProgramExit{code};
+}
 
 int16_t ck16(long long v) {
     if (v < -32768 || v > 32767) run_error(rt_range_check, "ck16");
@@ -27,15 +31,23 @@ static int16_t ov16(long long v) {
     if (v < -32768 || v > 32767) run_error(rt_arith_overflow, "16-bit overflow");
     return static_cast<int16_t>(v);
 }
-int16_t add16(long long a, long long b) { return ov16(a + b); }
-int16_t sub16(long long a, long long b) { return ov16(a - b); }
-int16_t mul16(long long a, long long b) { return ov16(a * b); }
+int16_t add16(long long a, long long b) {
+    return ov16(a + b);
+}
+int16_t sub16(long long a, long long b) {
+    return ov16(a - b);
+}
+int16_t mul16(long long a, long long b) {
+    return ov16(a * b);
+}
 int16_t div16(long long a, long long b) {
     if (b == 0) run_error(rt_division_by_zero, "div16");
     return ov16(a / b);
 }
 
-void fp_clear() { std::feclearexcept(FE_ALL_EXCEPT); }
+void fp_clear() {
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 void fp_check(const char* where) {
     int f = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
@@ -63,6 +75,10 @@ int32_t round_real(Real80 v) {
     return static_cast<int32_t>(r);
 }
 
-int16_t round16(Real80 v) { return ck16(round_real(v)); }
+int16_t round16(Real80 v) {
+    return ck16(round_real(v));
+}
 
-std::string cut(const std::string& s, std::size_t n) { return s.size() > n ? s.substr(0, n) : s; }
+std::string cut(const std::string& s, std::size_t n) {
+    return s.size() > n ? s.substr(0, n) : s;
+}

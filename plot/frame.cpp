@@ -63,7 +63,9 @@ Real80 floor_real(Real80 x) {
     return whole;
 }
 
-Real80 power_of_ten(Real80 x) { return std::exp(x * ln_ten); }
+Real80 power_of_ten(Real80 x) {
+    return std::exp(x * ln_ten);
+}
 
 Real80 log_ten(Real80 x) {
     if (!(x > 0)) run_error(rt_fp_invalid, "log_ten");
@@ -150,7 +152,8 @@ void make_axis_labels(Real80& lo, Real80& hi, int16_t& last, AxisLabels& labels)
         if (std::fabs(t) < 0.001L * step) t = 0;
         int16_t width = 0, decimals = 0;
         label_format(t, exponent, width, decimals);
-        const std::string text = cut(width > 12 ? scientific_text(t) : fixed_text(t, width, decimals), label_length);
+        const std::string text =
+            cut(width > 12 ? scientific_text(t) : fixed_text(t, width, decimals), label_length);
         if (!label_value(text, t)) break;
         if (last + 1 >= label_capacity) break;  // the list is full
         ++last;

@@ -26,8 +26,8 @@ int16_t map_axis(Real80 lo, Real80 hi, Real80 v, int16_t from, int16_t to) {
 
 }  // namespace
 
-void world_to_pixel(Real80 x_min, Real80 x_max, Real80 y_min, Real80 y_max, Real80 x, Real80 y,
-                    int16_t left, int16_t right, int16_t bottom, int16_t top, int16_t& px, int16_t& py) {
+void world_to_pixel(Real80 x_min, Real80 x_max, Real80 y_min, Real80 y_max, Real80 x, Real80 y, int16_t left,
+                    int16_t right, int16_t bottom, int16_t top, int16_t& px, int16_t& py) {
     const int16_t mx = map_axis(x_min, x_max, x, left, right);
     const int16_t my = map_axis(y_min, y_max, y, bottom, top);
     px = mx;
@@ -66,7 +66,8 @@ void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunc
         // flags were cleared for this arc).
         if (!std::isfinite(x) || !std::isfinite(y)) fp_check("trace_curve");
         int16_t px = 0, py = 0;
-        world_to_pixel(window.x_min, window.x_max, window.y_min, window.y_max, x, y, 0, right, bottom, 0, px, py);
+        world_to_pixel(window.x_min, window.x_max, window.y_min, window.y_max, x, y, 0, right, bottom, 0, px,
+                       py);
         if (k == 0) {
             putpixel(px, py, draw_colour);
         } else {

@@ -26,8 +26,8 @@ using PointFunction = void (*)(const void* context, Real80 t, Real80& x, Real80&
 // Rounds to nearest with ties to even.  A zero-width or zero-height window
 // is a division by zero (200), a NaN an invalid operation (207), a result
 // outside 16 bits a range error (201).  No clipping.
-void world_to_pixel(Real80 x_min, Real80 x_max, Real80 y_min, Real80 y_max, Real80 x, Real80 y,
-                    int16_t left, int16_t right, int16_t bottom, int16_t top, int16_t& px, int16_t& py);
+void world_to_pixel(Real80 x_min, Real80 x_max, Real80 y_min, Real80 y_max, Real80 x, Real80 y, int16_t left,
+                    int16_t right, int16_t bottom, int16_t top, int16_t& px, int16_t& py);
 
 // Draws one curve: steps + 1 samples of point_of (called with context) from
 // t_start to t_end, joined by steps segments, in colour and the given line

@@ -47,11 +47,11 @@
 #include <tuple>
 #include <vector>
 
+#include "app/driver.h"
 #include "app/options.h"
 #include "app/region.h"
 #include "app/report.h"
 #include "app/result.h"
-#include "app/driver.h"
 #include "app/startup.h"
 #include "entry/field.h"
 #include "gscreen/gstart.h"
@@ -224,9 +224,10 @@ std::vector<Value> make_values(const Options& o, long& refused_texts) {
     }
 
     // Texts as a user types them: the listed ones, then random ones.
-    std::vector<std::string> texts = {"1e-4000", "-1e-4900", "3.6e-4951", "-3.6e-4951", "1e-2467", "5e-2467",
-                                      "4.9e-2467", "1e-2000", "-1e-2500", "1e-4951", "999999999.999999",
-                                      "-99999999.999999", "0.1666666666667", "0.125", "0.0300000000001", "1E-35"};
+    std::vector<std::string> texts = {"1e-4000",         "-1e-4900", "3.6e-4951",        "-3.6e-4951",
+                                      "1e-2467",         "5e-2467",  "4.9e-2467",        "1e-2000",
+                                      "-1e-2500",        "1e-4951",  "999999999.999999", "-99999999.999999",
+                                      "0.1666666666667", "0.125",    "0.0300000000001",  "1E-35"};
     std::uniform_int_distribution<int> digit(0, 9);
     for (long i = 0; i < o.texts; ++i) {
         std::string t = rng() & 1 ? "-" : "";
@@ -258,7 +259,7 @@ std::vector<Value> make_values(const Options& o, long& refused_texts) {
 
 // Batch tasks answer a wait for a key with Esc; the sweep does the same.
 class SweepHost : public Host {
-public:
+  public:
     void present(const Machine&) override {}
     void pump(Machine& m, bool wait) override {
         if (wait && m.keys.empty()) {
@@ -271,7 +272,7 @@ public:
         if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
     }
 
-private:
+  private:
     int waits_ = 0;
 };
 
@@ -279,9 +280,9 @@ enum class Outcome { drawn, run_error, non_finite, unexpected };
 
 struct Result {
     Outcome outcome = Outcome::drawn;
-    int code = 0;            // the run-time error
-    std::string stage;       // where the value stopped
-    std::string detail;      // the run-time's place, or what was not finite
+    int code = 0;        // the run-time error
+    std::string stage;   // where the value stopped
+    std::string detail;  // the run-time's place, or what was not finite
 };
 
 bool finite_region(const RegionState& region, std::string& what) {
@@ -318,7 +319,8 @@ Result run_value(Real80 p, SweepHost& host, CommandLine& cl) {
         for (const BoundarySample& s : samples)
             if (!std::isfinite(s.t) || !std::isfinite(s.x) || !std::isfinite(s.y)) {
                 r.outcome = Outcome::non_finite;
-                r.detail = std::string("boundary point of arc ") + std::to_string(s.arc) + " (" + s.kind + ")";
+                r.detail =
+                    std::string("boundary point of arc ") + std::to_string(s.arc) + " (" + s.kind + ")";
                 return r;
             }
         r.stage = "--ranges";
@@ -503,7 +505,9 @@ int main(int argc, char** argv) {
             slowest = shown;
         }
         switch (r.outcome) {
-            case Outcome::drawn: ++drawn; break;
+            case Outcome::drawn:
+                ++drawn;
+                break;
             case Outcome::run_error: {
                 ++run_errors;
                 fp_clear();
@@ -521,8 +525,9 @@ int main(int argc, char** argv) {
             case Outcome::unexpected: {
                 (r.outcome == Outcome::non_finite ? non_finite : unexpected)++;
                 if (static_cast<int>(fault_examples.size()) < o.examples * 4)
-                    fault_examples.push_back(std::string(r.outcome == Outcome::non_finite ? "non-finite " : "unexpected end ") +
-                                             "in " + r.stage + " (" + r.detail + "): P = " + shown);
+                    fault_examples.push_back(
+                        std::string(r.outcome == Outcome::non_finite ? "non-finite " : "unexpected end ") +
+                        "in " + r.stage + " (" + r.detail + "): P = " + shown);
                 break;
             }
         }
@@ -530,16 +535,18 @@ int main(int argc, char** argv) {
     std::snprintf(current_value, sizeof current_value, "(after the last value)");
     set_host(nullptr);
 
-    std::printf("obravik-psweep: %zu values (seed %llu)\n", values.size(), static_cast<unsigned long long>(o.seed));
+    std::printf("obravik-psweep: %zu values (seed %llu)\n", values.size(),
+                static_cast<unsigned long long>(o.seed));
     for (const auto& [set, n] : per_set) std::printf("  %-11s %ld\n", set.c_str(), n);
-    std::printf("  not taken by the field (not run): %ld values, %ld typed texts\n", outside_field, refused_texts);
+    std::printf("  not taken by the field (not run): %ld values, %ld typed texts\n", outside_field,
+                refused_texts);
     std::printf("drawn result screens: %ld\n", drawn);
     std::printf("run-time errors: %ld (%ld where -1/P is beyond the largest real, %ld others)\n", run_errors,
                 beyond_range, run_errors - beyond_range);
     for (const auto& [key, g] : errors) {
         const auto& [code, stage, place] = key;
-        std::printf("  %d in %s (%s): %ld values, |P| from %.4Lg to %.4Lg\n", code, stage.c_str(), place.c_str(),
-                    g.count, g.smallest, g.largest);
+        std::printf("  %d in %s (%s): %ld values, |P| from %.4Lg to %.4Lg\n", code, stage.c_str(),
+                    place.c_str(), g.count, g.smallest, g.largest);
         for (const std::string& e : g.examples) std::printf("      P = %s\n", e.c_str());
     }
     std::printf("non-finite figures: %ld\n", non_finite);
@@ -547,7 +554,8 @@ int main(int argc, char** argv) {
     for (const std::string& e : fault_examples) std::printf("  %s\n", e.c_str());
     std::printf("crashes: 0 (a crash ends the sweep and names its value)\n");
     std::printf("time: %.1f s, %.3f ms per value; slowest %.3f ms at P = %s\n", total_ms / 1000,
-                values.empty() ? 0.0 : total_ms / static_cast<double>(values.size()), slowest_ms, slowest.c_str());
+                values.empty() ? 0.0 : total_ms / static_cast<double>(values.size()), slowest_ms,
+                slowest.c_str());
 
     bool failed = non_finite > 0 || unexpected > 0 || (o.fail_on_run_error && run_errors > beyond_range);
     return failed ? 1 : 0;

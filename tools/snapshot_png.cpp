@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "hosts/shared/cp437.h"
 #include "hosts/sdl/text_render.h"
+#include "hosts/shared/cp437.h"
 #include "platform/machine.h"
 #include "platform/png.h"
 
@@ -20,7 +20,8 @@ char32_t next_code_point(const std::string& s, std::size_t& i) {
     if (c < 0x80) return c;
     int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
     char32_t cp = c & (0x3F >> more);
-    for (int k = 0; k < more && i < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+    for (int k = 0; k < more && i < s.size(); ++k)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
     return cp;
 }
 

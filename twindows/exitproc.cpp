@@ -26,7 +26,9 @@ void close_graphics() {
 }
 }  // namespace
 
-void set_graphics_closer(void (*close_graphics)()) { graphics_closer = close_graphics; }
+void set_graphics_closer(void (*close_graphics)()) {
+    graphics_closer = close_graphics;
+}
 
 namespace {
 
@@ -40,13 +42,20 @@ std::string program_directory() {
 
 const char* failure_text(int c) {
     switch (c) {
-    case 200: return "Dzielenie przez zero.";
-    case 202: return "Wyczerpano pojemnosc stosu programu.";
-    case 203: return "Brak pamieci.";
-    case 205: return "Nadmiar zmiennopozycyjny.";
-    case 207: return "Niewlasciwa wartosc argumentu funkcji.";
-    case 255: return "Bezwarunkowe przerwanie pracy programu - uzyto Ctrl_Break";
-    default: break;
+        case 200:
+            return "Dzielenie przez zero.";
+        case 202:
+            return "Wyczerpano pojemnosc stosu programu.";
+        case 203:
+            return "Brak pamieci.";
+        case 205:
+            return "Nadmiar zmiennopozycyjny.";
+        case 207:
+            return "Niewlasciwa wartosc argumentu funkcji.";
+        case 255:
+            return "Bezwarunkowe przerwanie pracy programu - uzyto Ctrl_Break";
+        default:
+            break;
     }
     if (c >= 200 && c <= 254) return "Blad fatalny!";
     return "Blad operacji na pliku.";

@@ -24,7 +24,9 @@ void play_tones(int count, int tone_ms, int pause_ms) {
 
 }  // namespace
 
-uint8_t upcase_key(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+uint8_t upcase_key(uint8_t c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
 
 void beep(int16_t count) {
     if (count <= 0) return;
@@ -62,7 +64,8 @@ void read_key_code() {
         keys_state.window_key_scan = 0;
         if (c == 0) keys_state.window_key_scan = readkey();
         keys_state.window_key = upcase_key(c);
-        keys_state.window_key_code = static_cast<uint16_t>(keys_state.window_key + 256 * keys_state.window_key_scan);
+        keys_state.window_key_code =
+            static_cast<uint16_t>(keys_state.window_key + 256 * keys_state.window_key_scan);
     } while (keypressed());
     if (keys_state.window_key_code == alt_g_code) keys_state.sound_on = !keys_state.sound_on;
 }

@@ -47,7 +47,8 @@ void show_key_legend(int16_t n) {
         if (l.number != n) continue;
         write_at(l.column, legend_row, l.text);
         for (int i = 0; i < l.span_count; ++i)
-            paint_attributes(l.spans[i].column, legend_row, l.spans[i].cells, static_cast<int16_t>(legend_state.legend_highlight));
+            paint_attributes(l.spans[i].column, legend_row, l.spans[i].cells,
+                             static_cast<int16_t>(legend_state.legend_highlight));
     }
     gotoxy(6, legend_row);
     textcolor(screen_state.normal_foreground);
@@ -65,7 +66,8 @@ void show_message(const std::string& text) {
     save_screen();
     // Half the width, halves rounded to the even neighbour.
     int16_t h = static_cast<int16_t>(std::nearbyint((static_cast<double>(t.size()) + 1) / 2));
-    draw_box(t, "", screen_state.alert_colours, static_cast<int16_t>(40 - h), static_cast<int16_t>(40 + h), 21, 23);
+    draw_box(t, "", screen_state.alert_colours, static_cast<int16_t>(40 - h), static_cast<int16_t>(40 + h),
+             21, 23);
 }
 
 void hide_message() {

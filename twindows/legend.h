@@ -13,12 +13,12 @@ extern LegendState legend_state;
 
 // The legends of row 25, by their numbers.
 enum KeyLegend : int16_t {
-    legend_enter_choose = 5,    // "Enter - wybor"
-    legend_menu = 8,            // "Esc - powrot     Enter - wybor     F1 - informacja"
-    legend_esc_back = 10,       // "Esc - powrot"
-    legend_any_key = 13,        // "nacisnij dowolny klawisz"
-    legend_space_back = 14,     // "Space - powrot"
-    legend_entry = 17,          // "Esc, Enter - zatwierdzenie       F1 - informacja"
+    legend_enter_choose = 5,  // "Enter - wybor"
+    legend_menu = 8,          // "Esc - powrot     Enter - wybor     F1 - informacja"
+    legend_esc_back = 10,     // "Esc - powrot"
+    legend_any_key = 13,      // "nacisnij dowolny klawisz"
+    legend_space_back = 14,   // "Space - powrot"
+    legend_entry = 17,        // "Esc, Enter - zatwierdzenie       F1 - informacja"
 };
 
 // Row 25 cleared to black on light grey, with legend n (none for another

@@ -71,7 +71,9 @@ void clear_rectangle(int x1, int y1, int x2, int y2) {
     clrscr();
 }
 
-void put_char(int x, int y, uint8_t c) { write_at(ck16(x), ck16(y), std::string(1, static_cast<char>(c))); }
+void put_char(int x, int y, uint8_t c) {
+    write_at(ck16(x), ck16(y), std::string(1, static_cast<char>(c)));
+}
 
 }  // namespace
 
@@ -82,7 +84,8 @@ void init_text_toolkit() {
     const auto& args = program_args();
     if (!args.empty()) {
         screen_state.start_option = cut(args[0], 4);
-        if (!screen_state.is_mono && screen_state.start_option.size() >= 2 && upcase_key(static_cast<uint8_t>(screen_state.start_option[1])) == 'M')
+        if (!screen_state.is_mono && screen_state.start_option.size() >= 2 &&
+            upcase_key(static_cast<uint8_t>(screen_state.start_option[1])) == 'M')
             screen_state.is_mono = true;
     }
     if (screen_state.is_mono) {
@@ -160,7 +163,8 @@ void write_at(int16_t x, int16_t y, const std::string& text) {
     // Check the whole run first, so that a text that would leave the screen
     // writes nothing at all.
     int first = cell_offset(x, y);
-    if (first + 2 * (static_cast<int>(t.size()) - 1) > screen_bytes - 2) run_error(rt_range_check, "write_at");
+    if (first + 2 * (static_cast<int>(t.size()) - 1) > screen_bytes - 2)
+        run_error(rt_range_check, "write_at");
     uint8_t* mem = screen_memory();
     for (std::size_t i = 0; i < t.size(); ++i) mem[first + 2 * i] = static_cast<uint8_t>(t[i]);
 }

@@ -40,13 +40,15 @@ void send(const std::string& bytes) {
         held_error = 0;
         return;
     }
-    print_state.print_status = static_cast<uint16_t>(lpt_write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    print_state.print_status =
+        static_cast<uint16_t>(lpt_write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-void send_byte(uint8_t b) { send(std::string(1, static_cast<char>(b))); }
+void send_byte(uint8_t b) {
+    send(std::string(1, static_cast<char>(b)));
+}
 
 }  // namespace
-
 
 void print_screen_area(int16_t x_max, int16_t y_max) {
     print_state.print_cancelled = false;

@@ -13,8 +13,8 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
-#include "twindows/keys.h"
 #include "twindows/exitproc.h"
+#include "twindows/keys.h"
 #include "twindows/twindows.h"
 #include "vports/print_margin.h"
 #include "vports/vports_testing.h"
@@ -33,24 +33,29 @@ struct MemoryFigures {
 };
 MemoryFigures figures;
 
-int32_t request_size = 0;       // the allocation in progress, for the hook
+int32_t request_size = 0;  // the allocation in progress, for the hook
 bool fail_next_allocation = false;
 
 // The texts of the codes this program raises; a negative code is the graphics
 // library's.
 const char* message_text(int16_t code) {
     switch (code) {
-    case vports_not_initialized: return "VPorts not initialized (use init_VPorts)";
-    case vports_started_twice: return "An attempt to call init_VPorts twice";
-    case vports_memory_exceeded: return "Viewport memory exceeds 128 KB";
-    case vports_out_of_memory: return " Memory overflow or fragmentation";
-    default: return "";
+        case vports_not_initialized:
+            return "VPorts not initialized (use init_VPorts)";
+        case vports_started_twice:
+            return "An attempt to call init_VPorts twice";
+        case vports_memory_exceeded:
+            return "Viewport memory exceeds 128 KB";
+        case vports_out_of_memory:
+            return " Memory overflow or fragmentation";
+        default:
+            return "";
     }
 }
 
 int32_t to32(long v) {
-    return static_cast<int32_t>(std::clamp<long>(v, std::numeric_limits<int32_t>::min(),
-                                                 std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<long>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 void record_failure() {
@@ -105,7 +110,9 @@ void init_vports_module() {
     fail_next_allocation = false;
 }
 
-void vports_fail_next_allocation() { fail_next_allocation = true; }
+void vports_fail_next_allocation() {
+    fail_next_allocation = true;
+}
 
 void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir) {
     vports_message(!vports_state.vports_ready, vports_started_twice);
@@ -204,9 +211,13 @@ void activate_viewport() {
     moveto(r->cp_x, r->cp_y);
 }
 
-void get_viewport_colours(ViewportColours& c) { c = vports_state.viewport_colours; }
+void get_viewport_colours(ViewportColours& c) {
+    c = vports_state.viewport_colours;
+}
 
-void set_viewport_colours(const ViewportColours& c) { vports_state.viewport_colours = c; }
+void set_viewport_colours(const ViewportColours& c) {
+    vports_state.viewport_colours = c;
+}
 
 void vports_message(bool ok, int16_t code) {
     if (ok) return;
@@ -231,6 +242,10 @@ void vports_message(bool ok, int16_t code) {
     program_exit(1);
 }
 
-int16_t viewport_count() { return vports_state.current_viewport ? 1 : 0; }
+int16_t viewport_count() {
+    return vports_state.current_viewport ? 1 : 0;
+}
 
-int32_t viewport_memory() { return vports_state.current_viewport ? static_cast<int32_t>(sizeof(ViewportRecord)) : 0; }
+int32_t viewport_memory() {
+    return vports_state.current_viewport ? static_cast<int32_t>(sizeof(ViewportRecord)) : 0;
+}

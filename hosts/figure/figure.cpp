@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr double plot_width = 453.5;   // 16 cm in points
+constexpr double plot_width = 453.5;  // 16 cm in points
 constexpr double legend_width = 110;
 constexpr double margin = 30;
 
@@ -25,7 +25,9 @@ struct Colour {
 };
 constexpr Colour colours[] = {{0.12, 0.47, 0.71}, {0.84, 0.15, 0.16}, {0.17, 0.63, 0.17}, {1.00, 0.50, 0.05},
                               {0.58, 0.40, 0.74}, {0.55, 0.34, 0.29}, {0.89, 0.47, 0.76}, {0.09, 0.75, 0.81}};
-Colour colour_of(std::size_t i) { return colours[i % (sizeof colours / sizeof colours[0])]; }
+Colour colour_of(std::size_t i) {
+    return colours[i % (sizeof colours / sizeof colours[0])];
+}
 
 struct Layout {
     double scale = 1, height = 0, width = 0;  // points per world unit, page size
@@ -43,7 +45,9 @@ Layout layout_of(const FigureScene& s) {
     return l;
 }
 
-double legend_y(std::size_t i) { return margin + 12 + 18.0 * static_cast<double>(i); }
+double legend_y(std::size_t i) {
+    return margin + 12 + 18.0 * static_cast<double>(i);
+}
 
 // The parts of the figure: what every region draws (its fill, outline,
 // intervals and legend swatch), and the rest (axes, ticks, texts).
@@ -94,7 +98,8 @@ void draw_background(cairo_t* cr) {
 
 void draw_frame(cairo_t* cr, const FigureScene& s, const Layout& l) {
     const double x0 = l.px(s, s.x_min), x1 = l.px(s, s.x_max), y0 = l.py(s, s.y_max), y1 = l.py(s, s.y_min);
-    const double ox = l.px(s, std::clamp(0.0, s.x_min, s.x_max)), oy = l.py(s, std::clamp(0.0, s.y_min, s.y_max));
+    const double ox = l.px(s, std::clamp(0.0, s.x_min, s.x_max)),
+                 oy = l.py(s, std::clamp(0.0, s.y_min, s.y_max));
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_set_line_width(cr, 0.8);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
@@ -198,11 +203,16 @@ bool inner_of(const std::string& svg, std::size_t& from, std::size_t& to) {
 std::string xml_text(const std::string& s) {
     std::string r;
     for (char c : s) {
-        if (c == '&') r += "&amp;";
-        else if (c == '<') r += "&lt;";
-        else if (c == '>') r += "&gt;";
-        else if (c == '"') r += "&quot;";
-        else r += c;
+        if (c == '&')
+            r += "&amp;";
+        else if (c == '<')
+            r += "&lt;";
+        else if (c == '>')
+            r += "&gt;";
+        else if (c == '"')
+            r += "&quot;";
+        else
+            r += c;
     }
     return r;
 }
@@ -227,8 +237,8 @@ bool render_svg(const FigureScene& s, const Layout& l, std::string& bytes, std::
             error = "cairo: an SVG of an unknown layout";
             return false;
         }
-        body += "<g id=\"" + xml_text(s.regions[i].id) + "\"><title>" + xml_text(s.regions[i].label) + "</title>" +
-                one.substr(f, t - f) + "</g>\n";
+        body += "<g id=\"" + xml_text(s.regions[i].id) + "\"><title>" + xml_text(s.regions[i].label) +
+                "</title>" + one.substr(f, t - f) + "</g>\n";
     }
     body += "<g id=\"axes\">" + base.substr(bf, bt - bf) + "</g>\n";
     bytes = base.substr(0, bf) + body + base.substr(bt);
@@ -242,9 +252,9 @@ extern "C" bool obravik_render_figure(const FigureScene& s, FigureFormat format,
     // The font caches of cairo and fontconfig are given back when the
     // process ends (the module stays loaded until then).
     static const bool caches_freed_at_exit = std::atexit([] {
-        cairo_debug_reset_static_data();
-        FcFini();
-    }) == 0;
+                                                 cairo_debug_reset_static_data();
+                                                 FcFini();
+                                             }) == 0;
     (void)caches_freed_at_exit;
     if (!(s.x_max > s.x_min) || !(s.y_max > s.y_min)) {
         error = "figure: an empty window";

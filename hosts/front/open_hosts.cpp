@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* sdl_package = "libsdl2-2.0-0";
 
-void* window_module(std::string& error) { return open_module("sdl", sdl_package, error); }
+void* window_module(std::string& error) {
+    return open_module("sdl", sdl_package, error);
+}
 
 bool display_present() {
     const char* x = std::getenv("DISPLAY");
@@ -45,7 +47,8 @@ std::unique_ptr<Host> open_terminal_host(bool& colour, std::string& error) {
     std::unique_ptr<ToneOutput> tones;
     std::string why;
     if (void* m = local_tones_asked() ? window_module(why) : nullptr) {
-        if (auto make = module_function<decltype(&obravik_sdl_tones)>(m, "obravik_sdl_tones", why)) tones.reset(make(why));
+        if (auto make = module_function<decltype(&obravik_sdl_tones)>(m, "obravik_sdl_tones", why))
+            tones.reset(make(why));
     }
     return make_terminal_host(colour, error, std::move(tones));
 }

@@ -29,17 +29,15 @@
 
 EM_JS(int, page_option, (const char* name, char* buf, int len), {
     const v = obravikPage.option(UTF8ToString(name));
-    if (v === null || v === undefined) return 0;
+    if (v == = null || v == = undefined) return 0;
     stringToUTF8(v, buf, len);
     return 1;
 });
 EM_JS(void, page_message, (const char* text), { obravikPage.message(UTF8ToString(text)); });
-EM_JS(void, page_show_result, (const char* p, const char* ranges), {
-    obravikPage.showResult(UTF8ToString(p), UTF8ToString(ranges));
-});
-EM_JS(void, page_printout, (const uint8_t* prn, int prn_len, const uint8_t* png, int png_len), {
-    obravikPage.printout(HEAPU8.slice(prn, prn + prn_len), HEAPU8.slice(png, png + png_len));
-});
+EM_JS(void, page_show_result, (const char* p, const char* ranges),
+      { obravikPage.showResult(UTF8ToString(p), UTF8ToString(ranges)); });
+EM_JS(void, page_printout, (const uint8_t* prn, int prn_len, const uint8_t* png, int png_len),
+      { obravikPage.printout(HEAPU8.slice(prn, prn + prn_len), HEAPU8.slice(png, png + png_len)); });
 EM_JS(void, page_started, (), { obravikPage.started(); });
 
 namespace {
@@ -120,7 +118,8 @@ int run_once(const CommandLine& cl, std::string& start_p, bool& requested) {
     requested = false;
     try {
         start_modules(cl, 3);
-        machine().printer = std::make_shared<WebPrinter>([](const std::vector<uint8_t>& prn, const std::vector<uint8_t>& png) {
+        machine().printer = std::make_shared<WebPrinter>([](const std::vector<uint8_t>& prn,
+                                                            const std::vector<uint8_t>& png) {
             page_printout(prn.data(), static_cast<int>(prn.size()), png.data(), static_cast<int>(png.size()));
         });
         page_started();

@@ -13,7 +13,8 @@
 namespace {
 
 int gather(GifFileType* gif, const GifByteType* data, int n) {
-    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
+    static_cast<std::string*>(gif->UserData)
+        ->append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
     return n;
 }
 
@@ -23,14 +24,15 @@ std::string gif_error(const char* what, int code) {
 }
 
 class GiflibWriter final : public GifWriter {
-public:
+  public:
     explicit GiflibWriter(int delay_cs) : delay_cs_(std::clamp(delay_cs, 0, 65535)) {}
     ~GiflibWriter() override {
         if (gif_) EGifCloseFile(gif_, nullptr);
     }
 
     bool add_frame(const IndexedImage& f, std::string& error) override {
-        if (f.width <= 0 || f.height <= 0 || f.pixels.size() != static_cast<std::size_t>(f.width) * f.height) {
+        if (f.width <= 0 || f.height <= 0 ||
+            f.pixels.size() != static_cast<std::size_t>(f.width) * f.height) {
             error = "GIF: a frame without a picture";
             return false;
         }
@@ -66,7 +68,8 @@ public:
         GifByteType ext[4];
         EGifGCBToExtension(&gcb, ext);
         if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_ERROR ||
-            EGifPutImageDesc(gif_, left, top, right - left + 1, bottom - top + 1, false, nullptr) == GIF_ERROR) {
+            EGifPutImageDesc(gif_, left, top, right - left + 1, bottom - top + 1, false, nullptr) ==
+                GIF_ERROR) {
             error = gif_error("frame", gif_->Error);
             return false;
         }
@@ -97,7 +100,7 @@ public:
         return true;
     }
 
-private:
+  private:
     bool start(const IndexedImage& f, std::string& error) {
         width_ = f.width;
         height_ = f.height;
@@ -110,7 +113,8 @@ private:
         }
         std::vector<GifColorType> colours(1u << bits, GifColorType{0, 0, 0});
         for (std::size_t i = 0; i < palette_.size(); ++i)
-            colours[i] = GifColorType{static_cast<GifByteType>(palette_[i] >> 16), static_cast<GifByteType>(palette_[i] >> 8),
+            colours[i] = GifColorType{static_cast<GifByteType>(palette_[i] >> 16),
+                                      static_cast<GifByteType>(palette_[i] >> 8),
                                       static_cast<GifByteType>(palette_[i])};
         int code = 0;
         gif_ = EGifOpen(&out_, gather, &code);
@@ -127,7 +131,8 @@ private:
         static const GifByteType loop[] = {1, 0, 0};
         if (r == GIF_ERROR || EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
             EGifPutExtensionBlock(gif_, sizeof app, app) == GIF_ERROR ||
-            EGifPutExtensionBlock(gif_, sizeof loop, loop) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
+            EGifPutExtensionBlock(gif_, sizeof loop, loop) == GIF_ERROR ||
+            EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
             error = gif_error("start", gif_->Error);
             return false;
         }
@@ -144,4 +149,6 @@ private:
 
 }  // namespace
 
-extern "C" GifWriter* obravik_gif_writer(int delay_cs, std::string&) { return new GiflibWriter(delay_cs); }
+extern "C" GifWriter* obravik_gif_writer(int delay_cs, std::string&) {
+    return new GiflibWriter(delay_cs);
+}

@@ -38,4 +38,6 @@ void HeadlessHost::sleep_ms(Machine& m, int ms) {
     now_ms_ = m.clock_ms;
 }
 
-void HeadlessHost::flush(Machine& m) { inject_busy(m); }
+void HeadlessHost::flush(Machine& m) {
+    inject_busy(m);
+}

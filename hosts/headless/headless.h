@@ -13,14 +13,17 @@
 
 struct ToneEvent {
     uint64_t start_ms;
-    int hz;          // 0: silence from here
+    int hz;  // 0: silence from here
 };
 
 class HeadlessHost : public Host {
-public:
+  public:
     HeadlessHost() = default;
     explicit HeadlessHost(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
-    void set_script(std::vector<ScriptStep> steps) { steps_ = std::move(steps); next_ = 0; }
+    void set_script(std::vector<ScriptStep> steps) {
+        steps_ = std::move(steps);
+        next_ = 0;
+    }
     void set_snapshot_dir(const std::string& dir) { snapshot_dir_ = dir; }
 
     void present(const Machine&) override {}
@@ -40,7 +43,7 @@ public:
     void snapshot(const Machine& m);
     bool snapshot_failed() const { return snapshot_failed_; }
 
-private:
+  private:
     void inject_busy(Machine& m);
     std::vector<ScriptStep> steps_;
     std::size_t next_ = 0;

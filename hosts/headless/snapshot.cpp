@@ -27,7 +27,8 @@ void HeadlessHost::snapshot(const Machine& m) {
             error = e.what();
         }
     } else {
-        for (const auto& [ext, body] : {std::pair{".txt", text_screen_utf8(m)}, std::pair{".attr", text_screen_attrs(m)}}) {
+        for (const auto& [ext, body] :
+             {std::pair{".txt", text_screen_utf8(m)}, std::pair{".attr", text_screen_attrs(m)}}) {
             if (!write_file_atomically(base.string() + ext, body, error)) break;
         }
     }

@@ -4,7 +4,9 @@
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_host.h"
 
-extern "C" Host* obravik_sdl_host(std::string& error) { return make_sdl_host(error).release(); }
+extern "C" Host* obravik_sdl_host(std::string& error) {
+    return make_sdl_host(error).release();
+}
 
 extern "C" ToneOutput* obravik_sdl_tones(std::string& error) {
     // Sound only: SDL must leave the signals to the terminal host.

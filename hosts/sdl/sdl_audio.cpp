@@ -9,7 +9,8 @@ constexpr int16_t amplitude = 6000;
 constexpr int keep_ahead_ms = 80;  // an open-ended tone keeps this much queued
 }  // namespace
 
-void SquareWaveOutput::square_wave(std::vector<int16_t>& out, int hz, int rate, int ms, double& phase, int& carry) {
+void SquareWaveOutput::square_wave(std::vector<int16_t>& out, int hz, int rate, int ms, double& phase,
+                                   int& carry) {
     out.clear();
     if (ms <= 0 || rate <= 0) return;
     long long thousandths = static_cast<long long>(ms) * rate + carry;

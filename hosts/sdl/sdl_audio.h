@@ -13,7 +13,7 @@
 #include "hosts/shared/tone_output.h"
 
 class SquareWaveOutput : public ToneOutput {
-public:
+  public:
     SquareWaveOutput() = default;
     SquareWaveOutput(const SquareWaveOutput&) = delete;
     SquareWaveOutput& operator=(const SquareWaveOutput&) = delete;
@@ -35,14 +35,14 @@ public:
     // continuing the phase; the carry keeps the total exact over many calls.
     static void square_wave(std::vector<int16_t>& out, int hz, int rate, int ms, double& phase, int& carry);
 
-private:
+  private:
     void queue(int ms);
     uint32_t device_ = 0;
     int rate_ = 44100;
     int hz_ = 0;
     double phase_ = 0.0;
-    int carry_ = 0;             // thousandths of a sample not yet queued
-    bool open_ended_ = false;   // samples beyond the known length are queued
+    int carry_ = 0;            // thousandths of a sample not yet queued
+    bool open_ended_ = false;  // samples beyond the known length are queued
     bool subsystem_ = false;
     std::vector<int16_t> buffer_;
 };

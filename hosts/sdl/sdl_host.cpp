@@ -1,11 +1,13 @@
 // The window host: the emulated screen in a resizable SDL2 window at 4:3,
 // PC keys from keyboard events, the loudspeaker through SDL audio.
+#include "hosts/sdl/sdl_host.h"
+
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/crt.h"
 #include "hosts/sdl/sdl_audio.h"
-#include "hosts/sdl/sdl_host.h"
 #include "hosts/sdl/sdl_keys.h"
 #include "hosts/sdl/text_render.h"
 #include "hosts/sdl/window_icon.h"
+#include "platform/crt.h"
 #include "platform/outfile.h"
 #include "platform/png.h"
 #include "platform/printer.h"
@@ -91,7 +92,7 @@ std::string save_screenshot(const IndexedImage& img, int& next_number, std::stri
 }
 
 class SdlHost : public Host {
-public:
+  public:
     ~SdlHost() override { restore(); }
 
     bool start(std::string& error) {
@@ -207,12 +208,13 @@ public:
         SDL_Quit();
     }
 
-private:
+  private:
     bool blink_phase() const { return (SDL_GetTicks() / blink_period_ms) % 2 == 0; }
 
     int wait_timeout(const Machine& m) const {
         int t = 500;
-        if (text_screen_blinks(m)) t = static_cast<int>(blink_period_ms - SDL_GetTicks() % blink_period_ms) + 1;
+        if (text_screen_blinks(m))
+            t = static_cast<int>(blink_period_ms - SDL_GetTicks() % blink_period_ms) + 1;
         if (message_until_) t = std::min<int>(t, 100);
         if (m.tone_hz) t = std::min(t, 20);
         return std::max(t, 1);
@@ -255,8 +257,9 @@ private:
         IndexedImage img = render_screen(m, blink_phase());
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        const bool same_frame = !always && !dirty_ && ow == out_w_ && oh == out_h_ && img.width == shown_.width &&
-                                img.height == shown_.height && img.palette == shown_.palette;
+        const bool same_frame = !always && !dirty_ && ow == out_w_ && oh == out_h_ &&
+                                img.width == shown_.width && img.height == shown_.height &&
+                                img.palette == shown_.palette;
         PixelRect changed{0, 0, img.width, img.height};
         if (same_frame && !changed_rect(shown_, img, changed)) return;
         // Only the part that changed (the cursor blinking, a typed digit) is
@@ -328,8 +331,8 @@ private:
     void upload(const IndexedImage& img, const PixelRect* only) {
         if (!source_ || src_w_ != img.width || src_h_ != img.height) {
             if (source_) SDL_DestroyTexture(source_);
-            source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img.width,
-                                        img.height);
+            source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        img.width, img.height);
             if (!source_) return;
             SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
             src_w_ = img.width;
@@ -341,7 +344,8 @@ private:
         int pitch = 0;
         if (SDL_LockTexture(source_, &lock, &pixels, &pitch) != 0) return;
         for (int y = 0; y < r.h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                    static_cast<std::ptrdiff_t>(y) * pitch);
             const uint8_t* src = &img.pixels[static_cast<std::size_t>(r.y + y) * img.width + r.x];
             for (int x = 0; x < r.w; ++x) {
                 uint8_t i = src[x];
@@ -373,48 +377,54 @@ private:
 
     void handle_event(Machine& m, const SDL_Event& ev) {
         switch (ev.type) {
-        case SDL_QUIT:
-            // Closing the window ends the program as its own exit does.
-            throw ProgramExit{0};
-        case SDL_WINDOWEVENT:
-            if (ev.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
-            dirty_ = true;
-            break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-            dirty_ = true;
-            if (big_) SDL_DestroyTexture(big_);
-            if (frame_) SDL_DestroyTexture(frame_);
-            big_ = frame_ = nullptr;
-            break;
-        case SDL_KEYDOWN: {
-            SdlKeyAction a = sdl_key_action(ev.key.keysym.sym, ev.key.keysym.mod);
-            drop_text_ = a.kind != SdlKeyAction::none;
-            switch (a.kind) {
-            case SdlKeyAction::key: push_key(a.ch, a.scan); break;
-            case SdlKeyAction::ctrl_break: m.break_pending = true; break;
-            case SdlKeyAction::toggle_fullscreen:
-                if (!ev.key.repeat) {
-                    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                    dirty_ = true;
+            case SDL_QUIT:
+                // Closing the window ends the program as its own exit does.
+                throw ProgramExit{0};
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_CLOSE) throw ProgramExit{0};
+                dirty_ = true;
+                break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                dirty_ = true;
+                if (big_) SDL_DestroyTexture(big_);
+                if (frame_) SDL_DestroyTexture(frame_);
+                big_ = frame_ = nullptr;
+                break;
+            case SDL_KEYDOWN: {
+                SdlKeyAction a = sdl_key_action(ev.key.keysym.sym, ev.key.keysym.mod);
+                drop_text_ = a.kind != SdlKeyAction::none;
+                switch (a.kind) {
+                    case SdlKeyAction::key:
+                        push_key(a.ch, a.scan);
+                        break;
+                    case SdlKeyAction::ctrl_break:
+                        m.break_pending = true;
+                        break;
+                    case SdlKeyAction::toggle_fullscreen:
+                        if (!ev.key.repeat) {
+                            bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+                            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                            dirty_ = true;
+                        }
+                        break;
+                    case SdlKeyAction::screenshot:
+                        if (!ev.key.repeat) screenshot(m);
+                        break;
+                    default:
+                        break;
                 }
                 break;
-            case SdlKeyAction::screenshot:
-                if (!ev.key.repeat) screenshot(m);
-                break;
-            default: break;
             }
-            break;
-        }
-        case SDL_TEXTINPUT:
-            if (drop_text_) {
-                drop_text_ = false;
+            case SDL_TEXTINPUT:
+                if (drop_text_) {
+                    drop_text_ = false;
+                    break;
+                }
+                for (auto [ch, scan] : sdl_text_keys(ev.text.text)) push_key(ch, scan);
                 break;
-            }
-            for (auto [ch, scan] : sdl_text_keys(ev.text.text)) push_key(ch, scan);
-            break;
-        default: break;
+            default:
+                break;
         }
     }
 

@@ -46,7 +46,8 @@ std::array<std::array<uint8_t, 16>, 256> build_glyphs() {
     }
     // Anything else the font lacks shows as a small hollow box.
     for (int c = 1; c < 256; ++c) {
-        bool own = (c >= 0xB0 && c <= 0xB2) || (c >= 0xDB && c <= 0xDF) || c == 0x08 || c == 0x0D || c == 0x10 || c == 0x11;
+        bool own = (c >= 0xB0 && c <= 0xB2) || (c >= 0xDB && c <= 0xDF) || c == 0x08 || c == 0x0D ||
+                   c == 0x10 || c == 0x11;
         if (own || cp437_font_present[c] || c == 0x20 || c == 0xFF) continue;
         for (int r = 0; r < 16; ++r) g[c][r] = (r == 3 || r == 12) ? 0x7E : (r > 3 && r < 12) ? 0x42 : 0x00;
     }
@@ -60,7 +61,9 @@ const std::array<std::array<uint8_t, 16>, 256>& glyphs() {
 
 }  // namespace
 
-const uint8_t* glyph_rows(uint8_t c) { return glyphs()[c].data(); }
+const uint8_t* glyph_rows(uint8_t c) {
+    return glyphs()[c].data();
+}
 
 bool glyph_from_font(uint8_t c) {
     bool own = (c >= 0xB0 && c <= 0xB2) || (c >= 0xDB && c <= 0xDF);

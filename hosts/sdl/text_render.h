@@ -18,7 +18,6 @@ const uint8_t* glyph_rows(uint8_t c);
 // True when the character comes from the console font (false: drawn by our own code).
 bool glyph_from_font(uint8_t c);
 
-
 // Scan lines of the cursor in a 16-line cell; false when it is hidden.
 bool cursor_rows(const Machine& m, int& first, int& last, bool& split);
 

@@ -23,7 +23,8 @@ WindowIcon window_icon() {
         return icon;
     }
     std::vector<uint32_t> px(static_cast<std::size_t>(image.width) * image.height);
-    if (!png_image_finish_read(&image, nullptr, px.data(), static_cast<png_int_32>(image.width * 4), nullptr)) {
+    if (!png_image_finish_read(&image, nullptr, px.data(), static_cast<png_int_32>(image.width * 4),
+                               nullptr)) {
         png_image_free(&image);
         return icon;
     }

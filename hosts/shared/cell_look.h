@@ -5,9 +5,9 @@
 #include <cstdint>
 
 struct CellLook {
-    uint8_t fg, bg;     // PC colours 0..15 (background 0..7)
-    bool underline;     // monochrome: attribute x1 / x9
-    bool blink;         // bit 7: the foreground blinks
+    uint8_t fg, bg;  // PC colours 0..15 (background 0..7)
+    bool underline;  // monochrome: attribute x1 / x9
+    bool blink;      // bit 7: the foreground blinks
 };
 
 inline CellLook cell_look(uint8_t attr, uint8_t video_mode) {

@@ -17,11 +17,46 @@ namespace hostkey {
 enum class Key {
     other,      // no key of the table (its text, if any, is typed)
     character,  // a key that types an ASCII character: ch is it, unshifted ('a', '1', '[')
-    enter, kp_enter, backspace, escape, tab,
-    up, down, left, right, home, end, pgup, pgdn, ins, del,
-    kp_0, kp_1, kp_2, kp_3, kp_4, kp_5, kp_6, kp_7, kp_8, kp_9, kp_period,  // the keypad's digits
-    f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
-    pause, cancel,  // Pause (Break with Ctrl) and the Break key itself
+    enter,
+    kp_enter,
+    backspace,
+    escape,
+    tab,
+    up,
+    down,
+    left,
+    right,
+    home,
+    end,
+    pgup,
+    pgdn,
+    ins,
+    del,
+    kp_0,
+    kp_1,
+    kp_2,
+    kp_3,
+    kp_4,
+    kp_5,
+    kp_6,
+    kp_7,
+    kp_8,
+    kp_9,
+    kp_period,  // the keypad's digits
+    f1,
+    f2,
+    f3,
+    f4,
+    f5,
+    f6,
+    f7,
+    f8,
+    f9,
+    f10,
+    f11,
+    f12,
+    pause,
+    cancel,  // Pause (Break with Ctrl) and the Break key itself
 };
 
 struct Mods {
@@ -47,40 +82,74 @@ inline KeyAction key(uint8_t ch, uint8_t scan) {
     return a;
 }
 
-inline KeyAction ext(uint8_t scan) { return key(0, scan); }
+inline KeyAction ext(uint8_t scan) {
+    return key(0, scan);
+}
 
 // Navigation keys: plain and with Ctrl.
 inline bool navigation(Key k, bool ctrl, KeyAction& out) {
     using namespace pckey;
     switch (k) {
-    case Key::up: out = ext(up); return true;
-    case Key::down: out = ext(down); return true;
-    case Key::left: out = ext(ctrl ? ctrl_left : left); return true;
-    case Key::right: out = ext(ctrl ? ctrl_right : right); return true;
-    case Key::home: out = ext(ctrl ? ctrl_home : home); return true;
-    case Key::end: out = ext(ctrl ? ctrl_end : end); return true;
-    case Key::pgup: out = ext(ctrl ? ctrl_pgup : pgup); return true;
-    case Key::pgdn: out = ext(ctrl ? ctrl_pgdn : pgdn); return true;
-    case Key::ins: out = ext(ins); return true;
-    case Key::del: out = ext(del); return true;
-    default: return false;
+        case Key::up:
+            out = ext(up);
+            return true;
+        case Key::down:
+            out = ext(down);
+            return true;
+        case Key::left:
+            out = ext(ctrl ? ctrl_left : left);
+            return true;
+        case Key::right:
+            out = ext(ctrl ? ctrl_right : right);
+            return true;
+        case Key::home:
+            out = ext(ctrl ? ctrl_home : home);
+            return true;
+        case Key::end:
+            out = ext(ctrl ? ctrl_end : end);
+            return true;
+        case Key::pgup:
+            out = ext(ctrl ? ctrl_pgup : pgup);
+            return true;
+        case Key::pgdn:
+            out = ext(ctrl ? ctrl_pgdn : pgdn);
+            return true;
+        case Key::ins:
+            out = ext(ins);
+            return true;
+        case Key::del:
+            out = ext(del);
+            return true;
+        default:
+            return false;
     }
 }
 
 // The keypad without Num Lock moves like the navigation keys.
 inline Key keypad_navigation(Key k) {
     switch (k) {
-    case Key::kp_8: return Key::up;
-    case Key::kp_2: return Key::down;
-    case Key::kp_4: return Key::left;
-    case Key::kp_6: return Key::right;
-    case Key::kp_7: return Key::home;
-    case Key::kp_1: return Key::end;
-    case Key::kp_9: return Key::pgup;
-    case Key::kp_3: return Key::pgdn;
-    case Key::kp_0: return Key::ins;
-    case Key::kp_period: return Key::del;
-    default: return Key::other;
+        case Key::kp_8:
+            return Key::up;
+        case Key::kp_2:
+            return Key::down;
+        case Key::kp_4:
+            return Key::left;
+        case Key::kp_6:
+            return Key::right;
+        case Key::kp_7:
+            return Key::home;
+        case Key::kp_1:
+            return Key::end;
+        case Key::kp_9:
+            return Key::pgup;
+        case Key::kp_3:
+            return Key::pgdn;
+        case Key::kp_0:
+            return Key::ins;
+        case Key::kp_period:
+            return Key::del;
+        default:
+            return Key::other;
     }
 }
 
@@ -118,12 +187,17 @@ inline KeyAction pc_key_action(Key k, unsigned ch, const Mods& m) {
         if (nav != Key::other && navigation(nav, ctrl, a)) return a;
     }
     switch (k) {
-    case Key::enter:
-    case Key::kp_enter: return key(ctrl ? 10 : 13, 28);
-    case Key::backspace: return key(ctrl ? 127 : 8, 14);
-    case Key::escape: return key(27, 1);
-    case Key::tab: return shift ? ext(pckey::shift_tab) : key(9, 15);
-    default: break;
+        case Key::enter:
+        case Key::kp_enter:
+            return key(ctrl ? 10 : 13, 28);
+        case Key::backspace:
+            return key(ctrl ? 127 : 8, 14);
+        case Key::escape:
+            return key(27, 1);
+        case Key::tab:
+            return shift ? ext(pckey::shift_tab) : key(9, 15);
+        default:
+            break;
     }
     // Chords: their text (if any) is not a key of its own.
     if (k == Key::character && ch < 128) {
@@ -137,14 +211,23 @@ inline KeyAction pc_key_action(Key k, unsigned ch, const Mods& m) {
         if (ctrl && !any_alt) {
             if (c >= 'a' && c <= 'z') return key(static_cast<uint8_t>(c - 'a' + 1), pckey::scan_of_ascii(c));
             switch (c) {
-            case '[': return key(27, 26);
-            case '\\': return key(28, 43);
-            case ']': return key(29, 27);
-            case '6': return key(30, 7);
-            case '-': return key(31, 12);
-            case '2': return ext(3);
-            case ' ': return key(32, 57);
-            default: a.kind = KeyAction::swallow; return a;
+                case '[':
+                    return key(27, 26);
+                case '\\':
+                    return key(28, 43);
+                case ']':
+                    return key(29, 27);
+                case '6':
+                    return key(30, 7);
+                case '-':
+                    return key(31, 12);
+                case '2':
+                    return ext(3);
+                case ' ':
+                    return key(32, 57);
+                default:
+                    a.kind = KeyAction::swallow;
+                    return a;
             }
         }
     }
@@ -187,7 +270,8 @@ inline std::vector<std::pair<uint8_t, uint8_t>> text_keys(const char* utf8) {
         if (bad) continue;
         int b = pckey::cp437_from_unicode(c);
         if (b < 0) continue;
-        out.emplace_back(static_cast<uint8_t>(b), b < 128 ? pckey::scan_of_ascii(static_cast<unsigned>(b)) : 0);
+        out.emplace_back(static_cast<uint8_t>(b),
+                         b < 128 ? pckey::scan_of_ascii(static_cast<unsigned>(b)) : 0);
     }
     return out;
 }

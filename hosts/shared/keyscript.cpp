@@ -16,7 +16,8 @@ const std::map<std::string, std::pair<uint8_t, uint8_t>>& key_names() {
             {"Ctrl+Left", {0, 115}}, {"Ctrl+Right", {0, 116}}, {"Ctrl+Enter", {10, 0}},
             {"Ctrl+Bksp", {127, 0}},
         };
-        static const char* const function_keys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10"};
+        static const char* const function_keys[] = {"F1", "F2", "F3", "F4", "F5",
+                                                    "F6", "F7", "F8", "F9", "F10"};
         for (int i = 1; i <= 10; ++i) n[function_keys[i - 1]] = {0, static_cast<uint8_t>(58 + i)};
         // Alt+letter: the letter's scan code on the PC keyboard.
         static const char* const rows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
@@ -29,7 +30,9 @@ const std::map<std::string, std::pair<uint8_t, uint8_t>>& key_names() {
     return names;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // A token as an error message shows it: at most 40 characters (then "..."),
 // bytes other than printable ASCII as \xNN, so that a message stays one
@@ -95,7 +98,8 @@ struct ScriptParser {
 
     // One key written as a word: a single printable character or a key name.
     bool key_word(const std::string& w, const std::string& token, std::pair<uint8_t, uint8_t>& key) {
-        if (w.size() == 1 && static_cast<unsigned char>(w[0]) >= 33 && static_cast<unsigned char>(w[0]) <= 126) {
+        if (w.size() == 1 && static_cast<unsigned char>(w[0]) >= 33 &&
+            static_cast<unsigned char>(w[0]) <= 126) {
             key = {static_cast<uint8_t>(w[0]), 0};
             return true;
         }

@@ -12,9 +12,24 @@ namespace pckey {
 enum : uint8_t {
     shift_tab = 15,
     f1 = 59,  // F1..F10 = 59..68
-    home = 71, up = 72, pgup = 73, left = 75, right = 77, end = 79, down = 80, pgdn = 81, ins = 82, del = 83,
-    shift_f1 = 84, ctrl_f1 = 94, alt_f1 = 104,
-    ctrl_left = 115, ctrl_right = 116, ctrl_end = 117, ctrl_pgdn = 118, ctrl_home = 119,
+    home = 71,
+    up = 72,
+    pgup = 73,
+    left = 75,
+    right = 77,
+    end = 79,
+    down = 80,
+    pgdn = 81,
+    ins = 82,
+    del = 83,
+    shift_f1 = 84,
+    ctrl_f1 = 94,
+    alt_f1 = 104,
+    ctrl_left = 115,
+    ctrl_right = 116,
+    ctrl_end = 117,
+    ctrl_pgdn = 118,
+    ctrl_home = 119,
     alt_1 = 120,  // Alt+1..Alt+9, Alt+0 = 120..129
     ctrl_pgup = 132,
 };
@@ -27,33 +42,72 @@ inline uint8_t scan_of_ascii(unsigned c) {
     if (c >= 'A' && c <= 'Z') return letters[c - 'A'];
     if (c >= '1' && c <= '9') return static_cast<uint8_t>(2 + c - '1');
     switch (c) {
-    case '0': case ')': return 11;
-    case '!': return 2;
-    case '@': return 3;
-    case '#': return 4;
-    case '$': return 5;
-    case '%': return 6;
-    case '^': return 7;
-    case '&': return 8;
-    case '*': return 9;
-    case '(': return 10;
-    case '-': case '_': return 12;
-    case '=': case '+': return 13;
-    case '[': case '{': return 26;
-    case ']': case '}': return 27;
-    case ';': case ':': return 39;
-    case '\'': case '"': return 40;
-    case '`': case '~': return 41;
-    case '\\': case '|': return 43;
-    case ',': case '<': return 51;
-    case '.': case '>': return 52;
-    case '/': case '?': return 53;
-    case ' ': return 57;
-    case 27: return 1;
-    case 8: return 14;
-    case 9: return 15;
-    case 13: return 28;
-    default: return 0;
+        case '0':
+        case ')':
+            return 11;
+        case '!':
+            return 2;
+        case '@':
+            return 3;
+        case '#':
+            return 4;
+        case '$':
+            return 5;
+        case '%':
+            return 6;
+        case '^':
+            return 7;
+        case '&':
+            return 8;
+        case '*':
+            return 9;
+        case '(':
+            return 10;
+        case '-':
+        case '_':
+            return 12;
+        case '=':
+        case '+':
+            return 13;
+        case '[':
+        case '{':
+            return 26;
+        case ']':
+        case '}':
+            return 27;
+        case ';':
+        case ':':
+            return 39;
+        case '\'':
+        case '"':
+            return 40;
+        case '`':
+        case '~':
+            return 41;
+        case '\\':
+        case '|':
+            return 43;
+        case ',':
+        case '<':
+            return 51;
+        case '.':
+        case '>':
+            return 52;
+        case '/':
+        case '?':
+            return 53;
+        case ' ':
+            return 57;
+        case 27:
+            return 1;
+        case 8:
+            return 14;
+        case 9:
+            return 15;
+        case 13:
+            return 28;
+        default:
+            return 0;
     }
 }
 
@@ -77,12 +131,18 @@ inline int cp437_from_unicode(char32_t u) {
         if (cp437_unicode[c] == u) return c;
     // Look-alikes a keyboard is more likely to type.
     switch (u) {
-    case 0x03B2: return 0xE1;  // beta for sharp s
-    case 0x03BC: return 0xE6;  // mu for micro
-    case 0x2211: return 0xE4;  // n-ary sum for Sigma
-    case 0x2126: return 0xEA;  // ohm for Omega
-    case 0x2208: return 0xEE;  // element of for epsilon
-    default: return -1;
+        case 0x03B2:
+            return 0xE1;  // beta for sharp s
+        case 0x03BC:
+            return 0xE6;  // mu for micro
+        case 0x2211:
+            return 0xE4;  // n-ary sum for Sigma
+        case 0x2126:
+            return 0xEA;  // ohm for Omega
+        case 0x2208:
+            return 0xEE;  // element of for epsilon
+        default:
+            return -1;
     }
 }
 

@@ -1,34 +1,36 @@
 #include "hosts/terminal/cells.h"
 
-#include "hosts/shared/cp437.h"
 #include "hosts/shared/cell_look.h"
+#include "hosts/shared/cp437.h"
 #include "platform/machine.h"
 
 std::string sgr_for(const ShownCell& c, ColourDepth depth) {
     std::string s = "\x1b[0";
     switch (depth) {
-    case ColourDepth::truecolor: {
-        auto rgb = [&](const char* what, uint8_t pc) {
-            uint32_t v = pc_colours[pc & 15];
-            s += what;
-            s += std::to_string((v >> 16) & 0xFF) + ";" + std::to_string((v >> 8) & 0xFF) + ";" +
-                 std::to_string(v & 0xFF);
-        };
-        rgb(";38;2;", c.fg);
-        rgb(";48;2;", c.bg);
-        break;
-    }
-    case ColourDepth::ansi16:
-        s += ';';
-        s += std::to_string((c.fg >= 8 ? 90 : 30) + pc_to_ansi[c.fg & 7]);
-        s += ';';
-        s += std::to_string((c.bg >= 8 ? 100 : 40) + pc_to_ansi[c.bg & 7]);
-        break;
-    case ColourDepth::mono:
-        // Reverse video for a light background, bold for a bright foreground.
-        if (c.bg != 0) s += ";7";
-        else if (c.fg >= 8) s += ";1";
-        break;
+        case ColourDepth::truecolor: {
+            auto rgb = [&](const char* what, uint8_t pc) {
+                uint32_t v = pc_colours[pc & 15];
+                s += what;
+                s += std::to_string((v >> 16) & 0xFF) + ";" + std::to_string((v >> 8) & 0xFF) + ";" +
+                     std::to_string(v & 0xFF);
+            };
+            rgb(";38;2;", c.fg);
+            rgb(";48;2;", c.bg);
+            break;
+        }
+        case ColourDepth::ansi16:
+            s += ';';
+            s += std::to_string((c.fg >= 8 ? 90 : 30) + pc_to_ansi[c.fg & 7]);
+            s += ';';
+            s += std::to_string((c.bg >= 8 ? 100 : 40) + pc_to_ansi[c.bg & 7]);
+            break;
+        case ColourDepth::mono:
+            // Reverse video for a light background, bold for a bright foreground.
+            if (c.bg != 0)
+                s += ";7";
+            else if (c.fg >= 8)
+                s += ";1";
+            break;
     }
     if (c.underline) s += ";4";
     s += "m";
@@ -52,10 +54,10 @@ ShownCell shown_cell(uint8_t ch, uint8_t attr, uint8_t video_mode, bool blink_on
     return c;
 }
 
-std::string render_cells(const uint8_t* text, uint8_t video_mode, bool blink_on, CellGrid& grid, ColourDepth depth,
-                         int top, int left) {
+std::string render_cells(const uint8_t* text, uint8_t video_mode, bool blink_on, CellGrid& grid,
+                         ColourDepth depth, int top, int left) {
     std::string out;
-    int cur_r = -1, cur_c = -1;      // where the terminal's cursor is after our last write (-1: unknown)
+    int cur_r = -1, cur_c = -1;  // where the terminal's cursor is after our last write (-1: unknown)
     bool have_sgr = false;
     ShownCell last_sgr;
     for (int r = 0; r < 25; ++r)
@@ -76,7 +78,8 @@ std::string render_cells(const uint8_t* text, uint8_t video_mode, bool blink_on,
             }
             out += utf8_of(cp437_unicode[c.ch]);
             cur_r = r;
-            cur_c = col < 79 ? col + 1 : -1;  // no autowrap: after the last column the position is not relied on
+            cur_c =
+                col < 79 ? col + 1 : -1;  // no autowrap: after the last column the position is not relied on
         }
     grid.valid = true;
     if (have_sgr) out += "\x1b[0m";

@@ -22,7 +22,7 @@ struct ShownCell {
 
 struct CellGrid {
     std::array<ShownCell, 80 * 25> cells{};
-    bool valid = false;      // false: the terminal shows something else; everything is written
+    bool valid = false;  // false: the terminal shows something else; everything is written
 };
 
 // The SGR sequence of a look ("\x1b[0;...m").
@@ -34,5 +34,5 @@ ShownCell shown_cell(uint8_t ch, uint8_t attr, uint8_t video_mode, bool blink_on
 
 // The bytes that update the terminal from grid to text, and grid updated.
 // Cells are placed at terminal row top+r, column left+c (1-based origin).
-std::string render_cells(const uint8_t* text, uint8_t video_mode, bool blink_on, CellGrid& grid, ColourDepth depth,
-                         int top = 1, int left = 1);
+std::string render_cells(const uint8_t* text, uint8_t video_mode, bool blink_on, CellGrid& grid,
+                         ColourDepth depth, int top = 1, int left = 1);

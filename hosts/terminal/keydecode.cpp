@@ -12,15 +12,27 @@ constexpr uint8_t esc_scan = 1, bksp_scan = 14, tab_scan = 15, enter_scan = 28;
 
 enum Mod : int { m_shift = 1, m_alt = 2, m_ctrl = 4 };
 
-PcKey ext(uint8_t scan) { return {0, scan}; }
+PcKey ext(uint8_t scan) {
+    return {0, scan};
+}
 
 // A typed character (ASCII or code page 437) with its scan code.
-PcKey character(uint8_t c) { return {c, c < 128 ? scan_of_ascii(c) : uint8_t{0}}; }
+PcKey character(uint8_t c) {
+    return {c, c < 128 ? scan_of_ascii(c) : uint8_t{0}};
+}
 
 // Function key n (1..12) with modifiers.
 PcKey function_key(int n, int mods) {
-    if (n == 11) return ext(static_cast<uint8_t>(133 + ((mods & m_alt) ? 6 : (mods & m_ctrl) ? 4 : (mods & m_shift) ? 2 : 0)));
-    if (n == 12) return ext(static_cast<uint8_t>(134 + ((mods & m_alt) ? 6 : (mods & m_ctrl) ? 4 : (mods & m_shift) ? 2 : 0)));
+    if (n == 11)
+        return ext(static_cast<uint8_t>(133 + ((mods & m_alt)     ? 6
+                                               : (mods & m_ctrl)  ? 4
+                                               : (mods & m_shift) ? 2
+                                                                  : 0)));
+    if (n == 12)
+        return ext(static_cast<uint8_t>(134 + ((mods & m_alt)     ? 6
+                                               : (mods & m_ctrl)  ? 4
+                                               : (mods & m_shift) ? 2
+                                                                  : 0)));
     uint8_t base = (mods & m_alt) ? alt_f1 : (mods & m_ctrl) ? ctrl_f1 : (mods & m_shift) ? shift_f1 : f1;
     return ext(static_cast<uint8_t>(base + n - 1));
 }
@@ -30,16 +42,26 @@ enum class Nav { up, down, left, right, home, end, pgup, pgdn, ins, del };
 PcKey navigation(Nav k, int mods) {
     bool ctrl = mods & m_ctrl;
     switch (k) {
-    case Nav::up: return ext(up);
-    case Nav::down: return ext(down);
-    case Nav::left: return ext(ctrl ? ctrl_left : left);
-    case Nav::right: return ext(ctrl ? ctrl_right : right);
-    case Nav::home: return ext(ctrl ? ctrl_home : home);
-    case Nav::end: return ext(ctrl ? ctrl_end : end);
-    case Nav::pgup: return ext(ctrl ? ctrl_pgup : pgup);
-    case Nav::pgdn: return ext(ctrl ? ctrl_pgdn : pgdn);
-    case Nav::ins: return ext(ins);
-    case Nav::del: return ext(del);
+        case Nav::up:
+            return ext(up);
+        case Nav::down:
+            return ext(down);
+        case Nav::left:
+            return ext(ctrl ? ctrl_left : left);
+        case Nav::right:
+            return ext(ctrl ? ctrl_right : right);
+        case Nav::home:
+            return ext(ctrl ? ctrl_home : home);
+        case Nav::end:
+            return ext(ctrl ? ctrl_end : end);
+        case Nav::pgup:
+            return ext(ctrl ? ctrl_pgup : pgup);
+        case Nav::pgdn:
+            return ext(ctrl ? ctrl_pgdn : pgdn);
+        case Nav::ins:
+            return ext(ins);
+        case Nav::del:
+            return ext(del);
     }
     return ext(0);
 }
@@ -47,18 +69,41 @@ PcKey navigation(Nav k, int mods) {
 // Control bytes and ASCII as the PC keyboard gives them.
 bool plain_byte(uint8_t b, const KeyDecodeOptions& o, PcKey& k) {
     switch (b) {
-    case 0x00: k = ext(3); return true;                  // Ctrl+Space, Ctrl+@
-    case 0x08: k = o.backspace_sends_del ? PcKey{127, bksp_scan} : PcKey{8, bksp_scan}; return true;
-    case 0x7F: k = o.backspace_sends_del ? PcKey{8, bksp_scan} : PcKey{127, bksp_scan}; return true;
-    case 0x09: k = {9, tab_scan}; return true;
-    case 0x0D: k = {13, enter_scan}; return true;
-    case 0x0A: k = {10, enter_scan}; return true;        // Ctrl+Enter / Ctrl+J
-    case 0x1B: k = {27, esc_scan}; return true;
-    case 0x1C: k = {28, 43}; return true;
-    case 0x1D: k = {29, 27}; return true;
-    case 0x1E: k = {30, 7}; return true;
-    case 0x1F: k = {31, 12}; return true;
-    default: break;
+        case 0x00:
+            k = ext(3);
+            return true;  // Ctrl+Space, Ctrl+@
+        case 0x08:
+            k = o.backspace_sends_del ? PcKey{127, bksp_scan} : PcKey{8, bksp_scan};
+            return true;
+        case 0x7F:
+            k = o.backspace_sends_del ? PcKey{8, bksp_scan} : PcKey{127, bksp_scan};
+            return true;
+        case 0x09:
+            k = {9, tab_scan};
+            return true;
+        case 0x0D:
+            k = {13, enter_scan};
+            return true;
+        case 0x0A:
+            k = {10, enter_scan};
+            return true;  // Ctrl+Enter / Ctrl+J
+        case 0x1B:
+            k = {27, esc_scan};
+            return true;
+        case 0x1C:
+            k = {28, 43};
+            return true;
+        case 0x1D:
+            k = {29, 27};
+            return true;
+        case 0x1E:
+            k = {30, 7};
+            return true;
+        case 0x1F:
+            k = {31, 12};
+            return true;
+        default:
+            break;
     }
     if (b >= 1 && b <= 26) {
         k = {b, scan_of_ascii('a' + b - 1u)};
@@ -75,34 +120,78 @@ bool plain_byte(uint8_t b, const KeyDecodeOptions& o, PcKey& k) {
 bool unicode_key(long code, long shifted, int mods, PcKey& k) {
     const bool alt = mods & m_alt, ctrl = mods & m_ctrl, shift = mods & m_shift;
     switch (code) {
-    case 27: k = {27, esc_scan}; return true;
-    case 13: k = alt ? ext(enter_scan) : ctrl ? PcKey{10, enter_scan} : PcKey{13, enter_scan}; return true;
-    case 9: k = shift ? ext(shift_tab) : PcKey{9, tab_scan}; return true;
-    case 8:
-    case 127: k = alt ? ext(bksp_scan) : ctrl ? PcKey{127, bksp_scan} : PcKey{8, bksp_scan}; return true;
-    default: break;
+        case 27:
+            k = {27, esc_scan};
+            return true;
+        case 13:
+            k = alt ? ext(enter_scan) : ctrl ? PcKey{10, enter_scan} : PcKey{13, enter_scan};
+            return true;
+        case 9:
+            k = shift ? ext(shift_tab) : PcKey{9, tab_scan};
+            return true;
+        case 8:
+        case 127:
+            k = alt ? ext(bksp_scan) : ctrl ? PcKey{127, bksp_scan} : PcKey{8, bksp_scan};
+            return true;
+        default:
+            break;
     }
     // The keypad and the navigation keys of the kitty protocol's private-use area.
     if (code >= 57399 && code <= 57408) code = '0' + (code - 57399);
     switch (code) {
-    case 57409: code = '.'; break;
-    case 57410: code = '/'; break;
-    case 57411: code = '*'; break;
-    case 57412: code = '-'; break;
-    case 57413: code = '+'; break;
-    case 57414: k = ctrl ? PcKey{10, enter_scan} : PcKey{13, enter_scan}; return true;
-    case 57415: code = '='; break;
-    case 57417: k = navigation(Nav::left, mods); return true;
-    case 57418: k = navigation(Nav::right, mods); return true;
-    case 57419: k = navigation(Nav::up, mods); return true;
-    case 57420: k = navigation(Nav::down, mods); return true;
-    case 57421: k = navigation(Nav::pgup, mods); return true;
-    case 57422: k = navigation(Nav::pgdn, mods); return true;
-    case 57423: k = navigation(Nav::home, mods); return true;
-    case 57424: k = navigation(Nav::end, mods); return true;
-    case 57425: k = navigation(Nav::ins, mods); return true;
-    case 57426: k = navigation(Nav::del, mods); return true;
-    default: break;
+        case 57409:
+            code = '.';
+            break;
+        case 57410:
+            code = '/';
+            break;
+        case 57411:
+            code = '*';
+            break;
+        case 57412:
+            code = '-';
+            break;
+        case 57413:
+            code = '+';
+            break;
+        case 57414:
+            k = ctrl ? PcKey{10, enter_scan} : PcKey{13, enter_scan};
+            return true;
+        case 57415:
+            code = '=';
+            break;
+        case 57417:
+            k = navigation(Nav::left, mods);
+            return true;
+        case 57418:
+            k = navigation(Nav::right, mods);
+            return true;
+        case 57419:
+            k = navigation(Nav::up, mods);
+            return true;
+        case 57420:
+            k = navigation(Nav::down, mods);
+            return true;
+        case 57421:
+            k = navigation(Nav::pgup, mods);
+            return true;
+        case 57422:
+            k = navigation(Nav::pgdn, mods);
+            return true;
+        case 57423:
+            k = navigation(Nav::home, mods);
+            return true;
+        case 57424:
+            k = navigation(Nav::end, mods);
+            return true;
+        case 57425:
+            k = navigation(Nav::ins, mods);
+            return true;
+        case 57426:
+            k = navigation(Nav::del, mods);
+            return true;
+        default:
+            break;
     }
     if (code >= 57344) return false;  // modifier keys, media keys ...
     if (code < 128) {
@@ -114,17 +203,41 @@ bool unicode_key(long code, long shifted, int mods, PcKey& k) {
             return true;
         }
         if (ctrl) {
-            if (c >= 'a' && c <= 'z') { k = {static_cast<uint8_t>(c - 'a' + 1), scan_of_ascii(c)}; return true; }
-            if (c >= 'A' && c <= 'Z') { k = {static_cast<uint8_t>(c - 'A' + 1), scan_of_ascii(c)}; return true; }
+            if (c >= 'a' && c <= 'z') {
+                k = {static_cast<uint8_t>(c - 'a' + 1), scan_of_ascii(c)};
+                return true;
+            }
+            if (c >= 'A' && c <= 'Z') {
+                k = {static_cast<uint8_t>(c - 'A' + 1), scan_of_ascii(c)};
+                return true;
+            }
             switch (c) {
-            case ' ': k = {32, 57}; return true;
-            case '2': case '@': k = ext(3); return true;
-            case '[': k = {27, 26}; return true;
-            case '\\': k = {28, 43}; return true;
-            case ']': k = {29, 27}; return true;
-            case '6': case '^': k = {30, 7}; return true;
-            case '-': case '_': k = {31, 12}; return true;
-            default: return false;
+                case ' ':
+                    k = {32, 57};
+                    return true;
+                case '2':
+                case '@':
+                    k = ext(3);
+                    return true;
+                case '[':
+                    k = {27, 26};
+                    return true;
+                case '\\':
+                    k = {28, 43};
+                    return true;
+                case ']':
+                    k = {29, 27};
+                    return true;
+                case '6':
+                case '^':
+                    k = {30, 7};
+                    return true;
+                case '-':
+                case '_':
+                    k = {31, 12};
+                    return true;
+                default:
+                    return false;
             }
         }
         if (shift) {
@@ -215,46 +328,79 @@ KeyDecodeResult decode_csi(std::string_view b, bool timed_out) {
     const int mods = p.mods();
     PcKey k;
     switch (final_byte) {
-    case 'A': return done(n, navigation(Nav::up, mods));
-    case 'B': return done(n, navigation(Nav::down, mods));
-    case 'C': return done(n, navigation(Nav::right, mods));
-    case 'D': return done(n, navigation(Nav::left, mods));
-    case 'H': return done(n, navigation(Nav::home, mods));
-    case 'F': return done(n, navigation(Nav::end, mods));
-    case 'E': return done(n);  // keypad 5
-    case 'Z': return done(n, ext(shift_tab));
-    case 'P': return done(n, function_key(1, mods));
-    case 'Q': return done(n, function_key(2, mods));
-    case 'R':
-        // F3 with modifiers is CSI 1;m R; anything else is a cursor position report.
-        if (p.at(0) == 1 && p.p.size() == 2) return done(n, function_key(3, mods));
-        return done(n);
-    case 'S': return done(n, function_key(4, mods));
-    case 'u':
-        if (unicode_key(p.at(0), p.at(0, 1), mods, k) && p.at(1, 1, 1) != 3) return done(n, k);
-        return done(n);
-    case '~': {
-        long code = p.at(0);
-        switch (code) {
-        case 1: case 7: return done(n, navigation(Nav::home, mods));
-        case 2: return done(n, navigation(Nav::ins, mods));
-        case 3: return done(n, navigation(Nav::del, mods));
-        case 4: case 8: return done(n, navigation(Nav::end, mods));
-        case 5: return done(n, navigation(Nav::pgup, mods));
-        case 6: return done(n, navigation(Nav::pgdn, mods));
-        case 11: case 12: case 13: case 14: case 15: return done(n, function_key(static_cast<int>(code - 10), mods));
-        case 17: case 18: case 19: case 20: case 21: return done(n, function_key(static_cast<int>(code - 11), mods));
-        case 23: case 24: return done(n, function_key(static_cast<int>(code - 12), mods));
-        case 27:  // modifyOtherKeys: CSI 27 ; mods ; code ~
-        {
-            long m = p.at(1, 0, 1);
-            if (unicode_key(p.at(2), -1, m >= 1 ? static_cast<int>(m - 1) : 0, k)) return done(n, k);
+        case 'A':
+            return done(n, navigation(Nav::up, mods));
+        case 'B':
+            return done(n, navigation(Nav::down, mods));
+        case 'C':
+            return done(n, navigation(Nav::right, mods));
+        case 'D':
+            return done(n, navigation(Nav::left, mods));
+        case 'H':
+            return done(n, navigation(Nav::home, mods));
+        case 'F':
+            return done(n, navigation(Nav::end, mods));
+        case 'E':
+            return done(n);  // keypad 5
+        case 'Z':
+            return done(n, ext(shift_tab));
+        case 'P':
+            return done(n, function_key(1, mods));
+        case 'Q':
+            return done(n, function_key(2, mods));
+        case 'R':
+            // F3 with modifiers is CSI 1;m R; anything else is a cursor position report.
+            if (p.at(0) == 1 && p.p.size() == 2) return done(n, function_key(3, mods));
             return done(n);
+        case 'S':
+            return done(n, function_key(4, mods));
+        case 'u':
+            if (unicode_key(p.at(0), p.at(0, 1), mods, k) && p.at(1, 1, 1) != 3) return done(n, k);
+            return done(n);
+        case '~': {
+            long code = p.at(0);
+            switch (code) {
+                case 1:
+                case 7:
+                    return done(n, navigation(Nav::home, mods));
+                case 2:
+                    return done(n, navigation(Nav::ins, mods));
+                case 3:
+                    return done(n, navigation(Nav::del, mods));
+                case 4:
+                case 8:
+                    return done(n, navigation(Nav::end, mods));
+                case 5:
+                    return done(n, navigation(Nav::pgup, mods));
+                case 6:
+                    return done(n, navigation(Nav::pgdn, mods));
+                case 11:
+                case 12:
+                case 13:
+                case 14:
+                case 15:
+                    return done(n, function_key(static_cast<int>(code - 10), mods));
+                case 17:
+                case 18:
+                case 19:
+                case 20:
+                case 21:
+                    return done(n, function_key(static_cast<int>(code - 11), mods));
+                case 23:
+                case 24:
+                    return done(n, function_key(static_cast<int>(code - 12), mods));
+                case 27:  // modifyOtherKeys: CSI 27 ; mods ; code ~
+                {
+                    long m = p.at(1, 0, 1);
+                    if (unicode_key(p.at(2), -1, m >= 1 ? static_cast<int>(m - 1) : 0, k)) return done(n, k);
+                    return done(n);
+                }
+                default:
+                    return done(n);
+            }
         }
-        default: return done(n);
-        }
-    }
-    default: return done(n);
+        default:
+            return done(n);
     }
 }
 
@@ -270,27 +416,45 @@ KeyDecodeResult decode_ss3(std::string_view b, bool timed_out) {
     const std::size_t n = i + 1;
     char f = b[i];
     switch (f) {
-    case 'A': return done(n, navigation(Nav::up, mods));
-    case 'B': return done(n, navigation(Nav::down, mods));
-    case 'C': return done(n, navigation(Nav::right, mods));
-    case 'D': return done(n, navigation(Nav::left, mods));
-    case 'c': return done(n, navigation(Nav::right, m_ctrl));  // rxvt Ctrl+Right
-    case 'd': return done(n, navigation(Nav::left, m_ctrl));   // rxvt Ctrl+Left
-    case 'H': return done(n, navigation(Nav::home, mods));
-    case 'F': return done(n, navigation(Nav::end, mods));
-    case 'P': return done(n, function_key(1, mods));
-    case 'Q': return done(n, function_key(2, mods));
-    case 'R': return done(n, function_key(3, mods));
-    case 'S': return done(n, function_key(4, mods));
-    case 'M': return done(n, PcKey{13, enter_scan});
-    case 'j': return done(n, character('*'));
-    case 'k': return done(n, character('+'));
-    case 'm': return done(n, character('-'));
-    case 'n': return done(n, character('.'));
-    case 'o': return done(n, character('/'));
-    default:
-        if (f >= 'p' && f <= 'y') return done(n, character(static_cast<uint8_t>('0' + (f - 'p'))));
-        return done(n);
+        case 'A':
+            return done(n, navigation(Nav::up, mods));
+        case 'B':
+            return done(n, navigation(Nav::down, mods));
+        case 'C':
+            return done(n, navigation(Nav::right, mods));
+        case 'D':
+            return done(n, navigation(Nav::left, mods));
+        case 'c':
+            return done(n, navigation(Nav::right, m_ctrl));  // rxvt Ctrl+Right
+        case 'd':
+            return done(n, navigation(Nav::left, m_ctrl));  // rxvt Ctrl+Left
+        case 'H':
+            return done(n, navigation(Nav::home, mods));
+        case 'F':
+            return done(n, navigation(Nav::end, mods));
+        case 'P':
+            return done(n, function_key(1, mods));
+        case 'Q':
+            return done(n, function_key(2, mods));
+        case 'R':
+            return done(n, function_key(3, mods));
+        case 'S':
+            return done(n, function_key(4, mods));
+        case 'M':
+            return done(n, PcKey{13, enter_scan});
+        case 'j':
+            return done(n, character('*'));
+        case 'k':
+            return done(n, character('+'));
+        case 'm':
+            return done(n, character('-'));
+        case 'n':
+            return done(n, character('.'));
+        case 'o':
+            return done(n, character('/'));
+        default:
+            if (f >= 'p' && f <= 'y') return done(n, character(static_cast<uint8_t>('0' + (f - 'p'))));
+            return done(n);
     }
 }
 
@@ -316,7 +480,8 @@ KeyDecodeResult decode_key(std::string_view b, bool timed_out, const KeyDecodeOp
         if (d == 'O') return decode_ss3(b, timed_out);
         if (d == '_') return decode_apc(b, timed_out);
         // Alt with a key: ESC and the key's byte.
-        if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z') || (d >= '0' && d <= '9') || d == '-' || d == '=')
+        if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z') || (d >= '0' && d <= '9') || d == '-' ||
+            d == '=')
             return done(2, ext(alt_scan(d)));
         if (d == 0x7F || d == 0x08) return done(2, ext(bksp_scan));
         if (d == 0x0D) return done(2, ext(enter_scan));

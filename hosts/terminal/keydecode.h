@@ -18,8 +18,8 @@ struct KeyDecodeOptions {
 };
 
 struct KeyDecodeResult {
-    std::size_t consumed = 0;   // bytes used; 0: an incomplete sequence, more bytes are needed
-    std::vector<PcKey> keys;    // the keys they make (none for replies and unknown sequences)
+    std::size_t consumed = 0;  // bytes used; 0: an incomplete sequence, more bytes are needed
+    std::vector<PcKey> keys;   // the keys they make (none for replies and unknown sequences)
 };
 
 // Decodes the key at the front of bytes.  With timed_out (no more bytes came

@@ -13,7 +13,6 @@ constexpr int default_cell_w = 8, default_cell_h = 16;
 // xterm's largest sixel picture unless told otherwise (larger ones vanish).
 constexpr int default_sixel_max = 1000;
 
-
 std::string kitty_picture(const IndexedImage& img, const PictureBox& box) {
     std::vector<unsigned char> rgb;
     rgb.reserve(img.pixels.size() * 3);
@@ -38,7 +37,6 @@ std::string kitty_picture(const IndexedImage& img, const PictureBox& box) {
     }
     return out;
 }
-
 
 }  // namespace
 
@@ -73,7 +71,8 @@ std::string placed_rows(const std::string& text, const PictureBox& box) {
     while (start <= text.size() && row < box.rows) {
         std::size_t nl = text.find('\n', start);
         std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-        out += "\x1b[" + std::to_string(box.top + row) + ";" + std::to_string(box.left) + "H" + line + "\x1b[0m";
+        out +=
+            "\x1b[" + std::to_string(box.top + row) + ";" + std::to_string(box.left) + "H" + line + "\x1b[0m";
         ++row;
         if (nl == std::string::npos) break;
         start = nl + 1;
@@ -83,9 +82,13 @@ std::string placed_rows(const std::string& text, const PictureBox& box) {
 
 }  // namespace
 
-bool sixel_built_in() { return sixel_entry() != nullptr; }
+bool sixel_built_in() {
+    return sixel_entry() != nullptr;
+}
 
-bool symbols_built_in() { return symbols_entry() != nullptr; }
+bool symbols_built_in() {
+    return symbols_entry() != nullptr;
+}
 
 std::string base64(const unsigned char* data, std::size_t n) {
     static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -156,23 +159,24 @@ PictureBox picture_box(const TermGeometry& g, GraphicsProtocol p) {
     return b;
 }
 
-std::string graphics_picture(const IndexedImage& img, GraphicsProtocol p, ColourDepth depth, const TermGeometry& g) {
+std::string graphics_picture(const IndexedImage& img, GraphicsProtocol p, ColourDepth depth,
+                             const TermGeometry& g) {
     if (img.width <= 0 || img.height <= 0) return {};
     PictureBox box = picture_box(g, p);
     std::string out = "\x1b[0m\x1b[2J";
     std::string at = "\x1b[" + std::to_string(box.top) + ";" + std::to_string(box.left) + "H";
     switch (p) {
-    case GraphicsProtocol::sixel:
-        if (auto sixel = sixel_entry()) {
-            std::string picture;
-            if (sixel(scale_nearest(img, box.pixel_w, box.pixel_h), picture)) return out + at + picture;
-        }
-        break;
-    case GraphicsProtocol::kitty:
-        out += "\x1b_Ga=d,q=2\x1b\\" + at + kitty_picture(img, box);
-        return out;
-    case GraphicsProtocol::symbols:
-        break;
+        case GraphicsProtocol::sixel:
+            if (auto sixel = sixel_entry()) {
+                std::string picture;
+                if (sixel(scale_nearest(img, box.pixel_w, box.pixel_h), picture)) return out + at + picture;
+            }
+            break;
+        case GraphicsProtocol::kitty:
+            out += "\x1b_Ga=d,q=2\x1b\\" + at + kitty_picture(img, box);
+            return out;
+        case GraphicsProtocol::symbols:
+            break;
     }
     std::string symbols;
     if (auto draw = symbols_entry(); draw && draw(img, static_cast<int>(depth), box.cols, box.rows, symbols))

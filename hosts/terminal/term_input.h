@@ -10,7 +10,7 @@
 #include "platform/machine.h"
 
 class TermInput {
-public:
+  public:
     explicit TermInput(KeyDecodeOptions options) : options_(options) {}
 
     // Bytes that came before the input was read (typed during the queries).
@@ -21,7 +21,7 @@ public:
     // The type-ahead is emptied: what the terminal holds and what is undecoded.
     void flush();
 
-private:
+  private:
     void decode(bool drop);
 
     KeyDecodeOptions options_;

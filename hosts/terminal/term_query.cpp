@@ -21,7 +21,8 @@ uint64_t now_ms() {
 
 bool colour_terminal(const std::string& term) {
     if (term.empty() || term.rfind("vt", 0) == 0) return false;
-    if (term.size() > 2 && (term.compare(term.size() - 2, 2, "-m") == 0 || term.find("-mono") != std::string::npos))
+    if (term.size() > 2 &&
+        (term.compare(term.size() - 2, 2, "-m") == 0 || term.find("-mono") != std::string::npos))
         return false;
     if (FILE* p = popen("tput colors 2>/dev/null", "r")) {
         char buf[32] = {0};
@@ -49,7 +50,8 @@ ColourDepth terminal_colour_depth() {
     const char* t = std::getenv("TERM");
     if (!colour_terminal(t ? t : "")) return ColourDepth::mono;
     const char* c = std::getenv("COLORTERM");
-    if (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0)) return ColourDepth::truecolor;
+    if (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0))
+        return ColourDepth::truecolor;
     return ColourDepth::ansi16;
 }
 
@@ -68,7 +70,8 @@ bool parse_replies(const std::string& got, TermCapabilities& caps, std::string& 
             std::size_t end = got.find("\x1b\\", i);
             if (end == std::string::npos) break;
             std::string body = got.substr(i + 3, end - i - 3);
-            if (body.find("i=31") != std::string::npos && body.find("OK") != std::string::npos) caps.kitty = true;
+            if (body.find("i=31") != std::string::npos && body.find("OK") != std::string::npos)
+                caps.kitty = true;
             i = end + 2;
             continue;
         }
@@ -95,7 +98,8 @@ bool parse_replies(const std::string& got, TermCapabilities& caps, std::string& 
             }
             if (f == 't' && params.rfind("6;", 0) == 0) {
                 int h = 0, w = 0;
-                if (std::sscanf(params.c_str(), "6;%d;%d", &h, &w) == 2 && h > 0 && w > 0 && h < 1000 && w < 1000) {
+                if (std::sscanf(params.c_str(), "6;%d;%d", &h, &w) == 2 && h > 0 && w > 0 && h < 1000 &&
+                    w < 1000) {
                     caps.cell_h = h;
                     caps.cell_w = w;
                 }
@@ -105,8 +109,8 @@ bool parse_replies(const std::string& got, TermCapabilities& caps, std::string& 
             if (f == 'S' && params.rfind("?2;", 0) == 0) {
                 // ?2;0;W;H : the largest sixel picture now (status 0: success)
                 int status = -1, w = 0, h = 0;
-                if (std::sscanf(params.c_str(), "?2;%d;%d;%d", &status, &w, &h) == 3 && status == 0 && w > 0 &&
-                    h > 0) {
+                if (std::sscanf(params.c_str(), "?2;%d;%d;%d", &status, &w, &h) == 3 && status == 0 &&
+                    w > 0 && h > 0) {
                     caps.sixel_max_w = w;
                     caps.sixel_max_h = h;
                 }
@@ -131,7 +135,9 @@ TermCapabilities query_capabilities(int timeout_ms, std::string& typed) {
     while (!da) {
         uint64_t now = now_ms();
         if (now >= until) break;
-        struct pollfd p{STDIN_FILENO, POLLIN, 0};
+        struct pollfd p {
+            STDIN_FILENO, POLLIN, 0
+        };
         if (poll(&p, 1, static_cast<int>(until - now)) <= 0) continue;
         char buf[512];
         ssize_t n = read(STDIN_FILENO, buf, sizeof buf);

@@ -16,7 +16,7 @@ ColourDepth terminal_colour_depth();
 
 struct TermCapabilities {
     bool sixel = false, kitty = false;
-    int cell_w = 0, cell_h = 0;          // 0: not told
+    int cell_w = 0, cell_h = 0;            // 0: not told
     int sixel_max_w = 0, sixel_max_h = 0;  // the largest sixel picture; 0: not told
 };
 

@@ -77,7 +77,7 @@ void on_winch(int) {
 void on_stop(int);
 
 void install_stop_handler() {
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_stop;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -122,7 +122,9 @@ void on_continue(int) {
     errno = saved_errno;
 }
 
-void at_exit_give_back() { give_back_now(); }
+void at_exit_give_back() {
+    give_back_now();
+}
 
 const int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
@@ -131,13 +133,13 @@ void install_handlers() {
     if (installed) return;
     installed = true;
     for (int s : fatal_signals) {
-        struct sigaction sa{};
+        struct sigaction sa {};
         sa.sa_handler = on_fatal_signal;
         sigemptyset(&sa.sa_mask);
         sa.sa_flags = 0;
         sigaction(s, &sa, nullptr);
     }
-    struct sigaction sa{};
+    struct sigaction sa {};
     sa.sa_handler = on_winch;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -178,7 +180,9 @@ bool read_terminal_settings(std::string& error) {
     return true;
 }
 
-const struct termios& saved_terminal_settings() { return saved_termios; }
+const struct termios& saved_terminal_settings() {
+    return saved_termios;
+}
 
 bool take_terminal(const std::string& enter, const std::string& leave, std::string& error) {
     if (wake_pipe[0] < 0 && pipe(wake_pipe) == 0) {
@@ -224,7 +228,9 @@ void give_terminal_back() {
     give_back_now();
 }
 
-int terminal_wake_fd() { return wake_pipe[0]; }
+int terminal_wake_fd() {
+    return wake_pipe[0];
+}
 
 void drain_terminal_wake() {
     if (wake_pipe[0] < 0) return;
@@ -251,7 +257,9 @@ bool write_terminal(const std::string& s) {
         ssize_t n = write(STDOUT_FILENO, s.data() + done, s.size() - done);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             if (errno == EAGAIN) {
-                struct pollfd p{STDOUT_FILENO, POLLOUT, 0};
+                struct pollfd p {
+                    STDOUT_FILENO, POLLOUT, 0
+                };
                 poll(&p, 1, 100);
             }
             continue;

@@ -11,10 +11,14 @@
 
 namespace {
 
-std::string at(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
+std::string at(int row, int col) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
 
 // A terminal whose fonts have the quadrant blocks but no braille (the Linux console).
-bool quadrants_only(const char* term) { return term && std::strncmp(term, "linux", 5) == 0; }
+bool quadrants_only(const char* term) {
+    return term && std::strncmp(term, "linux", 5) == 0;
+}
 
 }  // namespace
 
@@ -22,8 +26,10 @@ PictureChoice choose_picture(const TermCapabilities& caps, const char* forced, c
     PictureChoice c;
     c.dots = quadrants_only(term) ? DotCells::quadrants : DotCells::braille;
     c.protocol = GraphicsProtocol::symbols;
-    if (caps.sixel && sixel_built_in()) c.protocol = GraphicsProtocol::sixel;
-    else if (caps.kitty) c.protocol = GraphicsProtocol::kitty;
+    if (caps.sixel && sixel_built_in())
+        c.protocol = GraphicsProtocol::sixel;
+    else if (caps.kitty)
+        c.protocol = GraphicsProtocol::kitty;
     bool mosaic = false;
     if (forced) {
         std::string f = forced;
@@ -42,7 +48,7 @@ std::string too_small_message(int cols, int rows) {
 }
 
 void TermScreen::update_size() {
-    struct winsize ws{};
+    struct winsize ws {};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
         geometry_.cols = ws.ws_col;
         geometry_.rows = ws.ws_row;
@@ -156,8 +162,8 @@ std::string TermScreen::draw_text(const Machine& m, bool blink_on) {
     // The hardware cursor: at its place with its shape while it is visible.
     bool visible = !(m.cursor_start & 0x20) && m.cursor_col < 80 && m.cursor_row < 25;
     int shape = (m.cursor_start & 0x1F) <= 2 ? 2 : 4;  // steady block or underline
-    if (!cells.empty() || visible != cursor_shown_ || m.cursor_col != cursor_col_ || m.cursor_row != cursor_row_ ||
-        shape != cursor_shape_) {
+    if (!cells.empty() || visible != cursor_shown_ || m.cursor_col != cursor_col_ ||
+        m.cursor_row != cursor_row_ || shape != cursor_shape_) {
         out += "\x1b[?25l" + cells;
         if (visible) {
             out += "\x1b[" + std::to_string(shape) + " q";
@@ -185,8 +191,13 @@ std::string TermScreen::draw_status() {
         line += status_[i];
         if ((static_cast<unsigned char>(status_[i]) & 0xC0) != 0x80) ++cells;
     }
-    std::string out = "\x1b" "7" + at(geometry_.rows, 1) + "\x1b[0m\x1b[2K";
+    std::string out =
+        "\x1b"
+        "7" +
+        at(geometry_.rows, 1) + "\x1b[0m\x1b[2K";
     if (!line.empty()) out += "\x1b[7m " + line + " \x1b[0m";
-    out += "\x1b" "8";
+    out +=
+        "\x1b"
+        "8";
     return out;
 }

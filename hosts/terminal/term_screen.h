@@ -17,7 +17,7 @@
 // How the graphics screen is shown.
 struct PictureChoice {
     GraphicsProtocol protocol = GraphicsProtocol::symbols;
-    bool readable = true;                // no picture protocol: texts as text, the rest as dots
+    bool readable = true;  // no picture protocol: texts as text, the rest as dots
     DotCells dots = DotCells::braille;
 };
 
@@ -30,7 +30,7 @@ PictureChoice choose_picture(const TermCapabilities& caps, const char* forced, c
 std::string too_small_message(int cols, int rows);
 
 class TermScreen {
-public:
+  public:
     TermScreen(ColourDepth depth, PictureChoice picture, const TermCapabilities& caps)
         : depth_(depth), picture_(picture), caps_(caps) {}
 
@@ -48,7 +48,7 @@ public:
     // What removes a picture that stays over the cells (kitty).
     std::string forget_picture();
 
-private:
+  private:
     std::string draw_graphics(const Machine& m);
     std::string draw_text(const Machine& m, bool blink_on);
     std::string draw_status();

@@ -36,7 +36,7 @@ constexpr const char* key_mode_bytes = "\x1b[>4;2m\x1b[>1u";
 constexpr const char* leave_bytes = "\x1b\\\x1b[<u\x1b[>4;0m\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
 
 class TerminalHost : public Host {
-public:
+  public:
     explicit TerminalHost(std::unique_ptr<ToneOutput> tones) : audio_(std::move(tones)) {}
     ~TerminalHost() override { restore(); }
 
@@ -97,7 +97,9 @@ public:
             uint64_t now = monotonic_ms();
             if (now >= deadline) break;
             if (restored_) {
-                struct timespec ts{0, static_cast<long>(deadline - now) * 1000000L};
+                struct timespec ts {
+                    0, static_cast<long>(deadline - now) * 1000000L
+                };
                 nanosleep(&ts, nullptr);
                 continue;
             }
@@ -119,17 +121,19 @@ public:
         if (audio_) audio_->close();
     }
 
-private:
+  private:
     // A terminal smaller than the screen is asked to grow (the window
     // manipulation that xterm-compatible terminals honour) and given a
     // moment to do it.
     void ask_to_grow() {
         const TermGeometry& g = screen_->geometry();
-        write_terminal("\x1b[8;" + std::to_string(std::max(g.rows, 25)) + ";" + std::to_string(std::max(g.cols, 80)) +
-                       "t");
+        write_terminal("\x1b[8;" + std::to_string(std::max(g.rows, 25)) + ";" +
+                       std::to_string(std::max(g.cols, 80)) + "t");
         const uint64_t until = monotonic_ms() + resize_wait_ms;
         for (uint64_t now = monotonic_ms(); now < until; now = monotonic_ms()) {
-            struct pollfd p{terminal_wake_fd(), POLLIN, 0};
+            struct pollfd p {
+                terminal_wake_fd(), POLLIN, 0
+            };
             if (p.fd < 0) break;
             if (poll(&p, 1, static_cast<int>(until - now)) > 0) drain_terminal_wake();
             if (terminal_resized()) {
@@ -187,11 +191,13 @@ private:
 }  // namespace
 
 std::string terminal_unusable_reason() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return "standard input and output are not a terminal";
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        return "standard input and output are not a terminal";
     return terminal_refusal(std::getenv("TERM"));
 }
 
-std::unique_ptr<Host> make_terminal_host(bool& colour, std::string& error, std::unique_ptr<ToneOutput> tones) {
+std::unique_ptr<Host> make_terminal_host(bool& colour, std::string& error,
+                                         std::unique_ptr<ToneOutput> tones) {
     auto h = std::make_unique<TerminalHost>(std::move(tones));
     if (!h->start(colour, error)) {
         h->restore();

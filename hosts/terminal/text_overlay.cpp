@@ -15,7 +15,8 @@ std::array<uint8_t, 256> pc_colour_map(const std::vector<uint32_t>& palette) {
         long best = -1;
         for (std::size_t k = 0; k < 16; ++k) {
             auto d = [&](int shift) {
-                long a = static_cast<long>((palette[v] >> shift) & 0xFF), b = static_cast<long>((pc_colours[k] >> shift) & 0xFF);
+                long a = static_cast<long>((palette[v] >> shift) & 0xFF),
+                     b = static_cast<long>((pc_colours[k] >> shift) & 0xFF);
                 return (a - b) * (a - b);
             };
             long dist = d(16) + d(8) + d(0);
@@ -91,18 +92,23 @@ std::string ReadableScreen::row_text(int row) const {
     return s;
 }
 
-ReadableScreen readable_screen(const GraphicsState& g, const std::vector<uint32_t>& palette, int cols, int rows,
-                               DotCells dots) {
+ReadableScreen readable_screen(const GraphicsState& g, const std::vector<uint32_t>& palette, int cols,
+                               int rows, DotCells dots) {
     ReadableScreen out;
     out.cols = std::max(1, cols);
     out.rows = std::max(1, rows);
     out.cells.assign(static_cast<std::size_t>(out.cols * out.rows), ReadableCell{});
-    if (g.width <= 0 || g.height <= 0 || g.fb.size() != static_cast<std::size_t>(g.width) * g.height) return out;
+    if (g.width <= 0 || g.height <= 0 || g.fb.size() != static_cast<std::size_t>(g.width) * g.height)
+        return out;
     const Screen s{g};
     const std::array<uint8_t, 256> pc = pc_colour_map(palette);
     const long long W = g.width, H = g.height;
-    auto col_of = [&](long long x) { return static_cast<int>(std::clamp<long long>(x * out.cols / W, 0, out.cols - 1)); };
-    auto row_of = [&](long long y) { return static_cast<int>(std::clamp<long long>(y * out.rows / H, 0, out.rows - 1)); };
+    auto col_of = [&](long long x) {
+        return static_cast<int>(std::clamp<long long>(x * out.cols / W, 0, out.cols - 1));
+    };
+    auto row_of = [&](long long y) {
+        return static_cast<int>(std::clamp<long long>(y * out.rows / H, 0, out.rows - 1));
+    };
 
     // The texts first, top to bottom: each run of characters still shown
     // goes to the cells under its middle; where those are taken (lines
@@ -145,14 +151,15 @@ ReadableScreen readable_screen(const GraphicsState& g, const std::vector<uint32_
                     if (taken[i]) continue;
                     taken[i] = true;
                     letter(*t, j);
-                    out.cells[i] = ReadableCell{cp437_unicode[static_cast<unsigned char>(t->text[j])], pc[t->colour],
-                                                pc[background_of(s, *t, j)], true};
+                    out.cells[i] = ReadableCell{cp437_unicode[static_cast<unsigned char>(t->text[j])],
+                                                pc[t->colour], pc[background_of(s, *t, j)], true};
                 }
             } else {
                 long long cx, cy;
                 char_cell(*t, k, cx, cy);
                 const int c0 = col_of(cx + half), r0 = row_of(cy + half);
-                const int n = static_cast<int>(std::min<std::size_t>(end - k, static_cast<std::size_t>(out.cols - c0)));
+                const int n =
+                    static_cast<int>(std::min<std::size_t>(end - k, static_cast<std::size_t>(out.cols - c0)));
                 auto free_row = [&](int r) {
                     if (r < 0 || r >= out.rows) return false;
                     for (int j = 0; j < n; ++j)
@@ -161,8 +168,10 @@ ReadableScreen readable_screen(const GraphicsState& g, const std::vector<uint32_
                 };
                 int r = -1;
                 for (int d = 0; d < out.rows && r < 0; ++d) {
-                    if (free_row(r0 + d)) r = r0 + d;
-                    else if (free_row(r0 - d)) r = r0 - d;
+                    if (free_row(r0 + d))
+                        r = r0 + d;
+                    else if (free_row(r0 - d))
+                        r = r0 - d;
                 }
                 if (r >= 0)
                     for (int j = 0; j < n; ++j) {
@@ -199,21 +208,26 @@ ReadableScreen readable_screen(const GraphicsState& g, const std::vector<uint32_
             if (!any)
                 for (long long y = y0; y < y1; ++y)
                     for (long long x = x0; x < x1; ++x) ++count[s.at(x, y)];
-            const uint8_t bg = static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+            const uint8_t bg =
+                static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
             count[bg] = 0;
-            const uint8_t fg = static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+            const uint8_t fg =
+                static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
             unsigned bits = 0;
             for (int sy = 0; sy < dy; ++sy)
                 for (int sx = 0; sx < dx; ++sx) {
-                    const long long ax = x0 + (x1 - x0) * sx / dx, bx = std::max(ax + 1, x0 + (x1 - x0) * (sx + 1) / dx);
-                    const long long ay = y0 + (y1 - y0) * sy / dy, by = std::max(ay + 1, y0 + (y1 - y0) * (sy + 1) / dy);
+                    const long long ax = x0 + (x1 - x0) * sx / dx,
+                                    bx = std::max(ax + 1, x0 + (x1 - x0) * (sx + 1) / dx);
+                    const long long ay = y0 + (y1 - y0) * sy / dy,
+                                    by = std::max(ay + 1, y0 + (y1 - y0) * (sy + 1) / dy);
                     bool ink = false;
                     for (long long y = ay; y < by && !ink; ++y)
                         for (long long x = ax; x < bx && !ink; ++x)
                             ink = !lettered[static_cast<std::size_t>(y * W + x)] && s.at(x, y) != bg;
                     if (!ink) continue;
                     if (dots == DotCells::braille) {
-                        static const unsigned dot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+                        static const unsigned dot[4][2] = {
+                            {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
                         bits |= dot[sy][sx];
                     } else {
                         bits |= 1u << (sy * 2 + sx);
@@ -228,9 +242,9 @@ ReadableScreen readable_screen(const GraphicsState& g, const std::vector<uint32_
                 cell.ch = static_cast<char32_t>(0x2800 + bits);
             } else {
                 // Bits: 1 top left, 2 top right, 4 bottom left, 8 bottom right.
-                static const char32_t quad[16] = {U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C',
-                                                  U'\u259E', U'\u259B', U'\u2597', U'\u259A', U'\u2590', U'\u259C',
-                                                  U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
+                static const char32_t quad[16] = {
+                    U' ',      U'\u2598', U'\u259D', U'\u2580', U'\u2596', U'\u258C', U'\u259E', U'\u259B',
+                    U'\u2597', U'\u259A', U'\u2590', U'\u259C', U'\u2584', U'\u2599', U'\u259F', U'\u2588'};
                 cell.ch = quad[bits];
             }
         }

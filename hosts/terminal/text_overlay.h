@@ -23,14 +23,16 @@ struct ReadableCell {
 struct ReadableScreen {
     int cols = 0, rows = 0;
     std::vector<ReadableCell> cells;  // row by row
-    const ReadableCell& at(int col, int row) const { return cells[static_cast<std::size_t>(row * cols + col)]; }
+    const ReadableCell& at(int col, int row) const {
+        return cells[static_cast<std::size_t>(row * cols + col)];
+    }
     std::string row_text(int row) const;  // UTF-8
 };
 
 // The screen g shows with its palette (0xRRGGBB per colour value), laid out
 // in cols x rows cells.
-ReadableScreen readable_screen(const GraphicsState& g, const std::vector<uint32_t>& palette, int cols, int rows,
-                               DotCells dots);
+ReadableScreen readable_screen(const GraphicsState& g, const std::vector<uint32_t>& palette, int cols,
+                               int rows, DotCells dots);
 
 // The bytes that clear the terminal and show it: cols x rows cells with
 // their top-left corner at the 1-based cell (top, left).

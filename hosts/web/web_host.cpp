@@ -19,11 +19,11 @@ EM_JS(int, page_key_take, (char* key, int key_len, char* code, int code_len), {
     stringToUTF8(e.code, code, code_len);
     return e.mods;
 });
-EM_JS(int, page_request_pending, (), { return obravikPage.request !== null ? 1 : 0; });
+EM_JS(int, page_request_pending, (), { return obravikPage.request != = null ? 1 : 0; });
 EM_JS(int, page_request_take, (char* buf, int len), {
     const r = obravikPage.request;
     obravikPage.request = null;
-    if (r === null) return 0;
+    if (r == = null) return 0;
     stringToUTF8(r, buf, len);
     return 1;
 });
@@ -80,7 +80,9 @@ bool WebHost::take_request(std::string& p_text) {
     return false;
 }
 
-void WebHost::present(const Machine& m) { draw(m, false); }
+void WebHost::present(const Machine& m) {
+    draw(m, false);
+}
 
 // The screen goes to the canvas only when its picture changed: the text
 // screen's blink phase is part of the picture.
@@ -88,8 +90,8 @@ void WebHost::draw(const Machine& m, bool always) {
     last_draw_ = page_now();
     const bool blink_on = static_cast<long long>(last_draw_ / blink_period_ms) % 2 == 0;
     IndexedImage img = render_screen(m, blink_on);
-    if (!always && have_shown_ && img.width == shown_w_ && img.height == shown_h_ && img.pixels == shown_pixels_ &&
-        img.palette == shown_palette_)
+    if (!always && have_shown_ && img.width == shown_w_ && img.height == shown_h_ &&
+        img.pixels == shown_pixels_ && img.palette == shown_palette_)
         return;
     have_shown_ = true;
     shown_w_ = img.width;
@@ -152,7 +154,9 @@ void WebHost::pump(Machine& m, bool wait) {
     draw(m, false);
 }
 
-void WebHost::tone(int hz) { page_tone(hz); }
+void WebHost::tone(int hz) {
+    page_tone(hz);
+}
 
 void WebHost::type_busy_steps() {
     while (next_step_ < steps_.size() && steps_[next_step_].busy) {
@@ -161,7 +165,9 @@ void WebHost::type_busy_steps() {
     }
 }
 
-void WebHost::flush(Machine&) { type_busy_steps(); }
+void WebHost::flush(Machine&) {
+    type_busy_steps();
+}
 
 void WebHost::sleep_ms(Machine& m, int ms) {
     type_busy_steps();
@@ -181,7 +187,9 @@ void WebHost::sleep_ms(Machine& m, int ms) {
     }
 }
 
-void WebHost::restore() { page_tone(0); }
+void WebHost::restore() {
+    page_tone(0);
+}
 
 bool WebHost::ended(int status) {
     page_tone(0);

@@ -21,7 +21,7 @@
 struct WebPageRequest {};
 
 class WebHost : public Host {
-public:
+  public:
     void present(const Machine& m) override;
     void pump(Machine& m, bool wait) override;
     void tone(int hz) override;
@@ -50,7 +50,7 @@ public:
     // again (true) or gives a P (false: the request is pending).
     bool ended(int status);
 
-private:
+  private:
     void take_keys(Machine& m);
     void type_busy_steps();
     void check_request();

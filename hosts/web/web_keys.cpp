@@ -12,9 +12,10 @@ Key named_key(const std::string& key, const std::string& code) {
         const char* code;
         Key key;
     } keypad[] = {
-        {"NumpadEnter", Key::kp_enter}, {"Numpad0", Key::kp_0}, {"Numpad1", Key::kp_1}, {"Numpad2", Key::kp_2},
-        {"Numpad3", Key::kp_3},         {"Numpad4", Key::kp_4}, {"Numpad5", Key::kp_5}, {"Numpad6", Key::kp_6},
-        {"Numpad7", Key::kp_7},         {"Numpad8", Key::kp_8}, {"Numpad9", Key::kp_9}, {"NumpadDecimal", Key::kp_period},
+        {"NumpadEnter", Key::kp_enter}, {"Numpad0", Key::kp_0}, {"Numpad1", Key::kp_1},
+        {"Numpad2", Key::kp_2},         {"Numpad3", Key::kp_3}, {"Numpad4", Key::kp_4},
+        {"Numpad5", Key::kp_5},         {"Numpad6", Key::kp_6}, {"Numpad7", Key::kp_7},
+        {"Numpad8", Key::kp_8},         {"Numpad9", Key::kp_9}, {"NumpadDecimal", Key::kp_period},
     };
     for (const auto& k : keypad)
         if (code == k.code) return k.key;
@@ -22,13 +23,34 @@ Key named_key(const std::string& key, const std::string& code) {
         const char* name;
         Key key;
     } names[] = {
-        {"Enter", Key::enter},       {"Backspace", Key::backspace}, {"Escape", Key::escape}, {"Esc", Key::escape},
-        {"Tab", Key::tab},           {"ArrowUp", Key::up},          {"ArrowDown", Key::down}, {"ArrowLeft", Key::left},
-        {"ArrowRight", Key::right},  {"Home", Key::home},           {"End", Key::end},       {"PageUp", Key::pgup},
-        {"PageDown", Key::pgdn},     {"Insert", Key::ins},          {"Delete", Key::del},    {"F1", Key::f1},
-        {"F2", Key::f2},             {"F3", Key::f3},               {"F4", Key::f4},         {"F5", Key::f5},
-        {"F6", Key::f6},             {"F7", Key::f7},               {"F8", Key::f8},         {"F9", Key::f9},
-        {"F10", Key::f10},           {"F11", Key::f11},             {"F12", Key::f12},       {"Pause", Key::pause},
+        {"Enter", Key::enter},
+        {"Backspace", Key::backspace},
+        {"Escape", Key::escape},
+        {"Esc", Key::escape},
+        {"Tab", Key::tab},
+        {"ArrowUp", Key::up},
+        {"ArrowDown", Key::down},
+        {"ArrowLeft", Key::left},
+        {"ArrowRight", Key::right},
+        {"Home", Key::home},
+        {"End", Key::end},
+        {"PageUp", Key::pgup},
+        {"PageDown", Key::pgdn},
+        {"Insert", Key::ins},
+        {"Delete", Key::del},
+        {"F1", Key::f1},
+        {"F2", Key::f2},
+        {"F3", Key::f3},
+        {"F4", Key::f4},
+        {"F5", Key::f5},
+        {"F6", Key::f6},
+        {"F7", Key::f7},
+        {"F8", Key::f8},
+        {"F9", Key::f9},
+        {"F10", Key::f10},
+        {"F11", Key::f11},
+        {"F12", Key::f12},
+        {"Pause", Key::pause},
         {"Cancel", Key::cancel},
     };
     for (const auto& n : names)
@@ -58,7 +80,11 @@ unsigned chord_character(const std::string& code) {
 bool one_character(const std::string& s) {
     if (s.empty()) return false;
     const auto lead = static_cast<unsigned char>(s[0]);
-    const std::size_t len = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const std::size_t len = lead < 0x80             ? 1
+                            : (lead & 0xE0) == 0xC0 ? 2
+                            : (lead & 0xF0) == 0xE0 ? 3
+                            : (lead & 0xF8) == 0xF0 ? 4
+                                                    : 0;
     return len == s.size();
 }
 
@@ -78,8 +104,8 @@ WebKeys web_key_event(const std::string& key, const std::string& code, const hos
     out.kind = a.kind;
     if (a.kind == hostkey::KeyAction::key) {
         out.keys.emplace_back(a.ch, a.scan);
-    } else if (a.kind == hostkey::KeyAction::none && (k == Key::character || k == Key::other || keypad_text) &&
-               one_character(key)) {
+    } else if (a.kind == hostkey::KeyAction::none &&
+               (k == Key::character || k == Key::other || keypad_text) && one_character(key)) {
         out.keys = hostkey::text_keys(key.c_str());
     }
     return out;

@@ -20,4 +20,3 @@ struct WebKeys {
     std::vector<std::pair<uint8_t, uint8_t>> keys;
 };
 WebKeys web_key_event(const std::string& key, const std::string& code, const hostkey::Mods& mods);
-

@@ -10,7 +10,7 @@
 #include "platform/printer.h"
 
 class WebPrinter : public PrinterTarget {
-public:
+  public:
     // done(stream, page picture as PNG) for each complete printout.
     using Done = std::function<void(const std::vector<uint8_t>&, const std::vector<uint8_t>&)>;
     explicit WebPrinter(Done done) : done_(std::move(done)) {}
@@ -20,7 +20,7 @@ public:
     void idle() override;
     std::string describe() const override { return "the page"; }
 
-private:
+  private:
     Done done_;
     std::vector<uint8_t> stream_;
 };

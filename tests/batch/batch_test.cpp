@@ -16,7 +16,9 @@
 
 namespace {
 
-Real80 real(const char* s) { return std::strtold(s, nullptr); }
+Real80 real(const char* s) {
+    return std::strtold(s, nullptr);
+}
 
 }  // namespace
 
@@ -74,10 +76,12 @@ TEST(PRange, BadRangesAndListsAreRefusedWithTheirReason) {
         const char* text;
         const char* says;
     } cases[] = {
-        {"0.1:0.2", "FROM:TO:COUNT"},   {"0.1:0.2:3:4", "FROM:TO:COUNT"}, {":0.2:3", "FROM:TO:COUNT"},
-        {"0.1:0.2:0", "COUNT"},         {"0.1:0.2:100001", "COUNT"},       {"0.1:0.2:x", "COUNT"},
-        {"0.1:0.2:-3", "COUNT"},        {"0.1,,0.2", "empty value"},       {"0.1,", "empty value"},
-        {"0.1:0.2,3", "not both"},      {"abc:0.2:3", "abc"},              {"0.1,1e36", "magnitude"},
+        {"0.1:0.2", "FROM:TO:COUNT"}, {"0.1:0.2:3:4", "FROM:TO:COUNT"},
+        {":0.2:3", "FROM:TO:COUNT"},  {"0.1:0.2:0", "COUNT"},
+        {"0.1:0.2:100001", "COUNT"},  {"0.1:0.2:x", "COUNT"},
+        {"0.1:0.2:-3", "COUNT"},      {"0.1,,0.2", "empty value"},
+        {"0.1,", "empty value"},      {"0.1:0.2,3", "not both"},
+        {"abc:0.2:3", "abc"},         {"0.1,1e36", "magnitude"},
     };
     for (const Case& c : cases) {
         PValues ps;
@@ -105,7 +109,8 @@ TEST(PRange, TheRangeOutputsHoldTheFiguresOfEachP) {
     EXPECT_EQ(json.front(), '[');
     // One header and one row per P, eight fields each.
     std::size_t rows = 0;
-    for (std::size_t i = csv.find('\n'); i != std::string::npos && i + 1 < csv.size(); i = csv.find('\n', i + 1)) {
+    for (std::size_t i = csv.find('\n'); i != std::string::npos && i + 1 < csv.size();
+         i = csv.find('\n', i + 1)) {
         const std::string row = csv.substr(i + 1, csv.find('\n', i + 1) - i - 1);
         EXPECT_EQ(std::count(row.begin(), row.end(), ','), 7) << row;
         ++rows;
@@ -115,10 +120,12 @@ TEST(PRange, TheRangeOutputsHoldTheFiguresOfEachP) {
 
 TEST(ShortestText, ReadsBackToTheSameValueWithNoDigitToSpare) {
     std::mt19937_64 rng(7);
-    std::vector<Real80> values = {0.1L, 0.3L, 1.0L / 3, 0.125L, 1e-4000L, -123456.789L, 1e35L, 0.30000000000000004L};
+    std::vector<Real80> values = {0.1L,     0.3L,         1.0L / 3, 0.125L,
+                                  1e-4000L, -123456.789L, 1e35L,    0.30000000000000004L};
     std::uniform_real_distribution<double> mant(-1, 1);
     std::uniform_int_distribution<int> expo(-4900, 4900);
-    for (int i = 0; i < 3000; ++i) values.push_back(std::ldexp(static_cast<Real80>(mant(rng)) + mant(rng) * 1e-17L, expo(rng) / 3));
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(std::ldexp(static_cast<Real80>(mant(rng)) + mant(rng) * 1e-17L, expo(rng) / 3));
     for (Real80 v : values) {
         const std::string t = shortest_real_text(v);
         EXPECT_EQ(std::strtold(t.c_str(), nullptr), v) << t;
@@ -148,9 +155,16 @@ TEST(Steps, EigenvaluesAreReadInTheirUsualForms) {
         const char* text;
         Real80 re, im;
     } good[] = {
-        {"-2", -2, 0},      {"-1+3i", -1, 3},  {"-1-3i", -1, -3},          {"4i", 0, 4},
-        {"-i", 0, -1},      {"i", 0, 1},       {"2.5e-3-1e2i", 2.5e-3L, -100}, {" +0.5 ", 0.5L, 0},
-        {"-1.5e+2+.5i", -150, 0.5L}, {"3-i", 3, -1},
+        {"-2", -2, 0},
+        {"-1+3i", -1, 3},
+        {"-1-3i", -1, -3},
+        {"4i", 0, 4},
+        {"-i", 0, -1},
+        {"i", 0, 1},
+        {"2.5e-3-1e2i", 2.5e-3L, -100},
+        {" +0.5 ", 0.5L, 0},
+        {"-1.5e+2+.5i", -150, 0.5L},
+        {"3-i", 3, -1},
     };
     for (const Case& c : good) {
         Eigenvalue e;
@@ -159,7 +173,8 @@ TEST(Steps, EigenvaluesAreReadInTheirUsualForms) {
         EXPECT_EQ(e.re, c.re) << c.text;
         EXPECT_EQ(e.im, c.im) << c.text;
     }
-    for (const char* bad : {"", "x", "1+", "1+2", "i3", "1e", "--2", "1+2ii", "2i+1", "1e99999", "nan", "inf", "1,2"}) {
+    for (const char* bad :
+         {"", "x", "1+", "1+2", "i3", "1e", "--2", "1+2ii", "2i+1", "1e99999", "nan", "inf", "1,2"}) {
         Eigenvalue e;
         std::string error;
         EXPECT_FALSE(parse_eigenvalue(bad, e, error)) << bad;
@@ -177,7 +192,9 @@ TEST(Steps, IntervalsAgreeWithHighPrecisionToTheLastDigit) {
         std::vector<std::pair<const char*, const char*>> intervals;
     } cases[] = {
         {"0.05", "-2", {{"0", "1.12701665379258311479"}, {"8.87298334620741688521", "10"}}},
-        {"0.05", "-3.5+0.2i", {{"0", "0.641874901925169554016"}, {"5.28818057302489643321", "5.46131962675864027776"}}},
+        {"0.05",
+         "-3.5+0.2i",
+         {{"0", "0.641874901925169554016"}, {"5.28818057302489643321", "5.46131962675864027776"}}},
         {"0.25", "-2", {{"0", "2"}}},
         {"0.25", "-1+3i", {{"0", "0.400000000000000000005"}}},
         {"0.25", "-1e-5", {{"0", "400000"}}},
@@ -201,8 +218,10 @@ TEST(Steps, IntervalsAgreeWithHighPrecisionToTheLastDigit) {
         const std::vector<StepInterval> got = stable_steps(real(c.p), e);
         ASSERT_EQ(got.size(), c.intervals.size()) << "P = " << c.p << ", lambda = " << c.lambda;
         for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].lo, real(c.intervals[i].first)) << c.p << " " << c.lambda << " " << number_text(got[i].lo);
-            EXPECT_EQ(got[i].hi, real(c.intervals[i].second)) << c.p << " " << c.lambda << " " << number_text(got[i].hi);
+            EXPECT_EQ(got[i].lo, real(c.intervals[i].first))
+                << c.p << " " << c.lambda << " " << number_text(got[i].lo);
+            EXPECT_EQ(got[i].hi, real(c.intervals[i].second))
+                << c.p << " " << c.lambda << " " << number_text(got[i].hi);
         }
     }
 }
@@ -212,7 +231,8 @@ TEST(Steps, ScaledEigenvaluesScaleTheStepsExactlyAndSpecialCasesSaySo) {
     const std::vector<StepInterval> one = stable_steps(0.3L, base);
     ASSERT_EQ(one.size(), 1u);
     for (int k : {-4000, -100, 7, 3000}) {
-        const std::vector<StepInterval> scaled = stable_steps(0.3L, Eigenvalue{std::ldexp(-1.0L, k), std::ldexp(3.0L, k)});
+        const std::vector<StepInterval> scaled =
+            stable_steps(0.3L, Eigenvalue{std::ldexp(-1.0L, k), std::ldexp(3.0L, k)});
         ASSERT_EQ(scaled.size(), 1u) << k;
         EXPECT_EQ(scaled[0].hi, std::ldexp(one[0].hi, -k)) << k;
     }
@@ -281,7 +301,8 @@ TEST(Figure, OutlinesLieOnTheCurveAndCountTheParts) {
     struct Case {
         Real80 p;
         std::size_t curves;
-    } cases[] = {{0, 1}, {0.05L, 2}, {0.1L, 2}, {0.125L, 2}, {0.13L, 1}, {0.25L, 1}, {0.6L, 1}, {3, 1}, {-0.2L, 2}, {1e-6L, 2}};
+    } cases[] = {{0, 1},     {0.05L, 2}, {0.1L, 2}, {0.125L, 2}, {0.13L, 1},
+                 {0.25L, 1}, {0.6L, 1},  {3, 1},    {-0.2L, 2},  {1e-6L, 2}};
     for (const Case& c : cases) {
         const auto outlines = region_outlines(c.p, 256);
         ASSERT_EQ(outlines.size(), c.curves) << static_cast<double>(c.p);
@@ -289,12 +310,14 @@ TEST(Figure, OutlinesLieOnTheCurveAndCountTheParts) {
             for (const FigurePoint& q : curve) {
                 const std::complex<long double> z(q.x, q.y);
                 const long double r = std::abs(1.0L + z + static_cast<long double>(c.p) * z * z);
-                ASSERT_NEAR(static_cast<double>(r), 1.0, 1e-9) << static_cast<double>(c.p) << " at " << q.x << "," << q.y;
+                ASSERT_NEAR(static_cast<double>(r), 1.0, 1e-9)
+                    << static_cast<double>(c.p) << " at " << q.x << "," << q.y;
             }
             // Consecutive points are near each other: one continuous curve.
             double largest = 0, size = 0;
             for (std::size_t k = 1; k < curve.size(); ++k) {
-                largest = std::max(largest, std::hypot(curve[k].x - curve[k - 1].x, curve[k].y - curve[k - 1].y));
+                largest =
+                    std::max(largest, std::hypot(curve[k].x - curve[k - 1].x, curve[k].y - curve[k - 1].y));
                 size = std::max(size, std::hypot(curve[k].x - curve[0].x, curve[k].y - curve[0].y));
             }
             EXPECT_LT(largest, size / 10) << static_cast<double>(c.p);

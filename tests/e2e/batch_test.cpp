@@ -44,11 +44,14 @@ std::vector<uint32_t> png_rgb(const fs::path& p, int& w, int& h) {
     png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr);
     w = static_cast<int>(img.width), h = static_cast<int>(img.height);
     std::vector<uint32_t> out(rgb.size() / 3);
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
     return out;
 }
 
-bool have_tool(const std::string& name) { return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0; }
+bool have_tool(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 }  // namespace
 
@@ -127,11 +130,13 @@ TEST(Batch, TheFramesOfTheSweepAreThePicturesOfPlot) {
         // The loop extension comes first.
         bool loops = false;
         for (int i = 0; i < gif->ExtensionBlockCount; ++i)
-            if (gif->ExtensionBlocks[i].ByteCount == 11 && std::string(reinterpret_cast<char*>(gif->ExtensionBlocks[i].Bytes), 11) == "NETSCAPE2.0")
+            if (gif->ExtensionBlocks[i].ByteCount == 11 &&
+                std::string(reinterpret_cast<char*>(gif->ExtensionBlocks[i].Bytes), 11) == "NETSCAPE2.0")
                 loops = true;
         for (int i = 0; i < gif->SavedImages[0].ExtensionBlockCount; ++i) {
             const ExtensionBlock& e = gif->SavedImages[0].ExtensionBlocks[i];
-            if (e.ByteCount == 11 && std::string(reinterpret_cast<char*>(e.Bytes), 11) == "NETSCAPE2.0") loops = true;
+            if (e.ByteCount == 11 && std::string(reinterpret_cast<char*>(e.Bytes), 11) == "NETSCAPE2.0")
+                loops = true;
         }
         EXPECT_TRUE(loops);
         std::vector<uint32_t> canvas(640 * 350, 0);
@@ -164,9 +169,12 @@ TEST(Batch, TheFramesOfTheSweepAreThePicturesOfPlot) {
 #endif
 
 TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
-    if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-figure.so")) GTEST_SKIP() << "built without cairo";
+    if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-figure.so"))
+        GTEST_SKIP() << "built without cairo";
     fs::path d = fresh_dir("batch-figure");
-    RunResult r = run_obravik({"--figure", "0.125,0.25,0.5,1", "--svg", "f.svg", "--pdf", "f.pdf", "--png", "f.png", "--dpi", "300"}, d);
+    RunResult r = run_obravik({"--figure", "0.125,0.25,0.5,1", "--svg", "f.svg", "--pdf", "f.pdf", "--png",
+                               "f.png", "--dpi", "300"},
+                              d);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(d / "f.svg");
     for (const char* id : {"P_0.125", "P_0.25", "P_0.5", "P_1"})
@@ -177,12 +185,15 @@ TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
     EXPECT_EQ(w, 2598);  // 623.5 points at 300 dots per inch
     EXPECT_GT(h, 1000);
     if (have_tool("rsvg-convert")) {
-        EXPECT_EQ(std::system(("rsvg-convert -o " + (d / "svg.png").string() + " " + (d / "f.svg").string()).c_str()), 0);
+        EXPECT_EQ(std::system(
+                      ("rsvg-convert -o " + (d / "svg.png").string() + " " + (d / "f.svg").string()).c_str()),
+                  0);
         int sw = 0, sh = 0;
         EXPECT_FALSE(png_rgb(d / "svg.png", sw, sh).empty());
     }
     if (have_tool("pdftotext")) {
-        ASSERT_EQ(std::system(("pdftotext " + (d / "f.pdf").string() + " " + (d / "f.txt").string()).c_str()), 0);
+        ASSERT_EQ(std::system(("pdftotext " + (d / "f.pdf").string() + " " + (d / "f.txt").string()).c_str()),
+                  0);
         // The legend, whatever spacing the extraction guesses.
         std::string text = slurp(d / "f.txt");
         std::erase(text, ' ');
@@ -206,7 +217,8 @@ TEST(Batch, StepsForEigenvaluesAndAnEigenvalueFile) {
     EXPECT_EQ(json.out,
               "{\"p\":0.05,\"eigenvalues\":["
               "{\"re\":-2,\"im\":0,\"intervals\":[[0,1.1270166537925831148],[8.872983346207416885,10]]},"
-              "{\"re\":-3.5,\"im\":0.2,\"intervals\":[[0,0.641874901925169554],[5.288180573024896433,5.4613196267586402778]]}],"
+              "{\"re\":-3.5,\"im\":0.2,\"intervals\":[[0,0.641874901925169554],[5.288180573024896433,5."
+              "4613196267586402778]]}],"
               "\"all\":[[0,0.641874901925169554]]}\n");
     std::ofstream(d / "eigenvalues.txt") << "# a damped oscillator and a fast mode\n-1 3\n-1 -3\n-100\n";
     RunResult text = run_obravik({"--steps", "0.25", "--eigenvalues", "eigenvalues.txt"}, d);
@@ -234,7 +246,8 @@ TEST(Batch, WithoutTheirModulesTheSweepAndTheFiguresSaySo) {
     const fs::path bin = d / "lib";
     fs::create_directories(bin);
     fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
-    for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR)) fs::copy_file(e.path(), bin / e.path().filename());
+    for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR))
+        fs::copy_file(e.path(), bin / e.path().filename());
     struct Case {
         std::vector<std::string> args;
         const char* module;

@@ -42,13 +42,12 @@ void expect_full_printout(const std::vector<uint8_t>& b) {
 
 TEST(WholeProgram, StartPrintNewDataBackToMenuAndEnd) {
     fs::path d = fresh_dir("e2e-road");
-    RunResult r = run_obravik({"--keys", "Enter S Enter D N Enter Esc Esc T", "--printer", "out.prn",
-                               "--snapshot", "snap"},
-                              d);
+    RunResult r = run_obravik(
+        {"--keys", "Enter S Enter D N Enter Esc Esc T", "--printer", "out.prn", "--snapshot", "snap"}, d);
     ASSERT_EQ(r.status, 0) << r.err;
     const ShownScreens shown(d / "snap");
-    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "P form", "result", "result", "P form",
-                                                        "result", "menu", "end question"}));
+    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "P form", "result", "result",
+                                                       "P form", "result", "menu", "end question"}));
     // Title screen, backdrop with menu, the P form.
     std::string title = shown.text("title");
     EXPECT_NE(title.find("PROGRAM OBRAVIK"), std::string::npos);
@@ -147,8 +146,8 @@ TEST(WholeProgram, PrinterNotReadyShowsTheDialogAndRestoresThePlot) {
     // The result screen, with the printer dialog over it twice ("x" keeps it
     // open), and without it again.
     const ShownScreens shown(d / "snap");
-    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "P form", "result", "result", "result",
-                                                        "result", "menu", "end question"}));
+    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "P form", "result", "result",
+                                                       "result", "result", "menu", "end question"}));
     Picture plot = read_png(shown.picture("result"));
     Picture dialog = read_png(shown.picture("result", 2));
     Picture dialog2 = read_png(shown.picture("result", 3));
@@ -171,8 +170,9 @@ TEST(WholeProgram, MissingDriverFileEndsWithTheDiagnosticAndCodeOne) {
     fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
     fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / "OBRAVIK.HLP", bin / "OBRAVIK.HLP");
     // Run the copy, which has no driver files beside it, with a PATH without them.
-    RunResult r = run_binary((bin / "obravik").string(), {"--keys", "Enter S Enter Esc", "--snapshot", "snap"}, d,
-                             {"PATH=/usr/bin:/bin"});
+    RunResult r =
+        run_binary((bin / "obravik").string(), {"--keys", "Enter S Enter Esc", "--snapshot", "snap"}, d,
+                   {"PATH=/usr/bin:/bin"});
     EXPECT_EQ(r.status, 1);
     const std::string& out = r.out;
     EXPECT_EQ(out.rfind("Graph message:- \n\n", 0), 0u) << out;
@@ -188,7 +188,8 @@ TEST(WholeProgram, AnInstallDeepInADirectoryTreeFindsItsFilesFromAnywhere) {
     fs::create_directories(bin);
     ASSERT_GT(bin.string().size(), 100u);
     fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
-    for (const char* f : {"OBRAVIK.HLP", "EGAVGA.BGI"}) fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / f, bin / f);
+    for (const char* f : {"OBRAVIK.HLP", "EGAVGA.BGI"})
+        fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / f, bin / f);
     fs::path work = d / "work";
     fs::create_directories(work);
     RunResult r = run_binary((bin / "obravik").string(),
@@ -196,8 +197,8 @@ TEST(WholeProgram, AnInstallDeepInADirectoryTreeFindsItsFilesFromAnywhere) {
                              {"PATH=/usr/bin:/bin"});
     EXPECT_EQ(r.status, 0) << r.err;
     const ShownScreens shown(work / "snap");
-    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "help", "menu", "P form", "result", "menu",
-                                                        "end question"}));
+    EXPECT_EQ(shown.names(), (std::vector<std::string>{"title", "menu", "help", "menu", "P form", "result",
+                                                       "menu", "end question"}));
     std::string help = shown.text("help");
     EXPECT_EQ(help.find("Brak pliku"), std::string::npos);
     EXPECT_NE(help.find("OBRAVIK"), std::string::npos);
@@ -206,7 +207,8 @@ TEST(WholeProgram, AnInstallDeepInADirectoryTreeFindsItsFilesFromAnywhere) {
 
 TEST(WholeProgram, HerculesAndTheMonochromeLook) {
     fs::path d = fresh_dir("e2e-herc");
-    RunResult r = run_obravik({"--adapter", "herc", "--keys", "Enter S Enter Esc Esc T", "--snapshot", "snap"}, d);
+    RunResult r =
+        run_obravik({"--adapter", "herc", "--keys", "Enter S Enter Esc Esc T", "--snapshot", "snap"}, d);
     ASSERT_EQ(r.status, 0) << r.err;
     const ShownScreens shown(d / "snap");
     Picture p = read_png(shown.picture("result"));
@@ -282,7 +284,8 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         {{"--keys-file", "missing.keys"}, "cannot read key script file missing.keys"},
         {{"--keys-file", d.string()}, "cannot read key script file " + d.string()},
         {{"--keys-file", "/dev/zero"}, "key script file /dev/zero is longer than 1 MiB"},
-        {{"--plot", "0.6", "--png", "same", "--print-to", "same"}, "--png and --print-to name the same file same"},
+        {{"--plot", "0.6", "--png", "same", "--print-to", "same"},
+         "--png and --print-to name the same file same"},
     };
     for (const Case& c : cases) {
         RunResult r = run_obravik(c.args, d);

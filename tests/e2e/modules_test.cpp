@@ -44,7 +44,8 @@ fs::path bare_copy(const fs::path& dir) {
     fs::path bin = dir / "lib" / "obravik";
     fs::create_directories(bin);
     fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
-    for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR)) fs::copy_file(e.path(), bin / e.path().filename());
+    for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR))
+        fs::copy_file(e.path(), bin / e.path().filename());
     return bin / "obravik";
 }
 
@@ -68,7 +69,8 @@ std::string quote(const std::string& s) {
 
 template <class F>
 bool poll_until(F ok, double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (std::chrono::steady_clock::now() < until) {
         if (ok()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -81,7 +83,8 @@ bool poll_until(F ok, double seconds) {
 // --host sdl where the window module is missing, damaged or from another
 // program: status 2 and one line that says what is wrong and what to install.
 TEST(Modules, AWindowThatCannotLoadNamesThePackageToInstall) {
-    if (installed_module("obravik-sdl.so")) GTEST_SKIP() << "an installed window module stands in for the missing one";
+    if (installed_module("obravik-sdl.so"))
+        GTEST_SKIP() << "an installed window module stands in for the missing one";
     struct Case {
         const char* what;
         std::vector<std::string> expected;
@@ -91,7 +94,8 @@ TEST(Modules, AWindowThatCannotLoadNamesThePackageToInstall) {
         {"damaged", {"obravik-sdl.so cannot load (", "reinstall the Debian package obravik"}},
         {"foreign", {"lacks its entry point obravik_sdl_host", "reinstall the Debian package obravik"}},
         {"without SDL2",
-         {"needs a library that is not installed", "libSDL2-2.0.so.9", "install the Debian package libsdl2-2.0-0"}},
+         {"needs a library that is not installed", "libSDL2-2.0.so.9",
+          "install the Debian package libsdl2-2.0-0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,7 +119,8 @@ TEST(Modules, AWindowThatCannotLoadNamesThePackageToInstall) {
             std::ofstream(module, std::ios::binary) << bytes;
         }
         // A display is named, so the program gets as far as the module.
-        RunResult r = run_binary(program.string(), {"--host", "sdl"}, d, {"DISPLAY=:99", "ASAN_OPTIONS=detect_leaks=0"});
+        RunResult r = run_binary(program.string(), {"--host", "sdl"}, d,
+                                 {"DISPLAY=:99", "ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("obravik: cannot open a window: ", 0), 0u) << r.err;
@@ -140,7 +145,8 @@ TEST(Modules, BatchTasksRunWithoutAnyModule) {
 // is reached and left again, whatever picture protocol is asked for, and no
 // loader error reaches the screen.
 TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
-    if (run_shell("command -v tmux >/dev/null 2>&1; echo $?") != "0\n") GTEST_SKIP() << "tmux is not installed";
+    if (run_shell("command -v tmux >/dev/null 2>&1; echo $?") != "0\n")
+        GTEST_SKIP() << "tmux is not installed";
     if (installed_module("obravik-sixel.so") || installed_module("obravik-chafa.so"))
         GTEST_SKIP() << "installed picture modules stand in for the missing ones";
     for (const char* graphics : {"", "sixel", "symbols"}) {
@@ -156,7 +162,9 @@ TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
               << "echo $? > status\nsleep 60\n";
         }
         fs::permissions(d / "run.sh", fs::perms::owner_all);
-        auto tmux = [&](const std::string& args) { return run_shell("tmux -L " + socket + " " + args + " 2>/dev/null"); };
+        auto tmux = [&](const std::string& args) {
+            return run_shell("tmux -L " + socket + " " + args + " 2>/dev/null");
+        };
         auto screen = [&] { return tmux("capture-pane -p"); };
         auto wait_for = [&](const std::string& text) {
             bool ok = poll_until([&] { return screen().find(text) != std::string::npos; }, 10);
@@ -182,7 +190,8 @@ TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
         tmux("send-keys Escape");
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         tmux("send-keys T");
-        EXPECT_TRUE(poll_until([&] { return fs::exists(d / "status") && fs::file_size(d / "status") > 0; }, 10))
+        EXPECT_TRUE(
+            poll_until([&] { return fs::exists(d / "status") && fs::file_size(d / "status") > 0; }, 10))
             << screen();
         EXPECT_EQ(slurp(d / "status"), "0\n") << screen();
         EXPECT_EQ(slurp(d / "err.txt"), "");

@@ -20,7 +20,8 @@ constexpr std::size_t printout_bytes = 30803;  // the stream of the result scree
 // Runs obravik with the file size limited to kib KiB, as on a disk that
 // fills up while the program writes.
 RunResult run_with_file_limit(int kib, const std::vector<std::string>& args, const fs::path& cwd) {
-    std::vector<std::string> sh = {"-c", "ulimit -f " + std::to_string(kib) + " && exec \"$0\" \"$@\"", OBRAVIK_BINARY};
+    std::vector<std::string> sh = {"-c", "ulimit -f " + std::to_string(kib) + " && exec \"$0\" \"$@\"",
+                                   OBRAVIK_BINARY};
     sh.insert(sh.end(), args.begin(), args.end());
     return run_binary("/bin/sh", sh, cwd);
 }
@@ -180,21 +181,26 @@ TEST(OutputFiles, ConcurrentPrintoutsIntoOneFileStayWhole) {
     const std::string whole = slurp(d / "one.prn");
     ASSERT_EQ(whole.size(), printout_bytes);
     const int programs = 6;
-    std::string script = "for i in 1 2 3 4 5 6; do \"$0\" --keys 'Enter S Enter D Esc Esc T' --printer shared.prn & done; wait";
+    std::string script =
+        "for i in 1 2 3 4 5 6; do \"$0\" --keys 'Enter S Enter D Esc Esc T' --printer shared.prn & done; "
+        "wait";
     RunResult r = run_binary("/bin/sh", {"-c", script, OBRAVIK_BINARY}, d);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string all = slurp(d / "shared.prn");
     ASSERT_EQ(all.size(), programs * whole.size());
     for (int i = 0; i < programs; ++i)
-        EXPECT_EQ(all.compare(static_cast<std::size_t>(i) * whole.size(), whole.size(), whole), 0) << "printout " << i;
+        EXPECT_EQ(all.compare(static_cast<std::size_t>(i) * whole.size(), whole.size(), whole), 0)
+            << "printout " << i;
 }
 
 // Figures that the standard output cannot take are a failed run, not a quiet one.
 TEST(OutputFiles, AStandardOutputThatCannotTakeTheFiguresFailsTheRun) {
     fs::path d = fresh_dir("outputs-stdout");
     for (const char* task : {"--ranges", "--boundary"}) {
-        RunResult r = run_binary("/bin/sh", {"-c", "exec \"$0\" \"$1\" 0.6 >/dev/full", OBRAVIK_BINARY, task}, d);
+        RunResult r =
+            run_binary("/bin/sh", {"-c", "exec \"$0\" \"$1\" 0.6 >/dev/full", OBRAVIK_BINARY, task}, d);
         EXPECT_EQ(r.status, 5) << task;
-        EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos)
+            << r.err;
     }
 }

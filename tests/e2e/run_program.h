@@ -2,9 +2,9 @@
 #pragma once
 
 #include <fcntl.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,7 +53,8 @@ inline std::filesystem::path fresh_dir(const std::string& name) {
 
 // Runs `binary` in `cwd` with the arguments; env_extra holds NAME=value settings.
 inline RunResult run_binary(const std::string& binary, const std::vector<std::string>& args,
-                            const std::filesystem::path& cwd, const std::vector<std::string>& env_extra = {}) {
+                            const std::filesystem::path& cwd,
+                            const std::vector<std::string>& env_extra = {}) {
     RunResult r;
     std::filesystem::path out = cwd / ".stdout", err = cwd / ".stderr";
     pid_t pid = fork();

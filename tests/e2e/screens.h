@@ -14,7 +14,8 @@
 
 struct ShownScreen {
     std::string name;
-    std::filesystem::path text, attrs, picture;  // text screens have the first two, the graphics screen the last
+    std::filesystem::path text, attrs,
+        picture;  // text screens have the first two, the graphics screen the last
 };
 
 // What a screen is, from its text (the graphics screen has none).
@@ -30,7 +31,7 @@ inline std::string screen_name(const std::string& text) {
 }
 
 class ShownScreens {
-public:
+  public:
     explicit ShownScreens(const std::filesystem::path& dir) {
         for (int i = 0;; ++i) {
             char stem[16];
@@ -66,9 +67,11 @@ public:
     }
     std::string text(const std::string& name, int nth = 1) const { return read(get(name, nth).text); }
     std::string attrs(const std::string& name, int nth = 1) const { return read(get(name, nth).attrs); }
-    std::filesystem::path picture(const std::string& name, int nth = 1) const { return get(name, nth).picture; }
+    std::filesystem::path picture(const std::string& name, int nth = 1) const {
+        return get(name, nth).picture;
+    }
 
-private:
+  private:
     static std::string read(const std::filesystem::path& p) { return p.empty() ? std::string() : slurp(p); }
     std::vector<ShownScreen> screens_;
 };

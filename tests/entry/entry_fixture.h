@@ -12,21 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "../support/screen_rows.h"
+#include "../support/started_program.h"
 #include "entry/field.h"
 #include "entry/help.h"
 #include "entry/menu.h"
+#include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
-#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "twindows/exitproc.h"
 #include "twindows/keys.h"
 #include "twindows/legend.h"
 #include "twindows/screen.h"
 #include "twindows/twindows.h"
-
-#include "../support/screen_rows.h"
-#include "../support/started_program.h"
 
 using ScreenImage = TextScreen;
 
@@ -40,7 +39,8 @@ class EntryFixture : public StartedProgram<last, RecordingHost> {
         menu_state = {};
         help_state = {};
         this->start_program(Adapter::vga, mode, {}, tmp_dir() + "/obravik");
-        show_key_legend(legend_entry);  // as the program does before its first field: sets legend_state.legend_highlight
+        show_key_legend(
+            legend_entry);  // as the program does before its first field: sets legend_state.legend_highlight
     }
     void SetUp() override { start(); }
 

@@ -89,13 +89,13 @@ TEST(ParseFieldText, TheSyntaxOfTheField) {
         // real's subnormal (3 steps of 2^-16445), also with the 128-bit real.
         {"1e-4950", true, std::ldexp(3.0L, -16445)},
         {"4e-4951", true, std::ldexp(1.0L, -16445)},  // the smallest
-        {"1e-4951", true, 0},                          // below half of it
+        {"1e-4951", true, 0},                         // below half of it
 #else
-        {"1e-4950", true, 1e-4950L},  // below the smallest normal number, still a number
+        {"1e-4950", true, 1e-4950L},                  // below the smallest normal number, still a number
         {"4e-4951", true, std::ldexp(1.0L, -16445)},  // the smallest
-        {"1e-4951", true, 0},                          // below half of it
+        {"1e-4951", true, 0},                         // below half of it
 #endif
-        {"1e0004998", false, 0},      // leading zeros count nothing; beyond the range
+        {"1e0004998", false, 0},  // leading zeros count nothing; beyond the range
         {"1,5", false, 0},
         {"5.", false, 0},
         {".", false, 0},

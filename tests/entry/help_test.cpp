@@ -206,7 +206,8 @@ TEST_F(Help, AFileThatCannotBeReadIsToldAsSuchNotAsMissing) {
     show_help(1);
     ASSERT_EQ(seen().size(), 1u);
     std::string row = row_text(seen()[0].text, 22);
-    EXPECT_NE(row.find(cut("Brak dostepu do pliku " + help_state.help_file_path, 78)), std::string::npos) << row;
+    EXPECT_NE(row.find(cut("Brak dostepu do pliku " + help_state.help_file_path, 78)), std::string::npos)
+        << row;
     EXPECT_EQ(row.find("Brak pliku"), std::string::npos) << row;
     EXPECT_TRUE(fs::is_directory(help_state.help_file_path));
     fs::remove_all(help_state.help_file_path);
@@ -260,7 +261,8 @@ TEST_F(Help, AMalformedFileIsToldAndNothingElseIsShown) {
         keys("Esc");
         show_help(1);
         ASSERT_EQ(seen().size(), 1u) << c.what;
-        EXPECT_NE(row_text(seen()[0].text, 22).find(cut(bad + help_state.help_file_path, 78)), std::string::npos)
+        EXPECT_NE(row_text(seen()[0].text, 22).find(cut(bad + help_state.help_file_path, 78)),
+                  std::string::npos)
             << c.what << ": " << row_text(seen()[0].text, 22);
     }
 }

@@ -1,8 +1,7 @@
-#include "entry_fixture.h"
-
 #include <map>
 
 #include "../support/screen_rows.h"
+#include "entry_fixture.h"
 
 namespace {
 

@@ -19,21 +19,30 @@ PixelSet reference_line(long long x1, long long y1, long long x2, long long y2, 
     const bool x_major = adx >= ady;
     const long long n = x_major ? adx : ady;
     auto add = [&](long long x, long long y) {
-        if (x >= cx1 && x <= cx2 && y >= cy1 && y <= cy2) s.insert({static_cast<int>(x), static_cast<int>(y)});
+        if (x >= cx1 && x <= cx2 && y >= cy1 && y <= cy2)
+            s.insert({static_cast<int>(x), static_cast<int>(y)});
     };
     for (long long p = 0; p <= n; ++p) {  // p counts from the first given point
         if (!((pattern >> (15 - (p % 16))) & 1)) continue;
         // Step index from the lower-major end point.
         long long sm, sk, em, ek;  // start/end major and minor
         if (x_major) {
-            sm = x1; sk = y1; em = x2; ek = y2;
+            sm = x1;
+            sk = y1;
+            em = x2;
+            ek = y2;
         } else {
-            sm = y1; sk = x1; em = y2; ek = x2;
+            sm = y1;
+            sk = x1;
+            em = y2;
+            ek = x2;
         }
         const long long m = sm + (em >= sm ? p : -p);
         long long lo_m = sm, lo_k = sk, hi_k = ek;
         if (em < sm) {
-            lo_m = em; lo_k = ek; hi_k = sk;
+            lo_m = em;
+            lo_k = ek;
+            hi_k = sk;
         }
         const long long i = m - lo_m;
         long long k = lo_k;
@@ -66,11 +75,11 @@ TEST_F(Lines, HandCheckedPixels) {
     };
     const Case cases[] = {
         {0, 0, 4, 2, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},
-        {4, 2, 0, 0, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},           // reversed: same pixels
-        {0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},   // steep
+        {4, 2, 0, 0, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}}},          // reversed: same pixels
+        {0, 0, 2, 5, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},  // steep
         {2, 5, 0, 0, {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}},
-        {10, 3, 6, 5, {{6, 5}, {7, 4}, {8, 4}, {9, 3}, {10, 3}}},          // rising to the left
-        {3, 3, 3, 3, {{3, 3}}},                                             // a point
+        {10, 3, 6, 5, {{6, 5}, {7, 4}, {8, 4}, {9, 3}, {10, 3}}},  // rising to the left
+        {3, 3, 3, 3, {{3, 3}}},                                    // a point
         {5, 9, 5, 6, {{5, 6}, {5, 7}, {5, 8}, {5, 9}}},
         {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
     };
@@ -294,7 +303,7 @@ TEST_F(Clipping, PixelsAndBars) {
     setviewport(10, 10, 19, 19, true);
     putpixel(0, 0, 5);
     putpixel(9, 9, 6);
-    putpixel(10, 5, 7);   // outside: dropped
+    putpixel(10, 5, 7);  // outside: dropped
     putpixel(-1, 5, 7);
     putpixel(40000, -40000, 7);
     EXPECT_EQ(lit_pixels(), (PixelSet{{10, 10}, {19, 19}}));

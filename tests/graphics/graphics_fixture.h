@@ -36,7 +36,7 @@ inline std::string test_tmp(const std::string& sub) {
 
 // A 640 x 350, 16-colour screen (VGA adapter, mode VGAMED), as the program uses it.
 class Screen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine(Adapter::vga);
         int driver = VGA, mode = VGAMED;

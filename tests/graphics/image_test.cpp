@@ -12,16 +12,17 @@ using Images = Screen;
 TEST_F(Images, SizeRule) {
     EXPECT_EQ(imagesize(0, 0, 639, 174), 4u + 4u * 80u * 175u);  // half a 640 x 350 screen fits
     EXPECT_EQ(imagesize(0, 175, 639, 349), 4u + 4u * 80u * 175u);
-    EXPECT_EQ(imagesize(0, 0, 639, 239), 0u);                    // half a 640 x 480 screen does not
+    EXPECT_EQ(imagesize(0, 0, 639, 239), 0u);  // half a 640 x 480 screen does not
     EXPECT_EQ(imagesize(0, 0, 0, 0), 4u + 4u);
-    EXPECT_EQ(imagesize(9, 3, 0, 0), 4u + 4u * 2u * 4u);        // corners in any order
+    EXPECT_EQ(imagesize(9, 3, 0, 0), 4u + 4u * 2u * 4u);  // corners in any order
     EXPECT_EQ(imagesize(0, 325, 639, 341), 4u + 4u * 80u * 17u);
     // 65536 bytes and more give 0.
     EXPECT_EQ(imagesize(0, 0, 7, 16381), 4u + 4u * 16382u);
     EXPECT_EQ(imagesize(0, 0, 7, 16382), 0u);
     EXPECT_EQ(imagesize(-32768, -32768, 32767, 32767), 0u);
     EXPECT_EQ(imagesize(std::numeric_limits<int>::min(), std::numeric_limits<int>::min(),
-                        std::numeric_limits<int>::max(), std::numeric_limits<int>::max()), 0u);
+                        std::numeric_limits<int>::max(), std::numeric_limits<int>::max()),
+              0u);
 
     reset_machine(Adapter::herc);
     int d = DETECT, m = 0;

@@ -1,6 +1,7 @@
 // PNG pictures: encoded with our writer, decoded again with libpng.
-#include <gtest/gtest.h>
+#include "platform/png.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstring>
@@ -8,7 +9,6 @@
 #include <iterator>
 
 #include "graphics_fixture.h"
-#include "platform/png.h"
 
 namespace {
 
@@ -40,7 +40,8 @@ IndexedImage sample(int w, int h, std::size_t colours) {
     IndexedImage img;
     img.width = w;
     img.height = h;
-    for (std::size_t i = 0; i < colours; ++i) img.palette.push_back(static_cast<uint32_t>((0x010203 * i + 0x400000 * (i % 3)) & 0xFFFFFF));
+    for (std::size_t i = 0; i < colours; ++i)
+        img.palette.push_back(static_cast<uint32_t>((0x010203 * i + 0x400000 * (i % 3)) & 0xFFFFFF));
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) img.pixels.push_back(static_cast<uint8_t>((x * 7 + y * 3) % colours));
     return img;
@@ -60,7 +61,8 @@ TEST(Png, RoundTripAtEveryDepth) {
         ASSERT_EQ(d.width, 37);
         ASSERT_EQ(d.height, 11);
         ASSERT_EQ(d.rgb.size(), img.pixels.size());
-        for (std::size_t i = 0; i < img.pixels.size(); ++i) ASSERT_EQ(d.rgb[i], img.palette[img.pixels[i]]) << i;
+        for (std::size_t i = 0; i < img.pixels.size(); ++i)
+            ASSERT_EQ(d.rgb[i], img.palette[img.pixels[i]]) << i;
     }
 }
 

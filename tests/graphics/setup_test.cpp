@@ -1,12 +1,12 @@
 // Adapter detection, driver files, modes and the result codes of the set-up.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "graphics_fixture.h"
 
@@ -30,7 +30,7 @@ void write_file(const std::string& path, const std::string& content) {
 }
 
 class Setup : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_machine(); }
     void TearDown() override { reset_machine(); }
 };
@@ -103,11 +103,11 @@ TEST_F(Setup, ExplicitDriversAndModes) {
         {Adapter::vga, VGA, 3, 0, 0, 0, grInvalidMode},
         {Adapter::ega, EGA, VGAHI, 0, 0, 0, grInvalidMode},
         {Adapter::herc, HERCMONO, 1, 0, 0, 0, grInvalidMode},
-        {Adapter::herc, VGA, VGAMED, 0, 0, 0, grNotDetected},   // the adapter cannot show it
+        {Adapter::herc, VGA, VGAMED, 0, 0, 0, grNotDetected},  // the adapter cannot show it
         {Adapter::ega, VGA, VGAMED, 0, 0, 0, grNotDetected},
-        {Adapter::vga, ATT400, 5, 0, 0, 0, grNotDetected},      // file valid, no such adapter
+        {Adapter::vga, ATT400, 5, 0, 0, 0, grNotDetected},  // file valid, no such adapter
         {Adapter::vga, PC3270, 0, 0, 0, 0, grNotDetected},
-        {Adapter::vga, IBM8514, 0, 0, 0, 0, grInvalidDriver},   // no driver file for it
+        {Adapter::vga, IBM8514, 0, 0, 0, 0, grInvalidDriver},  // no driver file for it
         {Adapter::vga, 42, 0, 0, 0, 0, grInvalidDriver},
     };
     for (const Case& c : cases) {
@@ -177,9 +177,11 @@ TEST_F(Setup, MalformedDriverFiles) {
     };
     const Case cases[] = {
         {"good file", good, grOk},
-        {"CR LF lines and comments", "OBRAVIK graphics driver 1\r\n# note\r\n\r\ndriver 9 VGA\r\nmode 9 1 640 350 16 VGAMED\r\n", grOk},
+        {"CR LF lines and comments",
+         "OBRAVIK graphics driver 1\r\n# note\r\n\r\ndriver 9 VGA\r\nmode 9 1 640 350 16 VGAMED\r\n", grOk},
         {"empty file", "", grInvalidDriver},
-        {"wrong signature", "OBRAVIK graphics driver 2\ndriver 9 VGA\nmode 9 1 640 350 16 VGAMED\n", grInvalidDriver},
+        {"wrong signature", "OBRAVIK graphics driver 2\ndriver 9 VGA\nmode 9 1 640 350 16 VGAMED\n",
+         grInvalidDriver},
         {"binary junk", std::string("\x00\x01\xFFpk\x03", 6), grInvalidDriver},
         {"unknown keyword", good + "colours 16\n", grInvalidDriver},
         {"mode of an undeclared driver", sig + "mode 9 1 640 350 16 VGAMED\ndriver 9 VGA\n", grInvalidDriver},
@@ -187,7 +189,8 @@ TEST_F(Setup, MalformedDriverFiles) {
         {"mode the driver does not have", sig + "driver 9 VGA\nmode 9 7 640 350 16 VGAX\n", grInvalidDriver},
         {"missing fields", sig + "driver 9 VGA\nmode 9 1 640\n", grInvalidDriver},
         {"trailing words", sig + "driver 9 VGA extra\nmode 9 1 640 350 16 VGAMED\n", grInvalidDriver},
-        {"serves another driver", sig + "driver 7 HERCMONO\nmode 7 0 720 348 2 HERCMONOHI\n", grInvalidDriver},
+        {"serves another driver", sig + "driver 7 HERCMONO\nmode 7 0 720 348 2 HERCMONOHI\n",
+         grInvalidDriver},
         {"lacks the mode asked for", sig + "driver 9 VGA\nmode 9 2 640 480 16 VGAHI\n", grInvalidMode},
         {"too large", good + std::string(70000, '#') + "\n", grInvalidDriver},
     };
@@ -238,9 +241,23 @@ TEST_F(Setup, GraphResultIsReadOnce) {
 }
 
 TEST_F(Setup, ErrorMessagesAreDistinct) {
-    const int codes[] = {grOk, grNoInitGraph, grNotDetected, grFileNotFound, grInvalidDriver, grNoLoadMem,
-                         grNoScanMem, grNoFloodMem, grFontNotFound, grNoFontMem, grInvalidMode, grError,
-                         grIOerror, grInvalidFont, grInvalidFontNum, grInvalidVersion, -99};
+    const int codes[] = {grOk,
+                         grNoInitGraph,
+                         grNotDetected,
+                         grFileNotFound,
+                         grInvalidDriver,
+                         grNoLoadMem,
+                         grNoScanMem,
+                         grNoFloodMem,
+                         grFontNotFound,
+                         grNoFontMem,
+                         grInvalidMode,
+                         grError,
+                         grIOerror,
+                         grInvalidFont,
+                         grInvalidFontNum,
+                         grInvalidVersion,
+                         -99};
     std::set<std::string> seen;
     for (int c : codes) {
         const std::string msg = grapherrormsg(c);

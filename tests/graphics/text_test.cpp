@@ -99,10 +99,14 @@ TEST_F(Text, JustificationPlacesTheBox) {
     };
     const int x = 200, y = 100;
     const Case cases[] = {
-        {LEFT_TEXT, TOP_TEXT, x, y},          {LEFT_TEXT, 1, x, y - 4},
-        {LEFT_TEXT, BOTTOM_TEXT, x, y - 7},   {CENTER_TEXT, TOP_TEXT, x - 12, y},
-        {CENTER_TEXT, 1, x - 12, y - 4},      {CENTER_TEXT, BOTTOM_TEXT, x - 12, y - 7},
-        {RIGHT_TEXT, TOP_TEXT, x - 23, y},    {RIGHT_TEXT, 1, x - 23, y - 4},
+        {LEFT_TEXT, TOP_TEXT, x, y},
+        {LEFT_TEXT, 1, x, y - 4},
+        {LEFT_TEXT, BOTTOM_TEXT, x, y - 7},
+        {CENTER_TEXT, TOP_TEXT, x - 12, y},
+        {CENTER_TEXT, 1, x - 12, y - 4},
+        {CENTER_TEXT, BOTTOM_TEXT, x - 12, y - 7},
+        {RIGHT_TEXT, TOP_TEXT, x - 23, y},
+        {RIGHT_TEXT, 1, x - 23, y - 4},
         {RIGHT_TEXT, BOTTOM_TEXT, x - 23, y - 7},
     };
     for (const Case& c : cases) {
@@ -118,8 +122,10 @@ TEST_F(Text, JustificationPlacesTheBox) {
     // (left + 6, top + 22).
     settextstyle(DEFAULT_FONT, VERT_DIR, 1);
     const Case vertical[] = {
-        {LEFT_TEXT, TOP_TEXT, x, y},         {CENTER_TEXT, 1, x - 4, y - 12},
-        {RIGHT_TEXT, BOTTOM_TEXT, x - 7, y - 23}, {RIGHT_TEXT, TOP_TEXT, x - 7, y},
+        {LEFT_TEXT, TOP_TEXT, x, y},
+        {CENTER_TEXT, 1, x - 4, y - 12},
+        {RIGHT_TEXT, BOTTOM_TEXT, x - 7, y - 23},
+        {RIGHT_TEXT, TOP_TEXT, x - 7, y},
         {LEFT_TEXT, BOTTOM_TEXT, x, y - 23},
     };
     for (const Case& c : vertical) {

@@ -6,21 +6,22 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "../support/started_program.h"
 #include "app/driver.h"
 #include "app/region.h"
 #include "app/result.h"
 #include "gscreen/gstart.h"
 #include "gscreen/keybar.h"
+#include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -30,8 +31,6 @@
 #include "twindows/twindows.h"
 #include "vports/gprint.h"
 #include "vports/vports.h"
-
-#include "../support/started_program.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +47,7 @@ struct FrameHost : HeadlessHost {
 
 // Sets an environment variable for one test and puts the old value back.
 class EnvVar {
-public:
+  public:
     EnvVar(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old, had_ = true;
         setenv(name, value.c_str(), 1);
@@ -60,18 +59,18 @@ public:
             unsetenv(name_.c_str());
     }
 
-private:
+  private:
     std::string name_, old_;
     bool had_ = false;
 };
 
 // Changes the working directory for one test.
 class WorkingDir {
-public:
+  public:
     explicit WorkingDir(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
     ~WorkingDir() { fs::current_path(old_); }
 
-private:
+  private:
     fs::path old_;
 };
 
@@ -81,7 +80,7 @@ fs::path fresh(const std::string& name) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string test = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
     char tag[20];
-    std::snprintf(tag, sizeof tag, "%08zx", std::hash<std::string>{}(test) & 0xFFFFFFFFu);
+    std::snprintf(tag, sizeof tag, "%08zx", std::hash<std::string>{}(test)&0xFFFFFFFFu);
     fs::path d = fs::path(OBRAVIK_TEST_TMP) / "gscreen" / tag / name;
     fs::remove_all(d);
     fs::create_directories(d);
@@ -92,15 +91,18 @@ void put_driver(const fs::path& dir, const std::string& file) {
     fs::copy_file(fs::path(OBRAVIK_DATA_DIR) / file, dir / file, fs::copy_options::overwrite_existing);
 }
 
-std::string with_slash(const fs::path& p) { return p.string() + "/"; }
+std::string with_slash(const fs::path& p) {
+    return p.string() + "/";
+}
 
 class GScreen : public StartedProgram<StartStage::graphics_screen, FrameHost> {
-protected:
+  protected:
     std::shared_ptr<CapturePrinter> printer_ = std::make_shared<CapturePrinter>();
 
     // The drivers beside the (pinned) program; the fallback directory empty.
     void start(Adapter adapter = Adapter::vga, bool mono = false) {
-        start_program(adapter, mono ? 7 : 3, mono ? std::vector<std::string>{"/m"} : std::vector<std::string>{},
+        start_program(adapter, mono ? 7 : 3,
+                      mono ? std::vector<std::string>{"/m"} : std::vector<std::string>{},
                       std::string(OBRAVIK_DATA_DIR) + "/obravik", printer_);
         exit_state.driver_fallback_dir = with_slash(fresh("fallback"));
     }
@@ -128,10 +130,10 @@ TEST(DriverFiles, NameByDriverCode) {
         int driver;
         const char* file;
     };
-    for (Case c : {Case{CGA, "CGA.BGI"}, Case{MCGA, "CGA.BGI"}, Case{EGA, "EGAVGA.BGI"}, Case{EGA64, "EGAVGA.BGI"},
-                   Case{EGAMONO, "EGAVGA.BGI"}, Case{VGA, "EGAVGA.BGI"}, Case{HERCMONO, "HERC.BGI"},
-                   Case{ATT400, "ATT.BGI"}, Case{PC3270, "PC3270.BGI"}, Case{IBM8514, ""}, Case{-2, ""},
-                   Case{0, ""}, Case{11, ""}})
+    for (Case c : {Case{CGA, "CGA.BGI"}, Case{MCGA, "CGA.BGI"}, Case{EGA, "EGAVGA.BGI"},
+                   Case{EGA64, "EGAVGA.BGI"}, Case{EGAMONO, "EGAVGA.BGI"}, Case{VGA, "EGAVGA.BGI"},
+                   Case{HERCMONO, "HERC.BGI"}, Case{ATT400, "ATT.BGI"}, Case{PC3270, "PC3270.BGI"},
+                   Case{IBM8514, ""}, Case{-2, ""}, Case{0, ""}, Case{11, ""}})
         EXPECT_EQ(driver_file_name(c.driver), c.file) << c.driver;
 }
 
@@ -224,8 +226,8 @@ TEST_F(GScreen, AdaptersChooseTheirDriverAndTheLook) {
         {Adapter::vga, true, "EGAVGA.BGI", 639, 349, 1, 0, 0, 15},
         {Adapter::ega, false, "EGAVGA.BGI", 639, 349, 1, 4, 4, 7},
         {Adapter::herc, true, "HERC.BGI", 719, 347, 1, 0, 0, 15},
-        {Adapter::herc, false, "HERC.BGI", 719, 347, 2, 4, 4, 7},   // Hercules mode 0
-        {Adapter::cga, false, "CGA.BGI", 639, 199, 2, 4, 4, 7},     // CGA high resolution, mode 4
+        {Adapter::herc, false, "HERC.BGI", 719, 347, 2, 4, 4, 7},  // Hercules mode 0
+        {Adapter::cga, false, "CGA.BGI", 639, 199, 2, 4, 4, 7},    // CGA high resolution, mode 4
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + std::string(c.mono ? " mono" : " colour"));
@@ -293,8 +295,9 @@ TEST_F(GScreen, KeyBarCoversItsRowsAndIsRemovedPixelForPixel) {
                 continue;
             }
             ASSERT_TRUE(p == 7 || p == 4 || p == 0) << x << "," << y;
-            if (p == 4) key_min_y = std::min(key_min_y, y), key_max_y = std::max(key_max_y, y),
-                        key_min_x = std::min(key_min_x, x);
+            if (p == 4)
+                key_min_y = std::min(key_min_y, y), key_max_y = std::max(key_max_y, y),
+                key_min_x = std::min(key_min_x, x);
             if (p == 0) text_max_x = std::max(text_max_x, x);
         }
     // "Esc" in the key colour, the description in the text colour, standing
@@ -393,7 +396,8 @@ TEST_F(GScreen, MonochromeDialogUsesTheMonochromeColours) {
     // 720 x 348: bar rows 323..339; base line nearest(347 * 0.75) = 260.
     EXPECT_EQ(key_bar_state.dialog_base, 260);
     EXPECT_EQ(px(shown, 0, 323), 1);  // bar fill 15 on the two-colour screen
-    EXPECT_EQ(px(shown, key_bar_state.dialog_right + 3 * 8, key_bar_state.dialog_base + 16), 0);  // box fill 0
+    EXPECT_EQ(px(shown, key_bar_state.dialog_right + 3 * 8, key_bar_state.dialog_base + 16),
+              0);  // box fill 0
     EXPECT_EQ(machine().g.fb, before);
 }
 
@@ -464,7 +468,8 @@ TEST_F(GScreen, TheResultScreenPrintsOnTheVirtualPrinterAsOnTheScreen) {
     // Every set pixel of the printed screen is one black dot of the page.
     long bits = 0;
     for (int line = 0; line < 80; ++line)
-        for (int y = 0; y < 350; ++y) bits += __builtin_popcount(static_cast<uint8_t>(prn[3 + line * 385 + 17 + y]));
+        for (int y = 0; y < 350; ++y)
+            bits += __builtin_popcount(static_cast<uint8_t>(prn[3 + line * 385 + 17 + y]));
     png_image img{};
     img.version = PNG_IMAGE_VERSION;
     ASSERT_TRUE(png_image_begin_read_from_file(&img, (out / "obravik-print-000.png").c_str()));
@@ -554,8 +559,8 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
                     ++fills;
                 }
             }
-        EXPECT_GT(fills, 4 * 500);   // four title boxes
-        EXPECT_GT(esc_white, 160 * 2);  // at least its frame
+        EXPECT_GT(fills, 4 * 500);                            // four title boxes
+        EXPECT_GT(esc_white, 160 * 2);                        // at least its frame
         EXPECT_NE(px(before, esc_box_x - 78, esc_box_y), 0);  // grey before
         EXPECT_EQ(px(during, esc_box_x - 78, esc_box_y), 0);  // black inside while printing
         leave_graphics();

@@ -1,11 +1,12 @@
 // The terminal's cell renderer: only changed cells are written, with the
 // SGR of the terminal's colour depth.
+#include "hosts/terminal/cells.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "hosts/terminal/cells.h"
 #include "hosts/terminal/term_graphics.h"
 #include "platform/machine.h"
 
@@ -35,8 +36,8 @@ TEST(Cells, PcColoursToAnsiOrder) {
     c.bg = 1;   // blue
     EXPECT_EQ(sgr_for(c, ColourDepth::ansi16), "\x1b[0;93;44m");
     EXPECT_EQ(sgr_for(c, ColourDepth::truecolor), "\x1b[0;38;2;255;255;85;48;2;0;0;170m");
-    c.fg = 6;   // brown
-    c.bg = 4;   // red
+    c.fg = 6;  // brown
+    c.bg = 4;  // red
     EXPECT_EQ(sgr_for(c, ColourDepth::ansi16), "\x1b[0;33;41m");
     EXPECT_EQ(sgr_for(c, ColourDepth::truecolor), "\x1b[0;38;2;170;85;0;48;2;170;0;0m");
 }
@@ -84,13 +85,13 @@ TEST(Cells, BlinkRedrawsOnlyBlinkingCells) {
 
 TEST(Cells, ControlRangeAndMonochrome) {
     auto t = screen(0x07);
-    t[0] = 0x01;   // ☺
-    t[2] = 0x10;   // ►
-    t[3] = 0x70;   // reverse video
+    t[0] = 0x01;  // ☺
+    t[2] = 0x10;  // ►
+    t[3] = 0x70;  // reverse video
     t[4] = 'U';
-    t[5] = 0x01;   // underlined on a monochrome display
+    t[5] = 0x01;  // underlined on a monochrome display
     t[6] = 'H';
-    t[7] = 0x0F;   // bright
+    t[7] = 0x0F;  // bright
     CellGrid grid;
     std::string out = render_cells(t.data(), 7, true, grid, ColourDepth::mono);
     EXPECT_NE(out.find("\x1b[0m\xe2\x98\xba"), std::string::npos);

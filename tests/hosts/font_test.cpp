@@ -12,7 +12,9 @@
 
 namespace {
 
-bool blank(int c) { return c == 0x00 || c == 0x20 || c == 0xFF; }
+bool blank(int c) {
+    return c == 0x00 || c == 0x20 || c == 0xFF;
+}
 
 std::string picture(int c) {
     std::string s;
@@ -30,7 +32,8 @@ TEST(WindowFont, EveryCodePageCharacterHasItsOwnShape) {
             // NUL, space and the no-break space are all blank on the PC as well.
             if (blank(a) && blank(b)) continue;
             if (cp437_unicode[a] == cp437_unicode[b]) continue;
-            if (std::memcmp(glyph_rows(static_cast<uint8_t>(a)), glyph_rows(static_cast<uint8_t>(b)), 16) == 0) {
+            if (std::memcmp(glyph_rows(static_cast<uint8_t>(a)), glyph_rows(static_cast<uint8_t>(b)), 16) ==
+                0) {
                 ++same;
                 ADD_FAILURE() << std::hex << "0x" << a << " and 0x" << b << " look the same:\n" << picture(a);
             }

@@ -1,8 +1,8 @@
 // The terminal host in a terminal of our own (a pseudo-terminal whose other
 // end this test plays): what it asks, what it does with the answers of a
 // terminal with sixel graphics, and a terminal that grows when asked.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -20,9 +20,9 @@
 namespace {
 
 class FakeTerminal {
-public:
+  public:
     FakeTerminal(int cols, int rows, int cell_w, int cell_h) {
-        struct winsize ws{};
+        struct winsize ws {};
         ws.ws_col = static_cast<unsigned short>(cols);
         ws.ws_row = static_cast<unsigned short>(rows);
         ws.ws_xpixel = static_cast<unsigned short>(cols * cell_w);
@@ -49,11 +49,15 @@ public:
     // Reads what the program writes until done(output) or the time is up;
     // answer is called on every new piece and may write replies.
     bool read_until(const std::function<bool(const std::string&)>& done, double seconds) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
         while (!done(out_)) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            struct pollfd p{master_, POLLIN, 0};
+            struct pollfd p {
+                master_, POLLIN, 0
+            };
             if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
             char buf[65536];
             ssize_t n = read(master_, buf, sizeof buf);
@@ -75,14 +79,14 @@ public:
         (void)!write(master_, s.data(), s.size());
     }
     void resize(int cols, int rows) {
-        struct winsize ws{};
+        struct winsize ws {};
         ws.ws_col = static_cast<unsigned short>(cols);
         ws.ws_row = static_cast<unsigned short>(rows);
         ioctl(master_, TIOCSWINSZ, &ws);
     }
     std::string& output() { return out_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     int master_ = -1;
     std::string out_;
@@ -113,7 +117,9 @@ void to_result(FakeTerminal& t) {
 // An xterm with sixel graphics that takes pictures up to the size it
 // answers; without an answer the picture keeps to xterm's default 1000x1000.
 TEST(TerminalPty, SixelPictureKeepsWithinTheLargestGraphic) {
-    if (access((std::string(OBRAVIK_BINARY).substr(0, std::string(OBRAVIK_BINARY).rfind('/')) + "/obravik-sixel.so").c_str(),
+    if (access((std::string(OBRAVIK_BINARY).substr(0, std::string(OBRAVIK_BINARY).rfind('/')) +
+                "/obravik-sixel.so")
+                   .c_str(),
                F_OK) != 0)
         GTEST_SKIP() << "the sixel module is not built";
     struct Case {
@@ -135,9 +141,12 @@ TEST(TerminalPty, SixelPictureKeepsWithinTheLargestGraphic) {
         to_result(t);
         const std::size_t from = t.output().size();
         int w = 0, h = 0;
-        ASSERT_TRUE(t.read_until([&](const std::string& o) { return sixel_size(o, from, w, h) &&
-                                                                    o.find("\x1b\\", o.find("\x1bP", from)) != std::string::npos; },
-                                 20));
+        ASSERT_TRUE(t.read_until(
+            [&](const std::string& o) {
+                return sixel_size(o, from, w, h) &&
+                       o.find("\x1b\\", o.find("\x1bP", from)) != std::string::npos;
+            },
+            20));
         EXPECT_LE(w, c.max_w);
         EXPECT_LE(h, c.max_h);
         EXPECT_NEAR(w * 3.0 / 4.0, h, 6.0) << w << "x" << h;  // 4:3

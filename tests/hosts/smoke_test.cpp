@@ -89,7 +89,8 @@ std::vector<std::string> lines_of(const std::string& s) {
 
 template <class F>
 bool poll_until(F ok, double seconds) {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
     while (std::chrono::steady_clock::now() < until) {
         if (ok()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -100,7 +101,7 @@ bool poll_until(F ok, double seconds) {
 // ---------------------------------------------------------------- terminal under tmux
 
 class TerminalSmoke : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!have("tmux")) GTEST_SKIP() << "tmux is not installed";
         dir_ = fresh_dir("tmux");
@@ -158,12 +159,14 @@ TEST_F(TerminalSmoke, ScreensKeysAndRestoreAfterSigterm) {
     // for the drawing.
     ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
     std::string pic = screen();
-    for (const char* text : {"OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA", "0.3000000", "Re_min  = -3.3333333", "Im_max  =",
-                             "KLAWISZE", "D - druk ekranu", "N - nowe dane", "Esc - koniec obl."})
+    for (const char* text :
+         {"OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA", "0.3000000", "Re_min  = -3.3333333",
+          "Im_max  =", "KLAWISZE", "D - druk ekranu", "N - nowe dane", "Esc - koniec obl."})
         EXPECT_NE(pic.find(text), std::string::npos) << text << "\n" << pic;
     int braille = 0;
     for (std::size_t i = 0; i + 2 < pic.size(); ++i)
-        braille += static_cast<unsigned char>(pic[i]) == 0xE2 && (static_cast<unsigned char>(pic[i + 1]) & 0xFC) == 0xA0;
+        braille += static_cast<unsigned char>(pic[i]) == 0xE2 &&
+                   (static_cast<unsigned char>(pic[i + 1]) & 0xFC) == 0xA0;
     EXPECT_GT(braille, 300) << pic;
     keys("Escape");
     ASSERT_TRUE(wait_for("Informacje")) << screen();
@@ -172,7 +175,8 @@ TEST_F(TerminalSmoke, ScreensKeysAndRestoreAfterSigterm) {
     std::string pid = read_file(dir_ / "pid");
     ASSERT_FALSE(pid.empty());
     run("kill -TERM " + pid);
-    ASSERT_TRUE(poll_until([&] { return fs::exists(dir_ / "stty.txt") && fs::file_size(dir_ / "stty.txt") > 0; }, 10));
+    ASSERT_TRUE(poll_until(
+        [&] { return fs::exists(dir_ / "stty.txt") && fs::file_size(dir_ / "stty.txt") > 0; }, 10));
     std::string stty = read_file(dir_ / "stty.txt");
     EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
     EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
@@ -199,7 +203,8 @@ TEST_F(TerminalSmoke, TooSmallTerminalSaysSo) {
     run("tmux -L " + socket_ + " resize-window -x 80 -y 25");
     ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
     keys("Escape");  // Esc on the title screen ends the program
-    ASSERT_TRUE(poll_until([&] { return fs::exists(dir_ / "status") && fs::file_size(dir_ / "status") > 0; }, 10));
+    ASSERT_TRUE(
+        poll_until([&] { return fs::exists(dir_ / "status") && fs::file_size(dir_ / "status") > 0; }, 10));
     EXPECT_EQ(read_file(dir_ / "status"), "0\n");
 }
 
@@ -253,13 +258,15 @@ TEST_F(TerminalSmoke, StatusLineNamesThePrintout) {
 // The printer-fault dialog on the graphics screen is readable text too.
 TEST_F(TerminalSmoke, PrinterFaultDialogIsText) {
     std::ofstream s(dir_ / "fault.sh");
-    s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\nexec env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color "
-      << quote(OBRAVIK_BINARY) << " --host terminal --printer " << quote((dir_ / "no-such-dir" / "out.prn").string())
-      << "\n";
+    s << "#!/bin/sh\ncd " << quote(dir_.string())
+      << "\nexec env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color " << quote(OBRAVIK_BINARY)
+      << " --host terminal --printer " << quote((dir_ / "no-such-dir" / "out.prn").string()) << "\n";
     s.close();
     fs::permissions(dir_ / "fault.sh", fs::perms::owner_all);
     int st = 0;
-    run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " + quote((dir_ / "fault.sh").string()), &st);
+    run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " +
+            quote((dir_ / "fault.sh").string()),
+        &st);
     ASSERT_EQ(st, 0);
     ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
     keys("Enter");
@@ -280,7 +287,8 @@ TEST_F(TerminalSmoke, PrinterFaultDialogIsText) {
 // terminal host refuses it; by default, the program says there is no host.
 TEST_F(TerminalSmoke, DumbTerminalIsRefused) {
     std::ofstream s(dir_ / "dumb.sh");
-    s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\nexport TERM=dumb ASAN_OPTIONS=detect_leaks=0\nunset DISPLAY WAYLAND_DISPLAY\n"
+    s << "#!/bin/sh\ncd " << quote(dir_.string())
+      << "\nexport TERM=dumb ASAN_OPTIONS=detect_leaks=0\nunset DISPLAY WAYLAND_DISPLAY\n"
       << quote(OBRAVIK_BINARY) << " --host terminal 2>asked.txt; echo $? > asked-status\n"
       << quote(OBRAVIK_BINARY) << " 2>default.txt; echo $? > default-status\nsleep 60\n";
     s.close();
@@ -293,11 +301,15 @@ TEST_F(TerminalSmoke, DumbTerminalIsRefused) {
         &st);
     ASSERT_EQ(st, 0);
     run("tmux -L " + socket_ + " pipe-pane -o " + quote("cat >> " + quote(out.string())));
-    ASSERT_TRUE(poll_until([&] { return fs::exists(dir_ / "default-status") && fs::file_size(dir_ / "default-status") > 0; }, 10));
+    ASSERT_TRUE(poll_until(
+        [&] { return fs::exists(dir_ / "default-status") && fs::file_size(dir_ / "default-status") > 0; },
+        10));
     EXPECT_EQ(read_file(dir_ / "asked-status"), "2\n");
-    EXPECT_NE(read_file(dir_ / "asked.txt").find("TERM=dumb"), std::string::npos) << read_file(dir_ / "asked.txt");
+    EXPECT_NE(read_file(dir_ / "asked.txt").find("TERM=dumb"), std::string::npos)
+        << read_file(dir_ / "asked.txt");
     EXPECT_EQ(read_file(dir_ / "default-status"), "2\n");
-    EXPECT_NE(read_file(dir_ / "default.txt").find("no terminal (the terminal (TERM=dumb)"), std::string::npos)
+    EXPECT_NE(read_file(dir_ / "default.txt").find("no terminal (the terminal (TERM=dumb)"),
+              std::string::npos)
         << read_file(dir_ / "default.txt");
     EXPECT_EQ(read_file(out).find('\x1b'), std::string::npos);
 }
@@ -309,7 +321,7 @@ TEST_F(TerminalSmoke, DumbTerminalIsRefused) {
 // brought back with fg it takes it again and draws its whole screen, in every
 // state it can be stopped in.
 class TerminalJobControl : public TerminalSmoke {
-protected:
+  protected:
     bool start_shell() {
         std::ofstream s(dir_ / "shell.sh");
         s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
@@ -318,11 +330,12 @@ protected:
         s.close();
         fs::permissions(dir_ / "shell.sh", fs::perms::owner_all);
         int st = 0;
-        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " + quote((dir_ / "shell.sh").string()),
+        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " +
+                quote((dir_ / "shell.sh").string()),
             &st);
         if (st != 0 || !wait_for("shell$")) return false;
-        keys(quote("sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 " + std::string(OBRAVIK_BINARY) +
-                   " --host terminal'") +
+        keys(quote("sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 " +
+                   std::string(OBRAVIK_BINARY) + " --host terminal'") +
              " Enter");
         return wait_for("PROGRAM OBRAVIK");
     }
@@ -443,7 +456,8 @@ bool load_text_snapshot(const fs::path& txt, const fs::path& attr, Machine& m) {
                 }
             std::size_t o = static_cast<std::size_t>(r * 80 + c) * 2;
             m.text[o] = static_cast<uint8_t>(code);
-            m.text[o + 1] = static_cast<uint8_t>(std::stoi(line.substr(static_cast<std::size_t>(c) * 2, 2), nullptr, 16));
+            m.text[o + 1] =
+                static_cast<uint8_t>(std::stoi(line.substr(static_cast<std::size_t>(c) * 2, 2), nullptr, 16));
         }
     }
     return true;
@@ -527,8 +541,9 @@ echo "exit $?"
 )SH";
     s.close();
     fs::permissions(dir / "run.sh", fs::perms::owner_all);
-    std::string out = run("timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' " + quote((dir / "run.sh").string()) +
-                          " " + quote(dir.string()) + " " + quote(OBRAVIK_BINARY) + " 2>&1");
+    std::string out =
+        run("timeout 90 xvfb-run -a -s '-screen 0 1280x1024x24' " + quote((dir / "run.sh").string()) + " " +
+            quote(dir.string()) + " " + quote(OBRAVIK_BINARY) + " 2>&1");
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out << read_file(dir / "err.txt");
 
     // The title screen: every text cell has the colours of the headless snapshot.
@@ -550,7 +565,8 @@ echo "exit $?"
         expected.px += static_cast<char>(c);
     }
     std::string where;
-    EXPECT_LE(differing_blocks(title, expected, 80, 25, 24, where), 1) << "cells" << where;  // the cursor, if shown
+    EXPECT_LE(differing_blocks(title, expected, 80, 25, 24, where), 1)
+        << "cells" << where;  // the cursor, if shown
 
     // The result screen: the picture stretched to 4:3 matches the headless one block by block.
     Rgb result = load_rgb(dir / "result.png");

@@ -55,11 +55,13 @@ TEST(TermQuery, RepliesArePickedOutAndTypedKeysKept) {
 }
 
 TEST(TermQuery, TerminalsWithoutCursorControlAreRefused) {
-    for (const char* t : {"dumb", "unknown", "emacs", "dumb-emacs-ansi"}) EXPECT_NE(terminal_refusal(t), "") << t;
+    for (const char* t : {"dumb", "unknown", "emacs", "dumb-emacs-ansi"})
+        EXPECT_NE(terminal_refusal(t), "") << t;
     EXPECT_NE(terminal_refusal(nullptr), "");
     EXPECT_NE(terminal_refusal(""), "");
     EXPECT_NE(terminal_refusal("dumb").find("TERM=dumb"), std::string::npos);
-    for (const char* t : {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100", "rxvt-unicode"})
+    for (const char* t :
+         {"xterm", "xterm-256color", "screen", "tmux-256color", "linux", "vt100", "rxvt-unicode"})
         EXPECT_EQ(terminal_refusal(t), "") << t;
 }
 
@@ -79,14 +81,15 @@ TEST(TermScreenText, PictureChoiceAndTooSmallMessage) {
     EXPECT_EQ(c.protocol, GraphicsProtocol::symbols);
     EXPECT_EQ(choose_picture(none, "symbols", "xterm").readable, !symbols_built_in());
 
-    EXPECT_EQ(too_small_message(80, 24), "Okno terminala jest za male.\nPotrzeba 80x25 znakow, jest 80x24.\n"
-                                         "Prosze powiekszyc okno.");
+    EXPECT_EQ(too_small_message(80, 24),
+              "Okno terminala jest za male.\nPotrzeba 80x25 znakow, jest 80x24.\n"
+              "Prosze powiekszyc okno.");
 }
 
 // A graphics screen with a headline, a boxed label, a diagonal line and a
 // text that a bar later covers.
 class ReadableScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine();
         int d = DETECT, m = 0;

@@ -28,7 +28,9 @@ TEST(WindowRedraw, ChangedRectangleHoldsEveryChange) {
     a.height = 400;
     a.palette.assign(16, 0);
     a.pixels.assign(640u * 400u, 1);
-    auto set = [](IndexedImage& img, int x, int y, uint8_t v) { img.pixels[static_cast<std::size_t>(y) * 640 + x] = v; };
+    auto set = [](IndexedImage& img, int x, int y, uint8_t v) {
+        img.pixels[static_cast<std::size_t>(y) * 640 + x] = v;
+    };
     struct Case {
         std::vector<std::pair<int, int>> changes;
         bool differs;
@@ -72,7 +74,8 @@ TEST(WindowIcon, TheDesktopEntrysPicture) {
     ASSERT_EQ(icon.pixels.size(), 48u * 48u);
     auto near = [](uint32_t p, uint32_t rgb) {
         for (int shift : {0, 8, 16})
-            if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 60)
+            if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) >
+                60)
                 return false;
         return (p >> 24) > 0xC0;
     };
@@ -118,7 +121,7 @@ TEST(WindowFont, GlyphsFromTheConsoleFontAndOurOwn) {
 }
 
 class TextPicture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_machine(); }
     static uint8_t pixel(const IndexedImage& img, int x, int y) {
         return img.pixels[static_cast<std::size_t>(y) * img.width + x];
@@ -128,11 +131,11 @@ protected:
 TEST_F(TextPicture, CellsColoursBlinkAndCursor) {
     Machine& m = machine();
     m.text[0] = 0xDB;
-    m.text[1] = 0x1E;          // yellow on blue
+    m.text[1] = 0x1E;  // yellow on blue
     m.text[2] = 0xDB;
-    m.text[3] = 0x9C;          // blinking light red on blue
+    m.text[3] = 0x9C;  // blinking light red on blue
     m.cursor_col = 5;
-    m.cursor_row = 2;          // shape 6..7 of an 8-line cell: rows 12..15 of 16
+    m.cursor_row = 2;  // shape 6..7 of an 8-line cell: rows 12..15 of 16
     IndexedImage on = render_text_screen(m, true);
     ASSERT_EQ(on.width, 640);
     ASSERT_EQ(on.height, 400);
@@ -143,12 +146,12 @@ TEST_F(TextPicture, CellsColoursBlinkAndCursor) {
     EXPECT_EQ(pixel(on, 5 * 8 + 3, 2 * 16 + 15), 7);
     IndexedImage off = render_text_screen(m, false);
     EXPECT_EQ(pixel(off, 3, 8), 14);
-    EXPECT_EQ(pixel(off, 11, 8), 1);                       // the blinking one shows its background
-    EXPECT_EQ(pixel(off, 5 * 8 + 3, 2 * 16 + 13), 0);      // the cursor blinks too
-    m.cursor_start = 0x20;                                 // hidden
+    EXPECT_EQ(pixel(off, 11, 8), 1);                   // the blinking one shows its background
+    EXPECT_EQ(pixel(off, 5 * 8 + 3, 2 * 16 + 13), 0);  // the cursor blinks too
+    m.cursor_start = 0x20;                             // hidden
     EXPECT_EQ(pixel(render_text_screen(m, true), 5 * 8 + 3, 2 * 16 + 13), 0);
     m.cursor_start = 0;
-    m.cursor_end = 7;                                      // a full block
+    m.cursor_end = 7;  // a full block
     EXPECT_EQ(pixel(render_text_screen(m, true), 5 * 8 + 3, 2 * 16), 7);
 }
 
@@ -156,16 +159,16 @@ TEST_F(TextPicture, MonochromeAttributes) {
     reset_machine(Adapter::herc, 7);
     Machine& m = machine();
     m.text[0] = 0xDB;
-    m.text[1] = 0x70;          // reverse: black on light
+    m.text[1] = 0x70;  // reverse: black on light
     m.text[2] = ' ';
     m.text[3] = 0x70;
     m.text[4] = 'x';
-    m.text[5] = 0x01;          // underlined
+    m.text[5] = 0x01;  // underlined
     m.cursor_start = 0x20;
     IndexedImage img = render_text_screen(m, true);
     EXPECT_EQ(pixel(img, 3, 3), 0);
     EXPECT_EQ(pixel(img, 8 + 3, 3), 7);
-    EXPECT_EQ(pixel(img, 16 + 3, 14), 7);                  // the underline
+    EXPECT_EQ(pixel(img, 16 + 3, 14), 7);  // the underline
 }
 
 struct KeyCase {
@@ -193,8 +196,8 @@ TEST(WindowKeys, PcCodesOfKeyEvents) {
         {SDLK_PAGEDOWN, 0, K::key, 0, 81},
         {SDLK_INSERT, 0, K::key, 0, 82},
         {SDLK_DELETE, 0, K::key, 0, 83},
-        {SDLK_KP_8, 0, K::key, 0, 72},                 // keypad without Num Lock
-        {SDLK_KP_8, KMOD_NUM, K::none, 0, 0},          // with it: the digit comes as text
+        {SDLK_KP_8, 0, K::key, 0, 72},         // keypad without Num Lock
+        {SDLK_KP_8, KMOD_NUM, K::none, 0, 0},  // with it: the digit comes as text
         {SDLK_RETURN, 0, K::key, 13, 28},
         {SDLK_KP_ENTER, 0, K::key, 13, 28},
         {SDLK_RETURN, KMOD_LCTRL, K::key, 10, 28},
@@ -204,10 +207,10 @@ TEST(WindowKeys, PcCodesOfKeyEvents) {
         {SDLK_TAB, 0, K::key, 9, 15},
         {SDLK_g, KMOD_LALT, K::key, 0, 34},
         {SDLK_d, KMOD_LALT, K::key, 0, 32},
-        {SDLK_g, KMOD_RALT, K::none, 0, 0},            // AltGr types
+        {SDLK_g, KMOD_RALT, K::none, 0, 0},  // AltGr types
         {SDLK_c, KMOD_LCTRL, K::key, 3, 46},
         {SDLK_1, KMOD_LCTRL, K::swallow, 0, 0},
-        {SDLK_a, 0, K::none, 0, 0},                    // plain letters come as text
+        {SDLK_a, 0, K::none, 0, 0},  // plain letters come as text
         {SDLK_RETURN, KMOD_LALT, K::toggle_fullscreen, 0, 0},
         {SDLK_F12, 0, K::screenshot, 0, 0},
         {SDLK_PAUSE, KMOD_LCTRL, K::ctrl_break, 0, 0},

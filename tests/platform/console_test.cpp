@@ -4,16 +4,20 @@
 
 #include <string>
 
+#include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/host.h"
-#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 
 namespace {
 
-char ch_at(int x, int y) { return static_cast<char>(machine().text[((y - 1) * 80 + (x - 1)) * 2]); }
-uint8_t attr_at(int x, int y) { return machine().text[((y - 1) * 80 + (x - 1)) * 2 + 1]; }
+char ch_at(int x, int y) {
+    return static_cast<char>(machine().text[((y - 1) * 80 + (x - 1)) * 2]);
+}
+uint8_t attr_at(int x, int y) {
+    return machine().text[((y - 1) * 80 + (x - 1)) * 2 + 1];
+}
 std::string row_text(int y, int x1 = 1, int x2 = 80) {
     std::string s;
     for (int x = x1; x <= x2; ++x) s += ch_at(x, y);
@@ -21,7 +25,7 @@ std::string row_text(int y, int x1 = 1, int x2 = 80) {
 }
 
 class Console : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine();
         machine().echo_stdout = false;
@@ -112,7 +116,7 @@ TEST_F(Console, ControlCharacters) {
     EXPECT_EQ(ch_at(1, 2), 'Z');
     con_write("\b\b\bY");  // backspace stops at the window's left edge
     EXPECT_EQ(ch_at(1, 2), 'Y');
-    con_write("\nQ");      // LF keeps the column
+    con_write("\nQ");  // LF keeps the column
     EXPECT_EQ(ch_at(2, 3), 'Q');
     EXPECT_TRUE(host_.tones().empty());
 }
@@ -171,15 +175,20 @@ TEST_F(Console, InvalidWindowIsIgnored) {
 }
 
 TEST_F(Console, Attributes) {
-    struct Case { uint8_t before; int op; int value; uint8_t after; };
+    struct Case {
+        uint8_t before;
+        int op;
+        int value;
+        uint8_t after;
+    };
     // op 0: textcolor, 1: textbackground
     const Case cases[] = {
-        {0x17, 0, 14, 0x1E},           // foreground only, background kept
-        {0x97, 0, 14, 0x1E},           // a plain colour drops blink
-        {0x17, 0, 14 + 128, 0x9E},     // blink added
-        {0x17, 0, 0x1F, 0x9F},         // above 15 counts as blink
-        {0x1E, 1, 4, 0x4E},            // background bits 4-6
-        {0x9E, 1, 12, 0xCE},           // low three bits only, blink kept
+        {0x17, 0, 14, 0x1E},        // foreground only, background kept
+        {0x97, 0, 14, 0x1E},        // a plain colour drops blink
+        {0x17, 0, 14 + 128, 0x9E},  // blink added
+        {0x17, 0, 0x1F, 0x9F},      // above 15 counts as blink
+        {0x1E, 1, 4, 0x4E},         // background bits 4-6
+        {0x9E, 1, 12, 0xCE},        // low three bits only, blink kept
         {0x4E, 1, 0, 0x0E},
     };
     for (const Case& c : cases) {

@@ -1,7 +1,8 @@
 // System services: path search, full paths, path splitting, program path,
 // text files with their result codes.
-#include <gtest/gtest.h>
+#include "platform/dos.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "platform/dos.h"
 
 namespace fs = std::filesystem;
 
@@ -23,14 +22,17 @@ std::string slurp(const fs::path& p) {
     return ss.str();
 }
 
-void put(const fs::path& p, const std::string& body) { std::ofstream(p, std::ios::binary) << body; }
+void put(const fs::path& p, const std::string& body) {
+    std::ofstream(p, std::ios::binary) << body;
+}
 
 // A fresh directory per test under the build's scratch area; the current
 // directory is moved there and back.
 class Dos : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        dir_ = fs::path(OBRAVIK_TEST_TMP) / "platform-dos" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        dir_ = fs::path(OBRAVIK_TEST_TMP) / "platform-dos" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         old_cwd_ = fs::current_path();
@@ -51,7 +53,8 @@ TEST_F(Dos, FsearchTriesTheCurrentDirectoryThenEachListedDirectory) {
     put("two/EGAVGA.BGI", "2");
     put("one/HERC.BGI", "1");
     put("two/HERC.BGI", "2");
-    std::string list = (dir_ / "three").string() + "::" + (dir_ / "one").string() + "/:" + (dir_ / "two").string();
+    std::string list =
+        (dir_ / "three").string() + "::" + (dir_ / "one").string() + "/:" + (dir_ / "two").string();
 
     EXPECT_EQ(fsearch("EGAVGA.BGI", list), (dir_ / "two" / "EGAVGA.BGI").string());
     EXPECT_EQ(fsearch("HERC.BGI", list), (dir_ / "one").string() + "/HERC.BGI");  // first in the list
@@ -67,7 +70,9 @@ TEST_F(Dos, FsearchTriesTheCurrentDirectoryThenEachListedDirectory) {
 
 TEST_F(Dos, FexpandGivesAnAbsoluteNormalisedPath) {
     std::string cwd = fs::current_path().string();
-    struct Case { std::string in, out; };
+    struct Case {
+        std::string in, out;
+    };
     const Case cases[] = {
         {"OBRAVIK.HLP", cwd + "/OBRAVIK.HLP"},
         {"./a/./b", cwd + "/a/b"},
@@ -83,7 +88,12 @@ TEST_F(Dos, FexpandGivesAnAbsoluteNormalisedPath) {
 }
 
 TEST_F(Dos, FsplitTable) {
-    struct Case { const char* in; const char* dir; const char* name; const char* ext; };
+    struct Case {
+        const char* in;
+        const char* dir;
+        const char* name;
+        const char* ext;
+    };
     const Case cases[] = {
         {"/usr/lib/obravik/OBRAVIK.HLP", "/usr/lib/obravik/", "OBRAVIK", ".HLP"},
         {"OBRAVIK", "", "OBRAVIK", ""},
@@ -106,7 +116,11 @@ TEST_F(Dos, FsplitTable) {
 }
 
 TEST_F(Dos, JoinPathAndRegularFile) {
-    struct Case { const char* dir; const char* name; const char* joined; };
+    struct Case {
+        const char* dir;
+        const char* name;
+        const char* joined;
+    };
     const Case cases[] = {
         {"/opt/obravik", "EGAVGA.BGI", "/opt/obravik/EGAVGA.BGI"},
         {"/opt/obravik/", "EGAVGA.BGI", "/opt/obravik/EGAVGA.BGI"},
@@ -265,7 +279,11 @@ TEST_F(Dos, ReadingNumbersAndLines) {
 }
 
 TEST_F(Dos, ReadIntRejectsWhatIsNotANumber) {
-    struct Case { const char* text; bool ok; long value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        long value;
+    };
     const Case cases[] = {
         {"42", true, 42},
         {"+5 x", true, 5},
@@ -281,8 +299,12 @@ TEST_F(Dos, ReadIntRejectsWhatIsNotANumber) {
         {"-9223372036854775808", true, -9223372036854775807L - 1},
         {"9223372036854775808", false, 0},
         {"99999999999999999999999", false, 0},
-        {"7\x1A" "8", true, 7},   // Ctrl-Z ends the text
-        {"\x1A" "8", false, 0},
+        {"7\x1A"
+         "8",
+         true, 7},  // Ctrl-Z ends the text
+        {"\x1A"
+         "8",
+         false, 0},
     };
     for (const Case& c : cases) {
         put("n.txt", c.text);

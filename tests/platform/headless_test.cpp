@@ -1,5 +1,7 @@
 // The headless host: key-script parser, typing of normal and busy steps,
 // snapshots and the code-page rendering of the text screen.
+#include "hosts/headless/headless.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,7 +12,6 @@
 
 #include "platform/crt.h"
 #include "platform/host.h"
-#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 
 namespace {
@@ -25,18 +26,23 @@ std::vector<ScriptStep> parse_ok(const std::string& text) {
 }
 
 TEST(KeyScript, EveryKeyName) {
-    struct Case { const char* token; uint8_t ch, scan; };
+    struct Case {
+        const char* token;
+        uint8_t ch, scan;
+    };
     const Case cases[] = {
-        {"Enter", 13, 0}, {"Esc", 27, 0}, {"Space", 32, 0}, {"Bksp", 8, 0}, {"Tab", 9, 0},
-        {"Up", 0, 72}, {"Down", 0, 80}, {"Left", 0, 75}, {"Right", 0, 77}, {"Home", 0, 71},
-        {"End", 0, 79}, {"PgUp", 0, 73}, {"PgDn", 0, 81}, {"Ins", 0, 82}, {"Del", 0, 83},
-        {"F1", 0, 59}, {"F2", 0, 60}, {"F3", 0, 61}, {"F4", 0, 62}, {"F5", 0, 63},
-        {"F6", 0, 64}, {"F7", 0, 65}, {"F8", 0, 66}, {"F9", 0, 67}, {"F10", 0, 68},
-        {"Ctrl+Left", 0, 115}, {"Ctrl+Right", 0, 116}, {"Ctrl+Enter", 10, 0}, {"Ctrl+Bksp", 127, 0},
-        {"Alt+G", 0, 34}, {"Alt+D", 0, 32}, {"Alt+Q", 0, 16}, {"Alt+P", 0, 25}, {"Alt+A", 0, 30},
-        {"Alt+L", 0, 38}, {"Alt+Z", 0, 44}, {"Alt+M", 0, 50}, {"Alt+X", 0, 45},
-        {"a", 'a', 0}, {"Z", 'Z', 0}, {"5", '5', 0}, {"!", '!', 0}, {"~", '~', 0}, {"{", '{', 0},
-        {"}", '}', 0}, {"\"", '"', 0}, {".", '.', 0},
+        {"Enter", 13, 0},      {"Esc", 27, 0},        {"Space", 32, 0},       {"Bksp", 8, 0},
+        {"Tab", 9, 0},         {"Up", 0, 72},         {"Down", 0, 80},        {"Left", 0, 75},
+        {"Right", 0, 77},      {"Home", 0, 71},       {"End", 0, 79},         {"PgUp", 0, 73},
+        {"PgDn", 0, 81},       {"Ins", 0, 82},        {"Del", 0, 83},         {"F1", 0, 59},
+        {"F2", 0, 60},         {"F3", 0, 61},         {"F4", 0, 62},          {"F5", 0, 63},
+        {"F6", 0, 64},         {"F7", 0, 65},         {"F8", 0, 66},          {"F9", 0, 67},
+        {"F10", 0, 68},        {"Ctrl+Left", 0, 115}, {"Ctrl+Right", 0, 116}, {"Ctrl+Enter", 10, 0},
+        {"Ctrl+Bksp", 127, 0}, {"Alt+G", 0, 34},      {"Alt+D", 0, 32},       {"Alt+Q", 0, 16},
+        {"Alt+P", 0, 25},      {"Alt+A", 0, 30},      {"Alt+L", 0, 38},       {"Alt+Z", 0, 44},
+        {"Alt+M", 0, 50},      {"Alt+X", 0, 45},      {"a", 'a', 0},          {"Z", 'Z', 0},
+        {"5", '5', 0},         {"!", '!', 0},         {"~", '~', 0},          {"{", '{', 0},
+        {"}", '}', 0},         {"\"", '"', 0},        {".", '.', 0},
     };
     for (const Case& c : cases) {
         std::vector<ScriptStep> steps;
@@ -45,7 +51,8 @@ TEST(KeyScript, EveryKeyName) {
         if (std::string(c.token) == "{" || std::string(c.token) == "}" || std::string(c.token) == "\"") {
             // These three are script syntax; their keys are typed as quoted texts.
             EXPECT_FALSE(ok) << c.token;
-            std::string quoted = std::string("\"") + (c.ch == '"' ? "\\\"" : std::string(1, char(c.ch))) + "\"";
+            std::string quoted =
+                std::string("\"") + (c.ch == '"' ? "\\\"" : std::string(1, char(c.ch))) + "\"";
             steps = parse_ok(quoted);
         } else {
             ASSERT_TRUE(ok) << c.token << ": " << error;
@@ -87,7 +94,9 @@ TEST(KeyScript, StepsQuotesGroupsBusyAndComments) {
 }
 
 TEST(KeyScript, ErrorsNameTheToken) {
-    struct Case { std::string text, message; };
+    struct Case {
+        std::string text, message;
+    };
     const Case cases[] = {
         {"Enter Entr Esc", "unknown key \"Entr\" in key script"},
         {"enter", "unknown key \"enter\" in key script"},
@@ -101,7 +110,10 @@ TEST(KeyScript, ErrorsNameTheToken) {
         {"\"abc", "unterminated text \"abc in key script"},
         // A message stays one short line of plain characters whatever the script holds.
         {std::string(100000, 'x'), "unknown key \"" + std::string(40, 'x') + "...\" in key script"},
-        {std::string("Enter a\x01\0\xFF" "b", 11), "unknown key \"a\\x01\\x00\\xFFb\" in key script"},
+        {std::string("Enter a\x01\0\xFF"
+                     "b",
+                     11),
+         "unknown key \"a\\x01\\x00\\xFFb\" in key script"},
         {"\"ab\x1b[2J", "unterminated text \"ab\\x1B[2J in key script"},
         {"{ \"" + std::string(100, 'q'), "unterminated text \"" + std::string(19, 'q') + " in key script"},
     };
@@ -115,7 +127,7 @@ TEST(KeyScript, ErrorsNameTheToken) {
 }
 
 class Headless : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine();
         set_host(&host_);
@@ -165,7 +177,7 @@ TEST_F(Headless, LeadingBusyKeysAndTheEndOfTheScript) {
 }
 
 class Snapshots : public Headless {
-protected:
+  protected:
     void SetUp() override {
         Headless::SetUp();
         dir_ = std::filesystem::path(OBRAVIK_TEST_TMP) / "platform-snapshots" /
@@ -203,10 +215,10 @@ protected:
 TEST_F(Snapshots, EveryWaitForAScriptedKeyWritesTheScreen) {
     use("a b");
     con_write("Hello");
-    machine().text[0] = 0x01;             // ☺
-    machine().text[2 * 79] = 0xB1;        // ▒ in the last column
-    machine().text[2 * 80] = 0x00;        // NUL shows as a blank
-    machine().text[2 * 1999] = 0x7F;      // ⌂
+    machine().text[0] = 0x01;         // ☺
+    machine().text[2 * 79] = 0xB1;    // ▒ in the last column
+    machine().text[2 * 80] = 0x00;    // NUL shows as a blank
+    machine().text[2 * 1999] = 0x7F;  // ⌂
     machine().text[2 * 1999 + 1] = 0x4F;
     EXPECT_EQ(readkey(), 'a');
     con_write("!");
@@ -275,10 +287,13 @@ TEST_F(Snapshots, NoDirectoryNoFilesAndAnUnwritableDirectoryDoesNotStopTheRun) {
 }
 
 TEST(CodePage, GlyphTable) {
-    struct Case { unsigned byte; char32_t code; };
+    struct Case {
+        unsigned byte;
+        char32_t code;
+    };
     const Case cases[] = {
-        {0x00, U' '}, {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x03, U'\u2665'}, {0x0F, U'\u263C'},
-        {0x1F, U'\u25BC'}, {0x20, U' '}, {0x41, U'A'}, {0x7E, U'~'}, {0x7F, U'\u2302'},
+        {0x00, U' '},      {0x01, U'\u263A'}, {0x02, U'\u263B'}, {0x03, U'\u2665'}, {0x0F, U'\u263C'},
+        {0x1F, U'\u25BC'}, {0x20, U' '},      {0x41, U'A'},      {0x7E, U'~'},      {0x7F, U'\u2302'},
         {0x80, U'\u00C7'}, {0xB0, U'\u2591'}, {0xB3, U'\u2502'}, {0xC4, U'\u2500'}, {0xC9, U'\u2554'},
         {0xDA, U'\u250C'}, {0xDB, U'\u2588'}, {0xE1, U'\u00DF'}, {0xFE, U'\u25A0'}, {0xFF, U'\u00A0'},
     };

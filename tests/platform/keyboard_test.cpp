@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/host.h"
-#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 
@@ -20,7 +20,7 @@ std::vector<ScriptStep> script(const std::string& text) {
 }
 
 class Keyboard : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine();
         set_host(&host_);
@@ -108,7 +108,7 @@ TEST(KeyboardHost, WaitPresentsTheScreenBeforeEveryBlockingPump) {
     nosound();
     set_host(nullptr);
     EXPECT_EQ(h.calls, (std::vector<std::string>{"present", "wait", "present", "wait", "flush", "tone 440",
-                                                  "sleep 25", "tone 0"}));
+                                                 "sleep 25", "tone 0"}));
     EXPECT_EQ(machine().clock_ms, 25u);
 }
 

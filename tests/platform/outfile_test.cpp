@@ -1,5 +1,7 @@
 // Output files: written whole through a temporary file, never through what
 // is no file, and appended whole under a lock.
+#include "platform/outfile.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,8 +12,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "platform/outfile.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +25,7 @@ std::string slurp(const fs::path& p) {
 }
 
 class OutFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::path(OBRAVIK_TEST_TMP) / "platform-outfile" /
                ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -57,7 +57,8 @@ TEST_F(OutFile, AFileIsReplacedWholeAndALinkIsNotWrittenThrough) {
     EXPECT_EQ(slurp(dir_ / "link"), "mine");
     EXPECT_EQ(slurp(dir_ / "target"), "theirs");
     EXPECT_TRUE(fs::exists(dir_ / "fresh"));
-    EXPECT_EQ(names(), (std::vector<std::string>{"fresh", "link", "out", "target"}));  // no temporary file left
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"fresh", "link", "out", "target"}));  // no temporary file left
 
     AtomicWriteOptions keep;
     keep.keep_existing = true;

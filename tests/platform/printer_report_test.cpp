@@ -24,9 +24,12 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 
 TEST(PrinterReport, AFailedPrintoutThroughACommandIsNamedOnceWithItsReason) {
     std::signal(SIGPIPE, SIG_IGN);
-    struct Case { std::string command, reason; };
+    struct Case {
+        std::string command, reason;
+    };
     const Case cases[] = {
-        {"|obravik-no-such-command-here", "cannot start obravik-no-such-command-here: No such file or directory"},
+        {"|obravik-no-such-command-here",
+         "cannot start obravik-no-such-command-here: No such file or directory"},
         {"|true", "the command ended before the printout was complete"},
     };
     for (const Case& c : cases) {

@@ -1,12 +1,13 @@
 // The plot frame on the 640 x 350 screen: area, grid, labels, axes, titles
 // and the rectangle it returns.
+#include "plot/frame.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "graphics_fixture.h"
-#include "plot/frame.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ const FramePlacement result_placement{0.01L, 0.65L, 0.99L, 0.2L};
 }  // namespace
 
 class FrameTest : public GraphicsTest {
-protected:
+  protected:
     PlotViewport view{0, 0, 0, 0, false};
     void draw(const RegionWindow& window, const std::string& y_title = " Im",
               const FramePlacement& placement = result_placement) {
@@ -86,7 +87,7 @@ TEST_F(FrameTest, GridAxesAndTheReturnedRectangle) {
     EXPECT_EQ(pixel(406, 205), 14u);
 
     // Labels: Y right-aligned at x1 - 3, X below the area; titles in field 2.
-    EXPECT_GT(count(9, 313, 40, 321, 15), 0);     // "-1.8" at the first horizontal grid line
+    EXPECT_GT(count(9, 313, 40, 321, 15), 0);  // "-1.8" at the first horizontal grid line
     EXPECT_EQ(count(42, 74, 43, 331, 15), 0);
     EXPECT_GT(count(68, 335, 99, 342, 15), 0);    // "-1.8" under the first vertical grid line
     EXPECT_GT(count(234, 76, 257, 83, 14), 0);    // " Im" right of the vertical axis
@@ -119,7 +120,7 @@ TEST_F(FrameTest, CrowdedYLabelsAreLeftOut) {
     // 1.8 would stick out above the area.
     EXPECT_EQ(read_text(10, 137, 4, 15), "-1.8");  // centred on y = 141
     EXPECT_EQ(read_text(10, 127, 4, 15), "-0.6");  // y = 131
-    EXPECT_EQ(read_text(18, 116, 3, 15), "0.6");  // y = 120
+    EXPECT_EQ(read_text(18, 116, 3, 15), "0.6");   // y = 120
     for (int y = 106; y <= 156; ++y) {
         if (count(9, y, 41, y, 15) == 0) continue;
         const bool in_a_label = (y >= 116 && y <= 123) || (y >= 127 && y <= 134) || (y >= 137 && y <= 144);
@@ -161,20 +162,41 @@ TEST_F(FrameTest, AxisTitlesFollowTheAxesOrTheFirstLabels) {
     };
     const Case cases[] = {
         // Both axes with room: " Im" right of the axis, "Re " below it (x1 44, x2 412, ax 228, ay 202).
-        {"room", {-2, 2, -2, 2}, result_placement, {LEFT_TEXT, TOP_TEXT, 234, 76}, {RIGHT_TEXT, TOP_TEXT, 410, 207}},
+        {"room",
+         {-2, 2, -2, 2},
+         result_placement,
+         {LEFT_TEXT, TOP_TEXT, 234, 76},
+         {RIGHT_TEXT, TOP_TEXT, 410, 207}},
         // The vertical axis near x2 (ax 400): " Im" ends left of it.
-        {"axis at the right", {-4, 0.1L, -2, 2}, result_placement, {RIGHT_TEXT, TOP_TEXT, 394, 76},
+        {"axis at the right",
+         {-4, 0.1L, -2, 2},
+         result_placement,
+         {RIGHT_TEXT, TOP_TEXT, 394, 76},
          {RIGHT_TEXT, TOP_TEXT, 410, 207}},
         // The horizontal axis near y2 (ay 323, x1 36): "Re " above it.
-        {"axis at the bottom", {-2, 2, -0.1L, 4}, result_placement, {LEFT_TEXT, TOP_TEXT, 230, 76},
+        {"axis at the bottom",
+         {-2, 2, -0.1L, 4},
+         result_placement,
+         {LEFT_TEXT, TOP_TEXT, 230, 76},
          {RIGHT_TEXT, BOTTOM_TEXT, 410, 318}},
         // A low area (y1 73, y2 91, ay 82): no room on either side, "Re " stands on the lowest Y tick (90).
-        {"low area", {-2, 2, -2, 2}, FramePlacement{0.01L, 0.65L, 0.3L, 0.2L}, {LEFT_TEXT, TOP_TEXT, 234, 76},
+        {"low area",
+         {-2, 2, -2, 2},
+         FramePlacement{0.01L, 0.65L, 0.3L, 0.2L},
+         {LEFT_TEXT, TOP_TEXT, 234, 76},
          {RIGHT_TEXT, BOTTOM_TEXT, 410, 90}},
-        // No axes (x1 36): " Im" after the first X tick (58), "Re " near the bottom (the lowest Y tick at 317).
-        {"no axes", {1, 5, 1, 5}, result_placement, {LEFT_TEXT, TOP_TEXT, 61, 76}, {RIGHT_TEXT, BOTTOM_TEXT, 410, 328}},
+        // No axes (x1 36): " Im" after the first X tick (58), "Re " near the bottom (the lowest Y tick at
+        // 317).
+        {"no axes",
+         {1, 5, 1, 5},
+         result_placement,
+         {LEFT_TEXT, TOP_TEXT, 61, 76},
+         {RIGHT_TEXT, BOTTOM_TEXT, 410, 328}},
         // No horizontal axis and the lowest Y tick close to y2 (329): "Re " stands just above it.
-        {"low first tick", {-2, 2, 0.6L, 4.6L}, result_placement, {LEFT_TEXT, TOP_TEXT, 230, 76},
+        {"low first tick",
+         {-2, 2, 0.6L, 4.6L},
+         result_placement,
+         {LEFT_TEXT, TOP_TEXT, 230, 76},
          {RIGHT_TEXT, BOTTOM_TEXT, 410, 327}},
     };
     for (const Case& c : cases) {

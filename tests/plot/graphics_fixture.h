@@ -11,7 +11,9 @@
 namespace plot_test {
 
 // The pixel at absolute screen coordinates, whatever the viewport.
-inline unsigned pixel(int x, int y) { return machine().g.fb[y * machine().g.width + x]; }
+inline unsigned pixel(int x, int y) {
+    return machine().g.fb[y * machine().g.width + x];
+}
 
 // Number of pixels of the colour in the rectangle (absolute coordinates).
 inline int count(int x1, int y1, int x2, int y2, unsigned colour) {
@@ -43,7 +45,7 @@ inline std::string read_text(int x, int y, int n, unsigned colour) {
 }  // namespace plot_test
 
 class GraphicsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine();
         int driver = DETECT, mode = 0;

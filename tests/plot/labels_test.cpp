@@ -41,11 +41,16 @@ TEST(AxisLabels, RangesOfTheResultScreen) {
         {2, -2, -2.04L, 2.04L, {"-1.8", "-1.2", "-0.6", "0.0", "0.6", "1.2", "1.8"}},
         // The x window of P = 0.1 and of P = 0.3.
         {-10.625L, 0.6640625L, -10.737890625L, 0.776953125L, {"-10", "-8", "-6", "-4", "-2", "0"}},
-        {-3.5416667L, 0.2213542L, -3.579296909L, 0.258984409L, {"-3.0", "-2.4", "-1.8", "-1.2", "-0.6", "0.0"}},
+        {-3.5416667L,
+         0.2213542L,
+         -3.579296909L,
+         0.258984409L,
+         {"-3.0", "-2.4", "-1.8", "-1.2", "-0.6", "0.0"}},
     };
     for (const Case& c : cases) {
         Real80 lo = c.lo, hi = c.hi;
-        EXPECT_EQ(labels_of(lo, hi), c.labels) << static_cast<double>(c.lo) << " .. " << static_cast<double>(c.hi);
+        EXPECT_EQ(labels_of(lo, hi), c.labels)
+            << static_cast<double>(c.lo) << " .. " << static_cast<double>(c.hi);
         EXPECT_NEAR(static_cast<double>(lo), static_cast<double>(c.wide_lo), 1e-9);
         EXPECT_NEAR(static_cast<double>(hi), static_cast<double>(c.wide_hi), 1e-9);
     }
@@ -70,19 +75,19 @@ TEST(AxisLabels, SmallValuesTakeTheScientificForm) {
     Real80 lo = -1e-9L, hi = 0;
     // The zero tick reads 0, not the remainder of the additions.
     EXPECT_EQ(labels_of(lo, hi), (std::vector<std::string>{"-1.000E-0009", "-8.000E-0010", "-6.000E-0010",
-                                                          "-4.000E-0010", "-2.000E-0010", "0.0000000000"}));
+                                                           "-4.000E-0010", "-2.000E-0010", "0.0000000000"}));
     lo = 2.5e-12L;
     hi = 2.5e-12L;
     // Degenerate and tiny: widened by at least 1E-10 on each side.
     EXPECT_EQ(labels_of(lo, hi), (std::vector<std::string>{"-8.000E-0011", "-4.000E-0011", " 0.000E+0000",
-                                                          " 4.000E-0011", " 8.000E-0011"}));
+                                                           " 4.000E-0011", " 8.000E-0011"}));
     EXPECT_NEAR(static_cast<double>(lo), -9.95e-11, 1e-20);
 }
 
 TEST(AxisLabels, DegenerateRangesAreWidened) {
     Real80 lo = 3, hi = 3;
-    EXPECT_EQ(labels_of(lo, hi), (std::vector<std::string>{"2.99997", "2.99998", "2.99999", "3.00000", "3.00001",
-                                                          "3.00002", "3.00003"}));
+    EXPECT_EQ(labels_of(lo, hi), (std::vector<std::string>{"2.99997", "2.99998", "2.99999", "3.00000",
+                                                           "3.00001", "3.00002", "3.00003"}));
     EXPECT_LT(lo, 3);
     EXPECT_GT(hi, 3);
     lo = 0;
@@ -115,7 +120,10 @@ TEST(AxisLabels, RangesThatCannotBeLabelledAreRunTimeErrors) {
 }
 
 TEST(NiceStep, StepsAndExponents) {
-    struct Case { Real80 lo, hi, step; int16_t exponent; };
+    struct Case {
+        Real80 lo, hi, step;
+        int16_t exponent;
+    };
     const Case cases[] = {
         {-2.04L, 2.04L, 0.6L, -1},
         {-1.122L, 1.122L, 0.4L, -1},
@@ -133,17 +141,28 @@ TEST(NiceStep, StepsAndExponents) {
         Real80 step = 0;
         int16_t exponent = 99;
         nice_step(c.lo, c.hi, step, exponent);
-        EXPECT_NEAR(static_cast<double>(step), static_cast<double>(c.step), 1e-12 * static_cast<double>(c.step))
+        EXPECT_NEAR(static_cast<double>(step), static_cast<double>(c.step),
+                    1e-12 * static_cast<double>(c.step))
             << static_cast<double>(c.lo) << " .. " << static_cast<double>(c.hi);
         EXPECT_EQ(exponent, c.exponent) << static_cast<double>(c.lo) << " .. " << static_cast<double>(c.hi);
     }
 }
 
 TEST(LabelFormat, WidthAndDecimals) {
-    struct Case { Real80 x; int16_t exponent, width, decimals; };
+    struct Case {
+        Real80 x;
+        int16_t exponent, width, decimals;
+    };
     const Case cases[] = {
-        {0, -1, 3, 1},     {-1.8L, -1, 4, 1}, {5, 0, 1, 0},      {-12.5L, -1, 5, 1}, {1234, 2, 4, 0},
-        {-0.5L, -2, 5, 2}, {99.9L, -1, 4, 1}, {0.001L, -3, 5, 3}, {-3e-10L, -11, 14, 11},
+        {0, -1, 3, 1},
+        {-1.8L, -1, 4, 1},
+        {5, 0, 1, 0},
+        {-12.5L, -1, 5, 1},
+        {1234, 2, 4, 0},
+        {-0.5L, -2, 5, 2},
+        {99.9L, -1, 4, 1},
+        {0.001L, -3, 5, 3},
+        {-3e-10L, -11, 14, 11},
         // ln(1000) / 2.30258509299405 is a hair below 3: 1000 counts three digits.
         {1000, 0, 3, 0},
     };
@@ -156,18 +175,36 @@ TEST(LabelFormat, WidthAndDecimals) {
 }
 
 TEST(LabelValue, ReadsNumbersOnly) {
-    struct Case { const char* text; bool ok; Real80 value; };
+    struct Case {
+        const char* text;
+        bool ok;
+        Real80 value;
+    };
     const Case cases[] = {
-        {"-1.8", true, -1.8L},  {"   0.6", true, 0.6L},          {" 1.234E-0005", true, 1.234E-5L},
-        {"-8.000E+0011", true, -8e11L}, {"5", true, 5}, {".5", true, 0.5L},
-        {"", false, 0},  {"   ", false, 0}, {"-", false, 0}, {"1.2.3", false, 0}, {"inf", false, 0},
-        {"nan", false, 0}, {"1E", false, 0}, {"1 ", false, 0}, {"0x10", false, 0}, {"1E+9999", false, 0},
+        {"-1.8", true, -1.8L},
+        {"   0.6", true, 0.6L},
+        {" 1.234E-0005", true, 1.234E-5L},
+        {"-8.000E+0011", true, -8e11L},
+        {"5", true, 5},
+        {".5", true, 0.5L},
+        {"", false, 0},
+        {"   ", false, 0},
+        {"-", false, 0},
+        {"1.2.3", false, 0},
+        {"inf", false, 0},
+        {"nan", false, 0},
+        {"1E", false, 0},
+        {"1 ", false, 0},
+        {"0x10", false, 0},
+        {"1E+9999", false, 0},
     };
     for (const Case& c : cases) {
         Real80 v = 42;
         EXPECT_EQ(label_value(c.text, v), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(v, c.value) << c.text;
-        else EXPECT_EQ(v, 42) << c.text;
+        if (c.ok)
+            EXPECT_EQ(v, c.value) << c.text;
+        else
+            EXPECT_EQ(v, 42) << c.text;
     }
 }
 

@@ -1,5 +1,7 @@
 // The curve tracer: the world-to-pixel mapping and the sampling, joining and
 // clipping of a traced curve.
+#include "plot/tracer.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "graphics_fixture.h"
-#include "plot/tracer.h"
 #include "plot/tracer_testing.h"
 
 namespace {
@@ -85,9 +86,13 @@ TEST(WorldToPixel, CornersMapToTheRectangleEdges) {
 }
 
 TEST(WorldToPixel, HalvesRoundToEven) {
-    struct Case { Real80 x; int16_t px; };
+    struct Case {
+        Real80 x;
+        int16_t px;
+    };
     // Window 0..10 over 0..10 pixels: the offset is x itself.
-    const Case cases[] = {{2.5L, 2}, {3.5L, 4}, {-2.5L, -2}, {-3.5L, -4}, {2.4999L, 2}, {2.5001L, 3}, {0.5L, 0}, {1.5L, 2}};
+    const Case cases[] = {{2.5L, 2},    {3.5L, 4},    {-2.5L, -2}, {-3.5L, -4},
+                          {2.4999L, 2}, {2.5001L, 3}, {0.5L, 0},   {1.5L, 2}};
     for (const Case& c : cases) {
         int16_t px = 0, py = 0;
         world_to_pixel(0, 10, 0, 10, c.x, 0, 0, 10, 0, 10, px, py);
@@ -106,21 +111,26 @@ TEST(WorldToPixel, FaultsAreRunTimeErrors) {
     int16_t px = 0, py = 0;
     const Real80 nan = std::numeric_limits<Real80>::quiet_NaN();
     const Real80 inf = std::numeric_limits<Real80>::infinity();
-    EXPECT_EQ(error_code([&] { world_to_pixel(1, 1, 0, 1, 1, 0, 0, 100, 100, 0, px, py); }), rt_division_by_zero);
-    EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 2, 2, 0, 2, 0, 100, 100, 0, px, py); }), rt_division_by_zero);
+    EXPECT_EQ(error_code([&] { world_to_pixel(1, 1, 0, 1, 1, 0, 0, 100, 100, 0, px, py); }),
+              rt_division_by_zero);
+    EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 2, 2, 0, 2, 0, 100, 100, 0, px, py); }),
+              rt_division_by_zero);
     EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 0, 1, nan, 0, 0, 100, 100, 0, px, py); }), rt_fp_invalid);
     EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 0, nan, 0, 0, 0, 100, 100, 0, px, py); }), rt_fp_invalid);
     // Beyond 16 bits, beyond 32 bits and infinite: all off the device.
-    EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 0, 1, 400, 0, 0, 100, 100, 0, px, py); }), rt_range_check);
-    EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 0, 1, 0, -1e12L, 0, 100, 100, 0, px, py); }), rt_range_check);
-    EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 0, 1, inf, 0, 0, 100, 100, 0, px, py); }), rt_range_check);
+    EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 0, 1, 400, 0, 0, 100, 100, 0, px, py); }),
+              rt_range_check);
+    EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 0, 1, 0, -1e12L, 0, 100, 100, 0, px, py); }),
+              rt_range_check);
+    EXPECT_EQ(error_code([&] { world_to_pixel(0, 1, 0, 1, inf, 0, 0, 100, 100, 0, px, py); }),
+              rt_range_check);
     // The last representable pixel still fits: 32767 = 32667 + 100.
     world_to_pixel(0, 1, 0, 1, 1, 0, 32667, 32767, 0, 100, px, py);
     EXPECT_EQ(px, 32767);
 }
 
 class TraceCurveTest : public GraphicsTest {
-protected:
+  protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         samples.clear();

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/started_program.h"
+#include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -25,8 +26,6 @@
 #include "twindows/twindows.h"
 #include "vports/gprint.h"
 #include "vports/vports.h"
-
-#include "../support/started_program.h"
 
 // Keeps the bytes, the size of every write, and can fail chosen calls.
 struct RecordingPrinter : CapturePrinter {
@@ -90,7 +89,7 @@ inline bool read_png_gray(const std::filesystem::path& path, GrayPicture& pic) {
 }
 
 class GraphicsMachine : public StartedProgram<StartStage::exit_handling> {
-protected:
+  protected:
     std::shared_ptr<RecordingPrinter> printer_;
 
     void SetUp() override {
@@ -113,7 +112,8 @@ inline void draw_test_pattern(int width, int height) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             unsigned h = static_cast<unsigned>(x * 7919 + y * 104729 + x * y * 31);
-            int colour = (h % 5 == 0 || x == y || x == width - 1 || y == 0) ? static_cast<int>(1 + h % 15) : 0;
+            int colour =
+                (h % 5 == 0 || x == y || x == width - 1 || y == 0) ? static_cast<int>(1 + h % 15) : 0;
             if (x >= 200 && x < 208) colour = 0;  // a blank band
             putpixel(x, y, colour);
         }

@@ -1,6 +1,6 @@
 // The printer targets: memory, virtual printer, file, device and command.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,7 +47,8 @@ TEST(PortStatus, TheDriversStatusRegisterInTheBiosLayout) {
              Case{selected | no_error | ack_high | not_busy, prn_selected | prn_not_busy, 1},
              Case{selected | no_error | ack_high, prn_selected, 1},  // busy printing
              Case{selected | no_error | not_busy, prn_selected | prn_not_busy | prn_acknowledge, 1},
-             Case{selected | paper_out | ack_high | not_busy, prn_selected | prn_out_of_paper | prn_io_error | prn_not_busy, 4},
+             Case{selected | paper_out | ack_high | not_busy,
+                  prn_selected | prn_out_of_paper | prn_io_error | prn_not_busy, 4},
              Case{no_error | ack_high | not_busy, prn_not_busy, 0},  // off line
              Case{ack_high, prn_io_error, 4},                        // switched off
          }) {
@@ -97,7 +98,8 @@ TEST(PrintedPage, BitImageLineSpacingAndPaperSize) {
         // Dots beyond the right edge of the 8-inch page are lost.
         {std::string(80, ' ') + "\x1b*\x00\x01\x00\x80"s, {}, 72},
         // A stream cut in the middle of a command draws what it has.
-        {"\x1b*\x00\x05\x00\xff"s, {{0, 36}, {0, 37}, {0, 38}, {0, 39}, {0, 40}, {0, 41}, {0, 42}, {0, 43}},
+        {"\x1b*\x00\x05\x00\xff"s,
+         {{0, 36}, {0, 37}, {0, 38}, {0, 39}, {0, 40}, {0, 41}, {0, 42}, {0, 43}},
          72 + 8},
     };
     for (const auto& c : cases) {
@@ -132,7 +134,7 @@ TEST(PrintedPage, TextIsPrintedInSixDotCellsOnTheLine) {
 // ---------------------------------------------------------------- virtual printer
 
 class VirtualPrinter : public GraphicsMachine {
-protected:
+  protected:
     fs::path dir_ = fresh_tmp("vprinter");
     void print_once() {
         print_screen_area(639, 349);
@@ -222,12 +224,15 @@ TEST_F(VirtualPrinter, PrintoutsAndScreenshotsShareTheNumbersAndEachIsTold) {
     EXPECT_TRUE(fs::exists(dir_ / "obravik-print-001.prn"));
     EXPECT_FALSE(fs::exists(dir_ / "obravik-print-000.prn"));
     EXPECT_EQ(machine().notice_serial, serial + 1);
-    EXPECT_NE(machine().notice.find((dir_ / "obravik-print-001.prn").string()), std::string::npos) << machine().notice;
-    EXPECT_NE(machine().notice.find((dir_ / "obravik-print-001.png").string()), std::string::npos) << machine().notice;
+    EXPECT_NE(machine().notice.find((dir_ / "obravik-print-001.prn").string()), std::string::npos)
+        << machine().notice;
+    EXPECT_NE(machine().notice.find((dir_ / "obravik-print-001.png").string()), std::string::npos)
+        << machine().notice;
     // The next screenshot takes the number after the printout.
     EXPECT_EQ(next_output_number(dir_.string(), 0), 2);
     EXPECT_EQ(output_file_path(".", "screen", 2, "png"), "obravik-screen-002.png");
-    EXPECT_EQ(output_file_path(dir_.string(), "screen", 2, "png"), (dir_ / "obravik-screen-002.png").string());
+    EXPECT_EQ(output_file_path(dir_.string(), "screen", 2, "png"),
+              (dir_ / "obravik-screen-002.png").string());
 }
 
 TEST_F(VirtualPrinter, APrintoutThatCannotBeSavedIsReportedAsAFault) {
@@ -246,7 +251,7 @@ TEST_F(VirtualPrinter, APrintoutThatCannotBeSavedIsReportedAsAFault) {
 // ---------------------------------------------------------------- files and devices
 
 class PrinterTargets : public ::testing::Test {
-protected:
+  protected:
     fs::path dir_ = fresh_tmp("targets");
 };
 

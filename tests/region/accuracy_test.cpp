@@ -16,9 +16,15 @@ namespace {
 
 using Q = __float128;
 
-Q q(Real80 v) { return static_cast<Q>(v); }
-Q qabs(Q v) { return v < 0 ? -v : v; }
-double dbl(Q v) { return static_cast<double>(v); }
+Q q(Real80 v) {
+    return static_cast<Q>(v);
+}
+Q qabs(Q v) {
+    return v < 0 ? -v : v;
+}
+double dbl(Q v) {
+    return static_cast<double>(v);
+}
 
 // |R(z)|^2 - 1 and the length of its gradient 2 |R(z)| |R'(z)| at z = x + iy.
 struct Level {
@@ -47,7 +53,7 @@ Q rel(Q a, Q b) {
 std::vector<Real80> accepted_p() {
     std::vector<Real80> ps;
     const Real80 magnitudes[] = {1e-30L, 1e-20L, 1e-12L, 1e-10L, 1e-8L, 1e-6L, 1e-4L, 0.001L, 0.01L,
-                                 0.1L,   0.3L,   0.6L,   1.0L,   5.0L,   1e3L,  1e6L,  1e8L};
+                                 0.1L,   0.3L,   0.6L,   1.0L,   5.0L,  1e3L,  1e6L,  1e8L};
     for (Real80 m : magnitudes) {
         ps.push_back(m);
         ps.push_back(-m);
@@ -79,7 +85,7 @@ std::vector<Real80> accepted_p() {
 }
 
 class Accuracy : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_machine(); }
 };
 
@@ -181,8 +187,10 @@ Q im_extent_by_search(Q p) {
     const Q g = (sqrtq(5) - 1) / 2;
     for (int k = 0; k < 160; ++k) {
         const Q a = hi - g * (hi - lo), b = lo + g * (hi - lo);
-        if (f(a) < f(b)) lo = a;
-        else hi = b;
+        if (f(a) < f(b))
+            lo = a;
+        else
+            hi = b;
     }
     const Q v = f((lo + hi) / 2);
     return v > best_v ? v : best_v;

@@ -1,10 +1,11 @@
 // The text of every number on the result screen.
+#include "app/realfmt.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "app/realfmt.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -38,21 +39,21 @@ const Case cases[] = {
     {-100.0L, 12, false, "-100.0000000", false},
     {0.0118209L, 10, false, " 0.0118209", false},
     {1.5L, 3, false, "1.5000000", false},
-    {0.00390625L, 0, false, "0.0039063", false},      // exactly half: up
-    {-0.00390625L, 0, false, "-0.0039063", false},    // the magnitude rounds up
-    {9.99999995L, 0, false, "10.0000000", false},     // carry into a new digit
+    {0.00390625L, 0, false, "0.0039063", false},    // exactly half: up
+    {-0.00390625L, 0, false, "-0.0039063", false},  // the magnitude rounds up
+    {9.99999995L, 0, false, "10.0000000", false},   // carry into a new digit
     {0.6L, 16, false, "       0.6000000", false},
     // Exponent text: 12 characters, four significant digits rounded half up.
     {1.5L, 0, true, " 1.500E+0000", true},
     {1.5L, 20, true, " 1.500E+0000", true},
     {0.0L, 0, true, " 0.000E+0000", true},
     {-0.0L, 0, true, " 0.000E+0000", true},
-    {999950.0L, 0, false, " 1.000E+0006", true},   // exactly half with a carry
+    {999950.0L, 0, false, " 1.000E+0006", true},  // exactly half with a carry
     {999949.0L, 0, false, " 9.999E+0005", true},
-    {1.0625L, 0, true, " 1.063E+0000", true},      // exactly half: up
+    {1.0625L, 0, true, " 1.063E+0000", true},  // exactly half: up
     {-1.0625L, 0, true, "-1.063E+0000", true},
     {1.0624999999999L, 0, true, " 1.062E+0000", true},
-    {12345.0L, 0, false, " 1.235E+0004", true},    // exactly half
+    {12345.0L, 0, false, " 1.235E+0004", true},  // exactly half
     {1e35L, 0, true, " 1.000E+0035", true},
     {-1e-30L, 0, false, "-1.000E-0030", true},
     {1e4000L, 0, false, " 1.000E+4000", true},

@@ -1,5 +1,7 @@
 // Region cases, ranges, largest ordinate, plot window and the boundary point
 // of the method family R(z) = 1 + z + P z^2.
+#include "app/region.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -8,14 +10,13 @@
 #include <string>
 
 #include "app/realfmt.h"
-#include "app/region.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 
 namespace {
 
 class Region : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine();
         region = RegionState{};
@@ -56,20 +57,97 @@ struct Reference {
 };
 
 const Reference references[] = {
-    {0.6L, 2, 1, 1, 5, true, {"-1.6784876", "0.0118209", nullptr, nullptr}, 1.62447L, 5e-6L,
-     -1.7833931L, 0.0125597L, -2, 2},
-    {0.3L, 2, 1, 1, 5, false, {"-3.3333333", "0.0000000", nullptr, nullptr}, 1.97203L, 5e-6L,
-     -3.5416667L, 0.2213542L, -2, 2},
-    {0.1L, 3, 2, 2, 1, false, {"-2.7639320", "0.0000000", "-10.0000000", "-7.2360680"}, 1.29061L, 5e-6L,
-     -10.625L, 0.6640625L, -2, 2},
-    {0.01L, 4, 2, 1, 1, false, {"-2.0416848", "0.0000000", "-100.0000000", "-97.9583152"}, 1.02062L, 5e-6L,
-     -2.1692901L, 0.1355806L, -2, 2},
-    {0.0L, 2, 1, 1, 5, false, {"-2.0000000", "0.0000000", nullptr, nullptr}, 1.0L, 5e-8L,
-     -2.125L, 0.1328125L, -2, 2},
-    {-0.1L, 3, 2, 2, 1, false, {"-1.7082039", "0.0000000", "10.0000000", "11.7082039"}, 0.845153L, 5e-7L,
-     -1.8149667L, 12.4399667L, -2, 2},
-    {5.0L, 2, 1, 1, 5, true, {"-0.3294157", "0.1294157", nullptr, nullptr}, 0.6245L, 5e-5L,
-     -0.3500042L, 0.1375042L, -0.6869498L, 0.6869498L},
+    {0.6L,
+     2,
+     1,
+     1,
+     5,
+     true,
+     {"-1.6784876", "0.0118209", nullptr, nullptr},
+     1.62447L,
+     5e-6L,
+     -1.7833931L,
+     0.0125597L,
+     -2,
+     2},
+    {0.3L,
+     2,
+     1,
+     1,
+     5,
+     false,
+     {"-3.3333333", "0.0000000", nullptr, nullptr},
+     1.97203L,
+     5e-6L,
+     -3.5416667L,
+     0.2213542L,
+     -2,
+     2},
+    {0.1L,
+     3,
+     2,
+     2,
+     1,
+     false,
+     {"-2.7639320", "0.0000000", "-10.0000000", "-7.2360680"},
+     1.29061L,
+     5e-6L,
+     -10.625L,
+     0.6640625L,
+     -2,
+     2},
+    {0.01L,
+     4,
+     2,
+     1,
+     1,
+     false,
+     {"-2.0416848", "0.0000000", "-100.0000000", "-97.9583152"},
+     1.02062L,
+     5e-6L,
+     -2.1692901L,
+     0.1355806L,
+     -2,
+     2},
+    {0.0L,
+     2,
+     1,
+     1,
+     5,
+     false,
+     {"-2.0000000", "0.0000000", nullptr, nullptr},
+     1.0L,
+     5e-8L,
+     -2.125L,
+     0.1328125L,
+     -2,
+     2},
+    {-0.1L,
+     3,
+     2,
+     2,
+     1,
+     false,
+     {"-1.7082039", "0.0000000", "10.0000000", "11.7082039"},
+     0.845153L,
+     5e-7L,
+     -1.8149667L,
+     12.4399667L,
+     -2,
+     2},
+    {5.0L,
+     2,
+     1,
+     1,
+     5,
+     true,
+     {"-0.3294157", "0.1294157", nullptr, nullptr},
+     0.6245L,
+     5e-5L,
+     -0.3500042L,
+     0.1375042L,
+     -0.6869498L,
+     0.6869498L},
 };
 
 TEST_F(Region, ReproducesTheReferenceTable) {
@@ -309,8 +387,8 @@ TEST_F(Region, AnOtherModeWritesNothing) {
 }
 
 TEST_F(Region, TinyPKeepsTheOrdinateAndTheWindow) {
-    for (Real80 p : {1e-12L, -1e-12L, 1e-20L, -1e-20L, 1e-30L, -1e-30L, 1e-300L, 1e-2000L, -1e-2000L, 1e-2500L,
-                     -1e-4900L}) {
+    for (Real80 p : {1e-12L, -1e-12L, 1e-20L, -1e-20L, 1e-30L, -1e-30L, 1e-300L, 1e-2000L, -1e-2000L,
+                     1e-2500L, -1e-4900L}) {
         SCOPED_TRACE(static_cast<double>(p));
         classify(p);
         EXPECT_NEAR(static_cast<double>(region.im_max), 1.0, 1e-11);
@@ -336,8 +414,9 @@ Real80 smallest_p_with_a_reciprocal() {
 // to the smallest P whose -1/P is itself a real number.
 TEST_F(Region, TinyPIsDrawnLikeAnyOther) {
     const Real80 least = smallest_p_with_a_reciprocal();
-    const Real80 ps[] = {5e-2467L, 4e-2467L, 1e-2500L, -1e-2500L, 1e-4000L, -1e-4000L, -1e-4900L,
-                         std::numeric_limits<Real80>::min(), 1e-4932L, least, -least};
+    const Real80 ps[] = {5e-2467L, 4e-2467L,  1e-2500L,  -1e-2500L,
+                         1e-4000L, -1e-4000L, -1e-4900L, std::numeric_limits<Real80>::min(),
+                         1e-4932L, least,     -least};
     for (Real80 p : ps) {
         SCOPED_TRACE(std::to_string(static_cast<double>(std::log10(std::fabs(p)))));
         try {
@@ -372,7 +451,8 @@ TEST_F(Region, OuterRootOverEveryMagnitude) {
         for (Real80 m : {1.0L, 1.5L, 1.9999999999L}) {
             for (Real80 sign : {1.0L, -1.0L}) {
                 const Real80 p = sign * std::ldexp(m, -k);
-                SCOPED_TRACE(std::to_string(static_cast<double>(p * std::ldexp(1.0L, k))) + " * 2^-" + std::to_string(k));
+                SCOPED_TRACE(std::to_string(static_cast<double>(p * std::ldexp(1.0L, k))) + " * 2^-" +
+                             std::to_string(k));
                 if (p > 0) {
                     const Real80 x = -outer_root(p);
                     const Real80 px = p * x;
@@ -471,7 +551,7 @@ TEST_F(Region, ExtentOfTheRegion) {
 namespace {
 
 class LargeP : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset_machine(); }
 };
 

@@ -1,5 +1,7 @@
 // The numeric outputs of the command line: the ranges as text and JSON, and
 // the traced boundary as CSV.
+#include "app/report.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -13,7 +15,6 @@
 #include <vector>
 
 #include "app/region.h"
-#include "app/report.h"
 #include "platform/machine.h"
 
 namespace {
@@ -22,8 +23,9 @@ namespace {
 // of the 80-bit real.  The web build's 128-bit real has 113 bits, of which
 // the 21 digits keep all but the last few (relative 1e-20).
 #ifdef __EMSCRIPTEN__
-#define EXPECT_OUTPUT_NUMBER(read, value) \
-    EXPECT_LE(std::fabs(static_cast<long double>(read) - (value)), 1e-20L * std::fabs(static_cast<long double>(value)))
+#define EXPECT_OUTPUT_NUMBER(read, value)                          \
+    EXPECT_LE(std::fabs(static_cast<long double>(read) - (value)), \
+              1e-20L * std::fabs(static_cast<long double>(value)))
 #else
 #define EXPECT_OUTPUT_NUMBER(read, value) EXPECT_EQ(read, value)
 #endif
@@ -112,8 +114,10 @@ struct JsonReader {
                 while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) ++at;
                 return at - d;
             };
-            if (at < text.size() && text[at] == '0') ++at;
-            else if (digits() == 0) ok = false;
+            if (at < text.size() && text[at] == '0')
+                ++at;
+            else if (digits() == 0)
+                ok = false;
             if (at < text.size() && text[at] == '.') {
                 ++at;
                 if (digits() == 0) ok = false;
@@ -138,7 +142,7 @@ Json parse_json(const std::string& text, bool& ok) {
 }
 
 class Report : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         reset_machine();
         current_region = classify_region(0.3L);
@@ -254,9 +258,10 @@ TEST_F(Report, RangesJsonIsValidAndComplete) {
         std::size_t intervals;
     };
     const Expect expects[] = {
-        {0.6L, "A", true, 1, 1},  {0.3L, "A", false, 1, 1}, {0.125L, "B", false, 2, 2}, {0.01L, "B", false, 1, 2},
-        {0.0L, "C", false, 1, 1}, {-0.1L, "D", false, 2, 2}, {-1e-12L, "D", false, 1, 2}, {1e9L, "A", true, 1, 1},
-        {1e-2500L, "B", false, 1, 2}, {-1e-4900L, "D", false, 1, 2}, {3e-4932L, "B", false, 1, 2},
+        {0.6L, "A", true, 1, 1},       {0.3L, "A", false, 1, 1},     {0.125L, "B", false, 2, 2},
+        {0.01L, "B", false, 1, 2},     {0.0L, "C", false, 1, 1},     {-0.1L, "D", false, 2, 2},
+        {-1e-12L, "D", false, 1, 2},   {1e9L, "A", true, 1, 1},      {1e-2500L, "B", false, 1, 2},
+        {-1e-4900L, "D", false, 1, 2}, {3e-4932L, "B", false, 1, 2},
     };
     for (const Expect& e : expects) {
         SCOPED_TRACE(static_cast<double>(e.p));

@@ -1,4 +1,6 @@
 // The graphics text box and the result screen on the emulated VGA at 640 x 350.
+#include "app/result.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,14 +9,13 @@
 #include <vector>
 
 #include "app/region.h"
-#include "app/result.h"
 #include "app/textbox.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "plot/tracer_testing.h"
 #include "platform/png.h"
 #include "plot/frame.h"
 #include "plot/tracer.h"
+#include "plot/tracer_testing.h"
 #include "tests/plot/graphics_fixture.h"
 
 using plot_test::count;
@@ -33,10 +34,11 @@ PlotColours colour_word(std::initializer_list<unsigned> fields) {
     return w;
 }
 
-
 // Reads a line of the ranges panel: the 10-character label ending on the
 // centre line 527, then n characters of the value starting there.
-std::string panel_line(int y, int n) { return read_text(527 - 80 + 1, y, 10, 0) + read_text(527, y, n, 0); }
+std::string panel_line(int y, int n) {
+    return read_text(527 - 80 + 1, y, 10, 0) + read_text(527, y, n, 0);
+}
 
 // Rows from y1 to y2 in which some pixel between x1 and x2 is of the colour.
 std::vector<int> rows_with(int x1, int x2, int y1, int y2, unsigned colour) {
@@ -49,7 +51,7 @@ std::vector<int> rows_with(int x1, int x2, int y1, int y2, unsigned colour) {
 }  // namespace
 
 class ResultScreenTest : public GraphicsTest {
-protected:
+  protected:
     void SetUp() override {
         GraphicsTest::SetUp();
         // The colour look of the main driver.
@@ -65,7 +67,9 @@ protected:
     }
 };
 
-TEST(ColourWord, TheColourLookOfThePlot) { EXPECT_EQ(colour_word({0, 15, 14, 2, 1, 0, 1, 0}), 0x01012EF0u); }
+TEST(ColourWord, TheColourLookOfThePlot) {
+    EXPECT_EQ(colour_word({0, 15, 14, 2, 1, 0, 1, 0}), 0x01012EF0u);
+}
 
 TEST_F(ResultScreenTest, TextBoxIsOneCharacterWiderThanItsText) {
     graph_text_box(320, 100, "  D - druk ekranu  ", DEFAULT_FONT, 1, 0, 7, 15, SOLID_FILL);
@@ -205,7 +209,10 @@ TEST_F(ResultScreenTest, ExponentFormsOfAMinimumAndItsMaximum) {
 }
 
 TEST_F(ResultScreenTest, FourTracesPerPartAndFourMoreForAWideRegion) {
-    struct Case { Real80 p; int traces; };
+    struct Case {
+        Real80 p;
+        int traces;
+    };
     const Case cases[] = {{0.3L, 4}, {0.01L, 4}, {0, 4}, {-0.01L, 4}, {0.6L, 8}, {0.1L, 8}, {-0.1L, 8}};
     for (const Case& c : cases) {
         cleardevice();
@@ -238,10 +245,12 @@ TEST_F(ResultScreenTest, TheBoundaryAndTheBandLieInThePlot) {
 }
 
 TEST_F(ResultScreenTest, EveryKindOfRegionIsDrawn) {
-    for (Real80 p : {0.6L, 0.3L, 0.1L, 0.01L, 0.0L, -0.1L, 5.0L, 0.125L, 0.5L, 1e-12L, -1e-12L, -0.03L, 0.03L, 0.5000001L}) {
+    for (Real80 p : {0.6L, 0.3L, 0.1L, 0.01L, 0.0L, -0.1L, 5.0L, 0.125L, 0.5L, 1e-12L, -1e-12L, -0.03L, 0.03L,
+                     0.5000001L}) {
         cleardevice();
         EXPECT_NO_THROW(draw(p)) << static_cast<double>(p);
-        EXPECT_GT(count(plot_view.x1, plot_view.y1, plot_view.x2, plot_view.y2, 15), 50) << static_cast<double>(p);
+        EXPECT_GT(count(plot_view.x1, plot_view.y1, plot_view.x2, plot_view.y2, 15), 50)
+            << static_cast<double>(p);
     }
 }
 
@@ -262,8 +271,9 @@ TEST_F(ResultScreenTest, TitlesRedrawnAroundAPrintout) {
 TEST_F(ResultScreenTest, PicturesOfTheResultScreen) {
     const std::string dir = std::string(OBRAVIK_TEST_TMP) + "/result";
     std::filesystem::create_directories(dir);
-    const std::pair<const char*, Real80> cases[] = {{"0.6", 0.6L}, {"0.3", 0.3L}, {"0.1", 0.1L}, {"0.01", 0.01L},
-                                                    {"0", 0.0L},   {"-0.1", -0.1L}, {"5", 5.0L}};
+    const std::pair<const char*, Real80> cases[] = {{"0.6", 0.6L},   {"0.3", 0.3L}, {"0.1", 0.1L},
+                                                    {"0.01", 0.01L}, {"0", 0.0L},   {"-0.1", -0.1L},
+                                                    {"5", 5.0L}};
     for (const auto& [name, p] : cases) {
         cleardevice();
         draw(p);

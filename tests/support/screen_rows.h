@@ -18,7 +18,9 @@
 using TextScreen = std::array<uint8_t, 4000>;
 
 // One cell (1-based column and row), a run of cells, a row.
-inline uint8_t char_at(const TextScreen& t, int x, int y) { return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)]; }
+inline uint8_t char_at(const TextScreen& t, int x, int y) {
+    return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)];
+}
 inline uint8_t attr_at(const TextScreen& t, int x, int y) {
     return t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2 + 1)];
 }
@@ -27,11 +29,21 @@ inline std::string text_at(const TextScreen& t, int x, int y, int count) {
     for (int i = 0; i < count; ++i) s += static_cast<char>(char_at(t, x + i, y));
     return s;
 }
-inline std::string row_text(const TextScreen& t, int y, int x1 = 1, int x2 = 80) { return text_at(t, x1, y, x2 - x1 + 1); }
-inline uint8_t char_at(int x, int y) { return char_at(machine().text, x, y); }
-inline uint8_t attr_at(int x, int y) { return attr_at(machine().text, x, y); }
-inline std::string text_at(int x, int y, int count) { return text_at(machine().text, x, y, count); }
-inline std::string row_text(int y, int x1 = 1, int x2 = 80) { return row_text(machine().text, y, x1, x2); }
+inline std::string row_text(const TextScreen& t, int y, int x1 = 1, int x2 = 80) {
+    return text_at(t, x1, y, x2 - x1 + 1);
+}
+inline uint8_t char_at(int x, int y) {
+    return char_at(machine().text, x, y);
+}
+inline uint8_t attr_at(int x, int y) {
+    return attr_at(machine().text, x, y);
+}
+inline std::string text_at(int x, int y, int count) {
+    return text_at(machine().text, x, y, count);
+}
+inline std::string row_text(int y, int x1 = 1, int x2 = 80) {
+    return row_text(machine().text, y, x1, x2);
+}
 
 // True when every one of count cells from (x, y) has attribute a.
 inline bool attrs_are(const TextScreen& t, int x, int y, int count, uint8_t a) {
@@ -57,14 +69,16 @@ inline std::string text_block(const TextScreen& t, int x1, int y1, int x2, int y
     std::string out;
     for (int y = y1; y <= y2; ++y) {
         std::string row;
-        for (int x = x1; x <= x2; ++x) row += utf8_of(cp437_unicode[t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)]]);
+        for (int x = x1; x <= x2; ++x)
+            row += utf8_of(cp437_unicode[t[static_cast<std::size_t>((y - 1) * 160 + (x - 1) * 2)]]);
         out += '\n' + row.substr(0, row.find_last_not_of(' ') + 1);
     }
     return out;
 }
 
 // The attributes of the same cells; one missing from the key shows as '?'.
-inline std::string attr_block(const TextScreen& t, int x1, int y1, int x2, int y2, const std::map<uint8_t, char>& key) {
+inline std::string attr_block(const TextScreen& t, int x1, int y1, int x2, int y2,
+                              const std::map<uint8_t, char>& key) {
     std::string out;
     for (int y = y1; y <= y2; ++y) {
         out += '\n';
@@ -76,7 +90,9 @@ inline std::string attr_block(const TextScreen& t, int x1, int y1, int x2, int y
     return out;
 }
 
-inline std::string text_block(int x1, int y1, int x2, int y2) { return text_block(machine().text, x1, y1, x2, y2); }
+inline std::string text_block(int x1, int y1, int x2, int y2) {
+    return text_block(machine().text, x1, y1, x2, y2);
+}
 inline std::string attr_block(int x1, int y1, int x2, int y2, const std::map<uint8_t, char>& key) {
     return attr_block(machine().text, x1, y1, x2, y2, key);
 }

@@ -38,14 +38,15 @@ struct RecordingHost : HeadlessHost {
 
 template <StartStage last, class HostType = HeadlessHost>
 class StartedProgram : public ::testing::Test {
-protected:
+  protected:
     HostType host_;
 
     // A fresh machine with this adapter and text mode, the program's
     // arguments after its name, its path (none: the real one) and a printer
     // on the port, then the modules in their order.
-    void start_program(Adapter adapter = Adapter::vga, uint8_t mode = 3, const std::vector<std::string>& args = {},
-                       const std::string& path = "", std::shared_ptr<PrinterTarget> printer = nullptr) {
+    void start_program(Adapter adapter = Adapter::vga, uint8_t mode = 3,
+                       const std::vector<std::string>& args = {}, const std::string& path = "",
+                       std::shared_ptr<PrinterTarget> printer = nullptr) {
         machine().echo_stdout = false;
         reset_machine(adapter, mode);
         args_ = {"obravik"};
@@ -79,6 +80,6 @@ protected:
         set_program_args(0, nullptr);
     }
 
-private:
+  private:
     std::vector<std::string> args_;
 };

@@ -1,10 +1,9 @@
-#include "toolkit_fixture.h"
-
 #include <map>
 #include <memory>
 
 #include "platform/printer.h"
 #include "platform/runtime.h"
+#include "toolkit_fixture.h"
 #include "twindows/legend.h"
 
 class Exit : public Toolkit {};
@@ -193,8 +192,8 @@ TEST_F(Exit, DriverFallbackDirectory) {
     const Case cases[] = {
         {"/usr/lib/obravikdir/obravik", "/usr/lib/"},  // a ten-character directory: its parent
         {"/opt/ob/obravik", "/opt/ob/"},
-        {"/abcdefghi/obravik", "/abcdefghi/"},         // 11 characters: unchanged
-        {"/abcdefghij/obravik", "/"},                  // 12 characters
+        {"/abcdefghi/obravik", "/abcdefghi/"},  // 11 characters: unchanged
+        {"/abcdefghij/obravik", "/"},           // 12 characters
         {"/usr/local/lib/obravik/obravik", "/usr/local//"},
         {"obravik", ""},
     };
@@ -216,7 +215,8 @@ TEST_F(Exit, PathBesideProgram) {
     // A directory longer than the program's texts is kept whole: the help
     // file of a program installed deep in a home directory is still found.
     EXPECT_EQ(path_beside_program("OBRAVIK.HLP"), "/" + std::string(70, 'd') + "/OBRAVIK.HLP");
-    EXPECT_EQ(path_beside_program(std::string(90, 'n')), "/" + std::string(70, 'd') + "/" + std::string(80, 'n'));
+    EXPECT_EQ(path_beside_program(std::string(90, 'n')),
+              "/" + std::string(70, 'd') + "/" + std::string(80, 'n'));
 }
 
 TEST_F(Exit, PrinterStatusMapping) {

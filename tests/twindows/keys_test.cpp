@@ -46,14 +46,8 @@ TEST_F(Keys, ReadKeyBeepsOnceAndKeepsTheLastKeyOfABurst) {
         uint8_t key;
     };
     const Case cases[] = {
-        {"a", 'A'},
-        {"{ a b c }", 'C'},
-        {"F1", 0},
-        {"{ F1 x }", 'X'},
-        {"{ x F1 }", 0},
-        {"Esc", 27},
-        {"{ 1 z }", 'Z'},
-        {"~a b", 'B'},  // typed while the program was busy: discarded
+        {"a", 'A'},  {"{ a b c }", 'C'}, {"F1", 0},     {"{ F1 x }", 'X'}, {"{ x F1 }", 0},
+        {"Esc", 27}, {"{ 1 z }", 'Z'},   {"~a b", 'B'},  // typed while the program was busy: discarded
     };
     for (const Case& c : cases) {
         start();
@@ -114,7 +108,7 @@ TEST_F(Keys, AltGThroughReadKeyCodeTogglesTheWarningBeeps) {
     read_key_code();  // Alt+G followed by x in one burst: the burst counts as x
     EXPECT_TRUE(keys_state.sound_on);
 
-    read_key();       // through read_key Alt+G is just an extended key
+    read_key();  // through read_key Alt+G is just an extended key
     EXPECT_EQ(keys_state.key_code, 0);
     EXPECT_TRUE(keys_state.sound_on);
 }

@@ -1,8 +1,8 @@
-#include "toolkit_fixture.h"
+#include "twindows/legend.h"
 
 #include <map>
 
-#include "twindows/legend.h"
+#include "toolkit_fixture.h"
 
 class Legends : public Toolkit {};
 
@@ -15,23 +15,17 @@ TEST_F(Legends, TableTextsColumnsAndHighlights) {
         const char* attrs;
     };
     const Case cases[] = {
-        {legend_enter_choose,
-         "                                 Enter - wybor",
+        {legend_enter_choose, "                                 Enter - wybor",
          ".................................hhhhh"},
-        {legend_menu,
-         "              Esc - powrot     Enter - wybor     F1 - informacja",
+        {legend_menu, "              Esc - powrot     Enter - wybor     F1 - informacja",
          "..............hhh..............hhhhh.............hh"},
-        {legend_esc_back,
-         "                                  Esc - powrot",
+        {legend_esc_back, "                                  Esc - powrot",
          "..................................hhh"},
-        {legend_any_key,
-         "                           nacisnij dowolny klawisz",
+        {legend_any_key, "                           nacisnij dowolny klawisz",
          "...........................hhhhhhhhhhhhhhhhhhhhhhhh"},
-        {legend_space_back,
-         "                                Space - powrot",
+        {legend_space_back, "                                Space - powrot",
          "................................hhhhh"},
-        {legend_entry,
-         "                Esc, Enter - zatwierdzenie       F1 - informacja",
+        {legend_entry, "                Esc, Enter - zatwierdzenie       F1 - informacja",
          "................hhhhhhhhhh.......................hh"},
         {99, "", ""},  // no such legend: the row cleared
     };
@@ -60,9 +54,9 @@ TEST_F(Legends, MessageBoxWidthFollowsTheText) {
         int left, right, text_column;
     };
     const Case cases[] = {
-        {"12345678", 35, 44, 36},   // h = 4, widened by one on the left
-        {"123456789", 35, 45, 36},  // h = 5
-        {"1234567890", 34, 46, 36}, // h = 6
+        {"12345678", 35, 44, 36},    // h = 4, widened by one on the left
+        {"123456789", 35, 45, 36},   // h = 5
+        {"1234567890", 34, 46, 36},  // h = 6
         {" stacja? ", 35, 45, 36},
     };
     for (const Case& c : cases) {
@@ -92,11 +86,9 @@ TEST_F(Legends, LongMessageBoxStaysOnTheScreen) {
         std::size_t shown;
     };
     const Case cases[] = {
-        {77, 1, 79, 77},  // the widest box that needs no care
-        {78, 1, 80, 78},
-        {79, 1, 80, 78},  // a box holds 78 characters at most
-        {80, 1, 80, 78},
-        {90, 1, 80, 78},
+        {77, 1, 79, 77},                   // the widest box that needs no care
+        {78, 1, 80, 78}, {79, 1, 80, 78},  // a box holds 78 characters at most
+        {80, 1, 80, 78}, {90, 1, 80, 78},
     };
     for (const Case& c : cases) {
         start();
@@ -121,7 +113,8 @@ TEST_F(Legends, LongMessageBoxStaysOnTheScreen) {
         EXPECT_EQ(char_at(c.left, 23), 0xC0) << c.length;
         EXPECT_EQ(char_at(c.right, 23), 0xD9) << c.length;
         EXPECT_EQ(row_text(22, 2, 1 + static_cast<int>(c.shown)), text.substr(0, c.shown)) << c.length;
-        for (int x = c.left; x <= c.right; ++x) EXPECT_EQ(attr_at(x, 22), 0x4F) << c.length << " column " << x;
+        for (int x = c.left; x <= c.right; ++x)
+            EXPECT_EQ(attr_at(x, 22), 0x4F) << c.length << " column " << x;
         hide_message();
         EXPECT_EQ(machine().text, before) << c.length;
     }
@@ -199,8 +192,8 @@ TEST_F(Legends, WaitSpaceTakesSingleBytesWithoutBeeps) {
     };
     const Case cases[] = {
         {"Enter Esc Space x", 1},
-        {"Enter Alt+D x", 1},  // Alt+D: 0 then 32
-        {"~Space a Space", 0}, // typed ahead: discarded
+        {"Enter Alt+D x", 1},   // Alt+D: 0 then 32
+        {"~Space a Space", 0},  // typed ahead: discarded
     };
     for (const Case& c : cases) {
         start();

@@ -1,10 +1,9 @@
-#include "toolkit_fixture.h"
-
 #include <cstring>
 #include <map>
 
 #include "../support/screen_rows.h"
 #include "platform/runtime.h"
+#include "toolkit_fixture.h"
 
 class Screen : public Toolkit {};
 
@@ -16,15 +15,11 @@ TEST_F(Screen, LookAndColourWordsFromDisplayAndStartOption) {
         std::string option;
     };
     const Case cases[] = {
-        {3, {}, false, ""},
-        {3, {"/m"}, true, "/m"},
-        {3, {"-M"}, true, "-M"},
-        {3, {"/monochrome"}, true, "/mon"},
+        {3, {}, false, ""},       {3, {"/m"}, true, "/m"},
+        {3, {"-M"}, true, "-M"},  {3, {"/monochrome"}, true, "/mon"},
         {3, {"m"}, false, "m"},  // one character never selects it
-        {3, {"mx"}, false, "mx"},
-        {3, {"/x", "/m"}, false, "/x"},
-        {7, {}, true, ""},
-        {7, {"/c"}, true, "/c"},
+        {3, {"mx"}, false, "mx"}, {3, {"/x", "/m"}, false, "/x"},
+        {7, {}, true, ""},        {7, {"/c"}, true, "/c"},
     };
     for (const Case& c : cases) {
         start(c.mode, c.args);
@@ -106,14 +101,12 @@ TEST_F(Screen, FitSpanWidensWithTheLargerHalfLeftAndStaysOnScreen) {
         int16_t width, left, right, want_left, want_right;
     };
     const Case cases[] = {
-        {12, 35, 44, 33, 46},  // 8 columns inside, 4 short
-        {9, 35, 44, 34, 44},
-        {8, 35, 44, 35, 44},   // fits
-        {0, 10, 11, 10, 11},   // width 0 never narrows
-        {0, 10, 10, 9, 10},    // no room between them: one column more
-        {-5, 10, 20, 10, 20},
-        {10, 2, 5, 1, 12},     // pushed off the left edge: shifted right
-        {10, 75, 79, 69, 80},  // pushed off the right edge: shifted left
+        {12, 35, 44, 33, 46},                       // 8 columns inside, 4 short
+        {9, 35, 44, 34, 44},  {8, 35, 44, 35, 44},  // fits
+        {0, 10, 11, 10, 11},                        // width 0 never narrows
+        {0, 10, 10, 9, 10},                         // no room between them: one column more
+        {-5, 10, 20, 10, 20}, {10, 2, 5, 1, 12},    // pushed off the left edge: shifted right
+        {10, 75, 79, 69, 80},                       // pushed off the right edge: shifted left
         {78, 30, 40, 1, 80},
     };
     for (const Case& c : cases) {
@@ -427,9 +420,9 @@ TEST_F(YesNo, Answers) {
         {"Left Esc", false, 2, 0},
         {"Left Esc Enter", true, 1, 0},  // Esc ignored when disabled
         {"Esc t", true, 1, 0},
-        {"K Enter", false, 1, 0},        // 75 like Left
-        {"K M Enter", false, 2, 0},      // 77 like Right
-        {"Ctrl+Right", false, 1, 0},     // second code 116 = "t"
+        {"K Enter", false, 1, 0},     // 75 like Left
+        {"K M Enter", false, 2, 0},   // 77 like Right
+        {"Ctrl+Right", false, 1, 0},  // second code 116 = "t"
         {"x Space F1 Enter", false, 2, 0},
     };
     for (const Case& c : cases) {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/screen_rows.h"
+#include "../support/started_program.h"
+#include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
-#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "twindows/exitproc.h"
 #include "twindows/keys.h"
@@ -17,11 +19,8 @@
 #include "twindows/twindows.h"
 #include "vports/vports.h"
 
-#include "../support/screen_rows.h"
-#include "../support/started_program.h"
-
 class Toolkit : public StartedProgram<StartStage::exit_handling, RecordingHost> {
-protected:
+  protected:
     void start(uint8_t mode = 3, const std::vector<std::string>& args = {}) {
         start_program(Adapter::vga, mode, args, "/opt/obravik/obravik");
     }

@@ -1,6 +1,5 @@
-#include "toolkit_fixture.h"
-
 #include "platform/runtime.h"
+#include "toolkit_fixture.h"
 
 class Windows : public Toolkit {};
 

@@ -1,13 +1,16 @@
+#include "vports/vports.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../support/started_program.h"
+#include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
-#include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 #include "twindows/exitproc.h"
@@ -15,17 +18,14 @@
 #include "twindows/screen.h"
 #include "twindows/twindows.h"
 #include "vports/gprint.h"
-#include "vports/vports.h"
 #include "vports/vports_testing.h"
-
-#include "../support/started_program.h"
 
 namespace {
 
 const std::string drivers = OBRAVIK_DATA_DIR;
 
 class VPorts : public StartedProgram<StartStage::exit_handling> {
-protected:
+  protected:
     void start(Adapter adapter = Adapter::vga) { start_program(adapter); }
     void SetUp() override { start(); }
 
@@ -267,7 +267,7 @@ TEST_F(VPorts, FailureWithGraphicsUpReturnsToTextFirst) {
     EXPECT_EQ(exit_handler(200), 0);
     EXPECT_FALSE(probe.graphics_at_wait);
     EXPECT_TRUE(probe.cursor_hidden_at_wait);  // hidden while the box waits
-    EXPECT_EQ(probe.text[0], 'b');  // the box stands on the saved text screen
+    EXPECT_EQ(probe.text[0], 'b');             // the box stands on the saved text screen
     std::string row3;
     for (int x = 0; x < 80; ++x) row3 += static_cast<char>(probe.text[2 * 160 + 2 * x]);
     EXPECT_NE(row3.find("Dzielenie przez zero."), std::string::npos);

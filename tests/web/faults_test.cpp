@@ -15,7 +15,8 @@ namespace {
 
 // Operands the compiler cannot fold.
 volatile Real80 zero = 0, one = 1, two = 2, minus_one = -1, big = std::numeric_limits<Real80>::max(),
-                inf = std::numeric_limits<Real80>::infinity(), quiet_nan = std::numeric_limits<Real80>::quiet_NaN();
+                inf = std::numeric_limits<Real80>::infinity(),
+                quiet_nan = std::numeric_limits<Real80>::quiet_NaN();
 
 struct Case {
     const char* what;

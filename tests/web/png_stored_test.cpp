@@ -1,6 +1,8 @@
 // The page's PNG writer (no compression library in the browser) read back
 // with libpng: every bit depth, odd widths, pictures larger than one stored
 // block.
+#include "platform/png_stored.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "platform/png.h"
-#include "platform/png_stored.h"
 
 namespace {
 
@@ -45,11 +46,14 @@ TEST(StoredPng, LibpngReadsBackEveryPixel) {
         IndexedImage img;
         img.width = c.width;
         img.height = c.height;
-        for (int i = 0; i < c.colours; ++i) img.palette.push_back(static_cast<uint32_t>(i * 0x010305 + 0x203040) & 0xFFFFFF);
+        for (int i = 0; i < c.colours; ++i)
+            img.palette.push_back(static_cast<uint32_t>(i * 0x010305 + 0x203040) & 0xFFFFFF);
         for (int y = 0; y < c.height; ++y)
-            for (int x = 0; x < c.width; ++x) img.pixels.push_back(static_cast<uint8_t>((x * 7 + y * 3) % c.colours));
+            for (int x = 0; x < c.width; ++x)
+                img.pixels.push_back(static_cast<uint8_t>((x * 7 + y * 3) % c.colours));
         std::vector<uint8_t> colormap;
-        for (uint32_t p : img.palette) colormap.insert(colormap.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+        for (uint32_t p : img.palette)
+            colormap.insert(colormap.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
         const int depth = c.colours <= 2 ? 1 : c.colours <= 4 ? 2 : c.colours <= 16 ? 4 : 8;
         const Decoded d = decode(encode_stored_png(img.width, img.height, img.pixels, colormap, depth));
         ASSERT_TRUE(d.ok);

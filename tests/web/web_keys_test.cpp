@@ -1,12 +1,12 @@
 // The browser's keydown events in PC codes: the same codes as the window
 // host gives for the same keys, chords included.
+#include "hosts/web/web_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "hosts/web/web_keys.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ TEST(WebKeys, BrowserEventsGiveTheWindowsPcCodes) {
         {".", "Period", 0, K::none, {{'.', 52}}},
         {"-", "Minus", 0, K::none, {{'-', 12}}},
         {" ", "Space", 0, K::none, {{' ', 57}}},
-        {"\xc3\xa9", "Digit2", 0, K::none, {{0x82, 0}}},      // é of a French keyboard
-        {"\xe2\x82\xac", "KeyE", altgr, K::none, {}},          // € is not in code page 437
+        {"\xc3\xa9", "Digit2", 0, K::none, {{0x82, 0}}},  // é of a French keyboard
+        {"\xe2\x82\xac", "KeyE", altgr, K::none, {}},     // € is not in code page 437
         // The keypad: digits with Num Lock, navigation without.
         {"8", "Numpad8", num, K::none, {{'8', 9}}},
         {"ArrowUp", "Numpad8", 0, K::key, {{0, 72}}},
@@ -74,9 +74,9 @@ TEST(WebKeys, BrowserEventsGiveTheWindowsPcCodes) {
         {"g", "KeyG", left_alt, K::key, {{0, 34}}},
         {"d", "KeyD", left_alt, K::key, {{0, 32}}},
         {"c", "KeyC", ctrl, K::key, {{3, 46}}},
-        {"z", "KeyY", ctrl, K::key, {{25, 21}}},               // Ctrl on the key marked Z of a German layout
+        {"z", "KeyY", ctrl, K::key, {{25, 21}}},  // Ctrl on the key marked Z of a German layout
         {"1", "Digit1", ctrl, K::swallow, {}},
-        {"\xc5\x82", "KeyL", altgr, K::none, {}},              // AltGr types (ł is not in the code page)
+        {"\xc5\x82", "KeyL", altgr, K::none, {}},  // AltGr types (ł is not in the code page)
         // Names that type nothing.
         {"Shift", "ShiftLeft", shift, K::none, {}},
         {"Dead", "Quote", 0, K::none, {}},

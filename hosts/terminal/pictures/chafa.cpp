@@ -13,7 +13,8 @@ constexpr int cell_w = 8, cell_h = 16;
 
 }  // namespace
 
-extern "C" bool obravik_symbols_picture(const IndexedImage& img, int depth, int cols, int rows, std::string& out) {
+extern "C" bool obravik_symbols_picture(const IndexedImage& img, int depth, int cols, int rows,
+                                        std::string& out) {
     std::vector<guint8> rgba;
     rgba.reserve(img.pixels.size() * 4);
     for (uint8_t i : img.pixels) {
@@ -25,8 +26,9 @@ extern "C" bool obravik_symbols_picture(const IndexedImage& img, int depth, int 
     }
     const auto d = static_cast<ColourDepth>(depth);
     ChafaSymbolMap* map = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                                   CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_DIAGONAL));
+    chafa_symbol_map_add_by_tags(
+        map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                          CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_DIAGONAL));
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, cols, rows);
     chafa_canvas_config_set_canvas_mode(config, d == ColourDepth::truecolor ? CHAFA_CANVAS_MODE_TRUECOLOR

@@ -11,7 +11,9 @@
 using SixelPictureFunction = bool (*)(const IndexedImage& img, std::string& out);
 // img as rows of coloured symbols in cols x rows cells, one line of text per
 // row; depth is a ColourDepth.  False when libchafa fails.
-using SymbolsPictureFunction = bool (*)(const IndexedImage& img, int depth, int cols, int rows, std::string& out);
+using SymbolsPictureFunction = bool (*)(const IndexedImage& img, int depth, int cols, int rows,
+                                        std::string& out);
 
 extern "C" bool obravik_sixel_picture(const IndexedImage& img, std::string& out);
-extern "C" bool obravik_symbols_picture(const IndexedImage& img, int depth, int cols, int rows, std::string& out);
+extern "C" bool obravik_symbols_picture(const IndexedImage& img, int depth, int cols, int rows,
+                                        std::string& out);
