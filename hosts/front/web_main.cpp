@@ -27,18 +27,22 @@
 #include "twindows/exitproc.h"
 #include "twindows/keys.h"
 
+// clang-format off
 EM_JS(int, page_option, (const char* name, char* buf, int len), {
     const v = obravikPage.option(UTF8ToString(name));
-    if (v == = null || v == = undefined) return 0;
+    if (v === null || v === undefined) return 0;
     stringToUTF8(v, buf, len);
     return 1;
 });
 EM_JS(void, page_message, (const char* text), { obravikPage.message(UTF8ToString(text)); });
-EM_JS(void, page_show_result, (const char* p, const char* ranges),
-      { obravikPage.showResult(UTF8ToString(p), UTF8ToString(ranges)); });
-EM_JS(void, page_printout, (const uint8_t* prn, int prn_len, const uint8_t* png, int png_len),
-      { obravikPage.printout(HEAPU8.slice(prn, prn + prn_len), HEAPU8.slice(png, png + png_len)); });
+EM_JS(void, page_show_result, (const char* p, const char* ranges), {
+    obravikPage.showResult(UTF8ToString(p), UTF8ToString(ranges));
+});
+EM_JS(void, page_printout, (const uint8_t* prn, int prn_len, const uint8_t* png, int png_len), {
+    obravikPage.printout(HEAPU8.slice(prn, prn + prn_len), HEAPU8.slice(png, png + png_len));
+});
 EM_JS(void, page_started, (), { obravikPage.started(); });
+// clang-format on
 
 namespace {
 

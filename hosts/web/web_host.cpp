@@ -11,6 +11,7 @@
 #include "platform/png.h"
 
 // The page's side (hosts/web/site/page.js); obravikPage is its one global object.
+// clang-format off
 EM_JS(double, page_now, (), { return performance.now(); });
 EM_JS(int, page_key_take, (char* key, int key_len, char* code, int code_len), {
     const e = obravikPage.keys.shift();
@@ -19,11 +20,11 @@ EM_JS(int, page_key_take, (char* key, int key_len, char* code, int code_len), {
     stringToUTF8(e.code, code, code_len);
     return e.mods;
 });
-EM_JS(int, page_request_pending, (), { return obravikPage.request != = null ? 1 : 0; });
+EM_JS(int, page_request_pending, (), { return obravikPage.request !== null ? 1 : 0; });
 EM_JS(int, page_request_take, (char* buf, int len), {
     const r = obravikPage.request;
     obravikPage.request = null;
-    if (r == = null) return 0;
+    if (r === null) return 0;
     stringToUTF8(r, buf, len);
     return 1;
 });
@@ -36,6 +37,7 @@ EM_JS(void, page_tone_elapse, (int ms), { obravikPage.toneElapse(ms); });
 EM_JS(void, page_waiting, (const char* text), { obravikPage.waiting(UTF8ToString(text)); });
 EM_JS(void, page_busy, (), { obravikPage.busy(); });
 EM_JS(void, page_ended, (int status), { obravikPage.ended(status); });
+// clang-format on
 EM_ASYNC_JS(void, page_wait, (int ms), { await obravikPage.wait(ms); });
 EM_ASYNC_JS(int, page_wait_restart, (), { return await obravikPage.waitRestart(); });
 
