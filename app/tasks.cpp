@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/batch_host.h"
 #include "app/batchio.h"
 #include "app/driver.h"
 #include "app/figure.h"
@@ -30,26 +31,6 @@
 #include "twindows/exitproc.h"
 
 namespace {
-
-// Batch tasks run on a machine without a screen; a wait for a key there (the
-// graphics diagnostic holds its message until a key) is answered with Esc.
-class BatchHost : public Host {
-  public:
-    void present(const Machine&) override {}
-    void pump(Machine& m, bool wait) override {
-        if (wait && m.keys.empty()) {
-            if (++waits_ > 1000) throw ScriptExhausted{};
-            push_key(27);
-        }
-    }
-    void tone(int) override {}
-    void sleep_ms(Machine& m, int ms) override {
-        if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
-    }
-
-  private:
-    int waits_ = 0;
-};
 
 const char* run_error_text(int code) {
     switch (code) {

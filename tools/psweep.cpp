@@ -47,6 +47,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/batch_host.h"
 #include "app/driver.h"
 #include "app/options.h"
 #include "app/region.h"
@@ -257,25 +258,6 @@ std::vector<Value> make_values(const Options& o, long& refused_texts) {
 
 // ---------------------------------------------------------------- one value
 
-// Batch tasks answer a wait for a key with Esc; the sweep does the same.
-class SweepHost : public Host {
-  public:
-    void present(const Machine&) override {}
-    void pump(Machine& m, bool wait) override {
-        if (wait && m.keys.empty()) {
-            if (++waits_ > 1000) throw ScriptExhausted{};
-            push_key(27);
-        }
-    }
-    void tone(int) override {}
-    void sleep_ms(Machine& m, int ms) override {
-        if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
-    }
-
-  private:
-    int waits_ = 0;
-};
-
 enum class Outcome { drawn, run_error, non_finite, unexpected };
 
 struct Result {
@@ -304,7 +286,7 @@ bool finite_region(const RegionState& region, std::string& what) {
     return what.empty();
 }
 
-Result run_value(Real80 p, SweepHost& host, CommandLine& cl) {
+Result run_value(Real80 p, BatchHost& host, CommandLine& cl) {
     Result r;
     r.stage = "region";
     try {
@@ -475,7 +457,7 @@ int main(int argc, char** argv) {
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, on_fatal_signal);
 
     machine().echo_stdout = false;
-    SweepHost host;
+    BatchHost host;
     set_host(&host);
     CommandLine cl;
     start_modules(cl, 3);
