@@ -74,12 +74,14 @@ void print_result_screen() {
     }
     if (!screen_state.is_mono) {
         draw_result_titles(headline_x, headline_y, headline_dy, 0);
-        graph_text_box(esc_box_x, esc_box_y, "Esc - KONIEC DRUKU ", 0, 1, 15, 0, 15, 1);
+        graph_text_box(esc_box_x, esc_box_y, "Esc - KONIEC DRUKU ",
+                       {.text_colour = 15, .fill_colour = 0, .frame_colour = 15});
     }
     print_if_ready();
     if (!screen_state.is_mono) {
         draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
-        graph_text_box(esc_box_x, esc_box_y, "Esc - koniec obl.  ", 0, 1, 0, 7, 7, 1);
+        graph_text_box(esc_box_x, esc_box_y, "Esc - koniec obl.  ",
+                       {.text_colour = 0, .fill_colour = 7, .frame_colour = 7});
     }
     // A target that keeps the printout whole writes it now; one that could
     // not keep it (a full disk, a command that failed) says so at once.

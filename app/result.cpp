@@ -41,18 +41,17 @@ void write_label(int16_t px, int16_t y, const std::string& label, const std::str
 }
 
 void key_box(int16_t px, int16_t y, const char* text) {
-    graph_text_box(px, y, text, DEFAULT_FONT, 1, 0, 7, 7, SOLID_FILL);
+    graph_text_box(px, y, text, {.text_colour = 0, .fill_colour = 7, .frame_colour = 7});
 }
 
 }  // namespace
 
 void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill) {
-    const uint16_t f = cku16(fill);
-    graph_text_box(x, y, region_titles[1] + p_text, DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
-    graph_text_box(x, add16(y, dy), region_titles[checked_index(current_region.case_title, 4)], DEFAULT_FONT,
-                   1, 15, f, 15, SOLID_FILL);
-    graph_text_box(ranges_title_x, ranges_title_y, "ZAKRESY", DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
-    graph_text_box(keys_title_x, keys_title_y, "KLAWISZE", DEFAULT_FONT, 1, 15, f, 15, SOLID_FILL);
+    const TextBoxStyle title{.text_colour = 15, .fill_colour = cku16(fill), .frame_colour = 15};
+    graph_text_box(x, y, region_titles[1] + p_text, title);
+    graph_text_box(x, add16(y, dy), region_titles[checked_index(current_region.case_title, 4)], title);
+    graph_text_box(ranges_title_x, ranges_title_y, "ZAKRESY", title);
+    graph_text_box(keys_title_x, keys_title_y, "KLAWISZE", title);
 }
 
 void draw_result_screen() {

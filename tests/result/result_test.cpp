@@ -72,7 +72,7 @@ TEST(ColourWord, TheColourLookOfThePlot) {
 }
 
 TEST_F(ResultScreenTest, TextBoxIsOneCharacterWiderThanItsText) {
-    graph_text_box(320, 100, "  D - druk ekranu  ", DEFAULT_FONT, 1, 0, 7, 15, SOLID_FILL);
+    graph_text_box(320, 100, "  D - druk ekranu  ", {.text_colour = 0, .fill_colour = 7, .frame_colour = 15});
     // 19 characters of 8 pixels: 160 wide, 16 high, framed in colour 15.
     for (auto [x, y] : {std::pair{240, 92}, {400, 92}, {240, 108}, {400, 108}, {320, 92}, {240, 100}})
         EXPECT_EQ(pixel(x, y), 15u) << x << "," << y;
@@ -86,7 +86,7 @@ TEST_F(ResultScreenTest, TextBoxIsOneCharacterWiderThanItsText) {
 
     // Frame colour 0: no frame, the fill reaches the edge.
     cleardevice();
-    graph_text_box(320, 100, "  D - druk ekranu  ", DEFAULT_FONT, 1, 0, 7, 0, SOLID_FILL);
+    graph_text_box(320, 100, "  D - druk ekranu  ", {.text_colour = 0, .fill_colour = 7, .frame_colour = 0});
     EXPECT_EQ(pixel(240, 92), 7u);
     EXPECT_EQ(pixel(400, 108), 7u);
     EXPECT_EQ(count(0, 0, 639, 349, 15), 0);
@@ -95,7 +95,7 @@ TEST_F(ResultScreenTest, TextBoxIsOneCharacterWiderThanItsText) {
 
 TEST_F(ResultScreenTest, TextBoxCutsTheTextTo80Characters) {
     const std::string text(100, 'x');
-    graph_text_box(320, 100, text, DEFAULT_FONT, 1, 15, 1, 0, SOLID_FILL);
+    graph_text_box(320, 100, text, {.text_colour = 15, .fill_colour = 1, .frame_colour = 0});
     // 80 characters: a half-width of (8 + 640) / 2 = 324 reaches past both screen edges.
     EXPECT_EQ(pixel(0, 100), 1u);
     EXPECT_EQ(read_text(0, 96, 1, 15), "x");
