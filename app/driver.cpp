@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <new>
+
 #include "app/region.h"
 #include "app/result.h"
 #include "app/screens.h"
@@ -9,6 +11,7 @@
 #include "gscreen/gstart.h"
 #include "gscreen/keybar.h"
 #include "platform/printer.h"
+#include "platform/runtime.h"
 #include "plot/frame.h"
 #include "twindows/exitproc.h"
 #include "twindows/keys.h"
@@ -104,6 +107,17 @@ void run_program() {
     confirm_start();
     current_region.param_p = 0.6L;
     run_main_menu();
+}
+
+int run_to_handler(const std::function<void()>& body) {
+    try {
+        body();
+        return 0;
+    } catch (const RunError& e) {
+        return exit_handler(e.code);
+    } catch (const std::bad_alloc&) {
+        return exit_handler(rt_heap_overflow);
+    }
 }
 
 void run_main_menu() {

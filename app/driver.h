@@ -3,7 +3,13 @@
 // keys D (print), N (new data) and Esc (back to the menu).
 #pragma once
 
+#include <functional>
+
 void run_program();
+// Runs body (the program, or a part of it) and gives 0 after a normal end; a
+// run-time error or a heap that cannot grant a request ends in the
+// termination handler, whose exit status it gives.
+int run_to_handler(const std::function<void()>& body);
 // The parts of run_program: the title screens as drawn before the start is
 // confirmed, and the main menu until "Koniec" (with the help file and the
 // result colours set as at the start).

@@ -160,14 +160,7 @@ int run_program_on_host(const CommandLine& cl, uint8_t text_mode) {
         start_modules(cl, text_mode);
         if (cl.printer_set && (lpt_status() & (prn_io_error | prn_timeout)))
             std::cerr << "obravik: printer " << machine().printer->describe() << " is not ready\n";
-        try {
-            run_program();
-            status = 0;
-        } catch (const RunError& e) {
-            status = exit_handler(e.code);
-        } catch (const std::bad_alloc&) {
-            status = exit_handler(rt_heap_overflow);
-        }
+        status = run_to_handler(run_program);
     } catch (const ProgramExit& e) {
         status = e.code;
     } catch (const ScriptExhausted&) {

@@ -59,28 +59,8 @@ else()
 endif()
 
 if(SDL2_FOUND)
-  # The 8x16 code page 437 font of the window, read from Debian's Terminus
-  # console font (console-setup-linux) through its Unicode table.
-  find_file(OBRAVIK_CONSOLE_FONT
-    NAMES Uni2-Terminus16.psf.gz Uni3-Terminus16.psf.gz Uni1-Terminus16.psf.gz Lat15-Terminus16.psf.gz
-    PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
-    NO_DEFAULT_PATH)
-  # Larger sets of the same face fill the glyphs it lacks and those it draws
-  # with another character's shape (its double frame lines are single).
-  find_file(OBRAVIK_CONSOLE_FONT_EXTRA
-    NAMES FullGreek-Terminus16.psf.gz FullCyrSlav-Terminus16.psf.gz Vietnamese-Terminus16.psf.gz
-    PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
-    NO_DEFAULT_PATH)
-  set(obravik_fonts)
-  foreach(f IN ITEMS ${OBRAVIK_CONSOLE_FONT} ${OBRAVIK_CONSOLE_FONT_EXTRA})
-    if(f)
-      list(APPEND obravik_fonts ${f})
-    endif()
-  endforeach()
-  if(NOT obravik_fonts)
-    message(WARNING "No Terminus 8x16 console font found (Debian: console-setup-linux); "
-                    "the window shows boxes in place of text")
-  endif()
+  include(${obravik_hosts_dir}/sdl/console_font.cmake)
+  obravik_find_console_fonts("the window")
   find_package(ZLIB REQUIRED)
   add_executable(obravik_psf_cp437 ${obravik_hosts_dir}/sdl/tools/psf_cp437.cpp)
   target_link_libraries(obravik_psf_cp437 PRIVATE ZLIB::ZLIB)

@@ -54,6 +54,13 @@ constexpr uint8_t status_absent = prn_timeout | prn_io_error;
 // A printer that failed while printing.
 constexpr uint8_t status_fault = prn_io_error | prn_not_busy;
 
+// A target is opened without blocking (a FIFO without a reader, a device
+// that does not answer) and written blocking once it is open.
+void take_blocking(int fd) {
+    int fl = ::fcntl(fd, F_GETFL);
+    if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+}
+
 std::string errno_text(int err) {
     return std::strerror(err);
 }
@@ -161,8 +168,7 @@ class DevicePrinter final : public PrinterTarget {
             reason_ = "cannot open: " + errno_text(errno);
             return false;
         }
-        int fl = ::fcntl(fd, F_GETFL);
-        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        take_blocking(fd);
         fd_ = fd;
         reason_.clear();
         return true;
@@ -248,8 +254,7 @@ class FilePrinter final : public PrinterTarget {
             reason_ = "cannot open: not a regular file";
             return false;
         }
-        int fl = ::fcntl(fd, F_GETFL);
-        if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+        take_blocking(fd);
         fd_ = fd;
         reason_.clear();
         return true;

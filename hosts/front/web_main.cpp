@@ -127,7 +127,7 @@ int run_once(const CommandLine& cl, std::string& start_p, bool& requested) {
             page_printout(prn.data(), static_cast<int>(prn.size()), png.data(), static_cast<int>(png.size()));
         });
         page_started();
-        try {
+        status = run_to_handler([&] {
             if (!start_p.empty()) {
                 Real80 p = 0;
                 std::string error;
@@ -140,12 +140,7 @@ int run_once(const CommandLine& cl, std::string& start_p, bool& requested) {
             } else {
                 run_program();
             }
-            status = 0;
-        } catch (const RunError& e) {
-            status = exit_handler(e.code);
-        } catch (const std::bad_alloc&) {
-            status = exit_handler(rt_heap_overflow);
-        }
+        });
     } catch (const ProgramExit& e) {
         status = e.code;
     } catch (const WebPageRequest&) {

@@ -13,24 +13,8 @@ include(${obravik_hosts_dir}/web/keys.cmake)
 
 # The console font of the window, made by the window's generator, which is
 # built for this machine (it reads gzipped fonts with zlib) with its compiler.
-find_file(OBRAVIK_CONSOLE_FONT
-  NAMES Uni2-Terminus16.psf.gz Uni3-Terminus16.psf.gz Uni1-Terminus16.psf.gz Lat15-Terminus16.psf.gz
-  PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
-  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-find_file(OBRAVIK_CONSOLE_FONT_EXTRA
-  NAMES FullGreek-Terminus16.psf.gz FullCyrSlav-Terminus16.psf.gz Vietnamese-Terminus16.psf.gz
-  PATHS /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts
-  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-set(obravik_fonts)
-foreach(f IN ITEMS ${OBRAVIK_CONSOLE_FONT} ${OBRAVIK_CONSOLE_FONT_EXTRA})
-  if(f)
-    list(APPEND obravik_fonts ${f})
-  endif()
-endforeach()
-if(NOT obravik_fonts)
-  message(WARNING "No Terminus 8x16 console font found (Debian: console-setup-linux); "
-                  "the page shows boxes in place of text")
-endif()
+include(${obravik_hosts_dir}/sdl/console_font.cmake)
+obravik_find_console_fonts("the page")
 find_program(OBRAVIK_BUILD_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(obravik_psf_tool ${CMAKE_BINARY_DIR}/obravik_psf_cp437)
 add_custom_command(

@@ -14,11 +14,15 @@
 #include <thread>
 #include <vector>
 
+#include "../support/shell.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using test_shell::poll_until;
+using test_shell::quote;
 
 // The installed module directories the program falls back to: a module
 // there would stand in for the missing one.
@@ -47,35 +51,6 @@ fs::path bare_copy(const fs::path& dir) {
     for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR))
         fs::copy_file(e.path(), bin / e.path().filename());
     return bin / "obravik";
-}
-
-std::string run_shell(const std::string& cmd, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-template <class F>
-bool poll_until(F ok, double seconds) {
-    auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (std::chrono::steady_clock::now() < until) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ok();
 }
 
 }  // namespace
@@ -145,7 +120,7 @@ TEST(Modules, BatchTasksRunWithoutAnyModule) {
 // is reached and left again, whatever picture protocol is asked for, and no
 // loader error reaches the screen.
 TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
-    if (run_shell("command -v tmux >/dev/null 2>&1; echo $?") != "0\n")
+    if (test_shell::run("command -v tmux >/dev/null 2>&1; echo $?") != "0\n")
         GTEST_SKIP() << "tmux is not installed";
     if (installed_module("obravik-sixel.so") || installed_module("obravik-chafa.so"))
         GTEST_SKIP() << "installed picture modules stand in for the missing ones";
@@ -163,7 +138,7 @@ TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
         }
         fs::permissions(d / "run.sh", fs::perms::owner_all);
         auto tmux = [&](const std::string& args) {
-            return run_shell("tmux -L " + socket + " " + args + " 2>/dev/null");
+            return test_shell::run("tmux -L " + socket + " " + args + " 2>/dev/null");
         };
         auto screen = [&] { return tmux("capture-pane -p"); };
         auto wait_for = [&](const std::string& text) {

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/shell.h"
 #include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #ifdef OBRAVIK_HAVE_SDL
@@ -27,29 +28,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a shell command made of fixed text and our own paths; its output and exit status.
-std::string run(const std::string& cmd, int* status = nullptr) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int st = pclose(p);
-    if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return out;
-}
+using test_shell::poll_until;
+using test_shell::quote;
+using test_shell::run;
 
 bool have(const std::string& tool) {
     int st = 0;
     run("command -v " + tool + " >/dev/null 2>&1", &st);
     return st == 0;
-}
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 std::string read_file(const fs::path& p) {
@@ -85,17 +71,6 @@ std::vector<std::string> lines_of(const std::string& s) {
     }
     while (!v.empty() && v.back().empty()) v.pop_back();
     return v;
-}
-
-template <class F>
-bool poll_until(F ok, double seconds) {
-    auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-    while (std::chrono::steady_clock::now() < until) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ok();
 }
 
 // ---------------------------------------------------------------- terminal under tmux

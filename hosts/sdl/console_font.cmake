@@ -1,0 +1,26 @@
+# The console fonts the window's (and the page's) 8x16 code page 437 font is
+# made from: Debian's Terminus console font (console-setup-linux), read
+# through its Unicode table, and larger sets of the same face that fill the
+# glyphs it lacks and those it draws with another character's shape (its
+# double frame lines are single).  Sets obravik_fonts; where is "the window"
+# or "the page", for the warning when none is found.
+function(obravik_find_console_fonts where)
+  set(dirs /usr/share/consolefonts /usr/share/kbd/consolefonts /usr/lib/kbd/consolefonts)
+  find_file(OBRAVIK_CONSOLE_FONT
+    NAMES Uni2-Terminus16.psf.gz Uni3-Terminus16.psf.gz Uni1-Terminus16.psf.gz Lat15-Terminus16.psf.gz
+    PATHS ${dirs} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  find_file(OBRAVIK_CONSOLE_FONT_EXTRA
+    NAMES FullGreek-Terminus16.psf.gz FullCyrSlav-Terminus16.psf.gz Vietnamese-Terminus16.psf.gz
+    PATHS ${dirs} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  set(fonts)
+  foreach(f IN ITEMS ${OBRAVIK_CONSOLE_FONT} ${OBRAVIK_CONSOLE_FONT_EXTRA})
+    if(f)
+      list(APPEND fonts ${f})
+    endif()
+  endforeach()
+  if(NOT fonts)
+    message(WARNING "No Terminus 8x16 console font found (Debian: console-setup-linux); "
+                    "${where} shows boxes in place of text")
+  endif()
+  set(obravik_fonts ${fonts} PARENT_SCOPE)
+endfunction()
