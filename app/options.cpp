@@ -360,3 +360,11 @@ std::string usage_text() {
            "Exit status: 0 normal end, 1 graphics failure, 2 bad command line or no host,\n"
            "3 key script used up, 4 run-time error in a batch task, 5 an output not written.\n";
 }
+
+bool runs_headless(const CommandLine& cl) {
+    return cl.host == "headless" || (cl.host.empty() && (cl.keys_set || !cl.snapshot_dir.empty()));
+}
+
+bool task_uses_module(const CommandLine& cl) {
+    return cl.task == CommandLine::Task::figure || (cl.task == CommandLine::Task::plot && !cl.gif.empty());
+}

@@ -38,6 +38,12 @@ struct CommandLine {
 // false with a one-line message in error for a bad option or value.
 bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, std::string& error);
 
+// The program runs on the headless host: asked for, or implied by --keys or
+// --snapshot when no host is named.
+bool runs_headless(const CommandLine& cl);
+// The batch task writes through a loadable module (--gif: giflib, --figure: cairo).
+bool task_uses_module(const CommandLine& cl);
+
 // Checks a P given on the command line exactly as the entry field would accept it.
 bool parse_p_value(const std::string& text, long double& p, std::string& error);
 

@@ -61,7 +61,7 @@ void BM_EncodeScreenPng(benchmark::State& state) {
 }
 
 // The picture encoded straight from the screen memory, as --plot writes it,
-// at zlib level, strategy and window bits range(0..2).
+// at zlib level, strategy, window bits and memory level range(0..3).
 void BM_EncodeScreenStraight(benchmark::State& state) {
     start_vga();
     current_region = classify_region(0.6L);
@@ -70,6 +70,7 @@ void BM_EncodeScreenStraight(benchmark::State& state) {
     how.level = static_cast<int>(state.range(0));
     how.strategy = static_cast<int>(state.range(1));
     how.window_bits = static_cast<int>(state.range(2));
+    how.mem_level = static_cast<int>(state.range(3));
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto png = encode_graphics_screen(how);
@@ -83,15 +84,18 @@ void BM_EncodeScreenStraight(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EncodeScreenStraight)
-    ->Args({1, 0, 15})  // what --plot uses
-    ->Args({1, 3, 15})  // run lengths alone
-    ->Args({1, 0, 13})
-    ->Args({1, 0, 12})
-    ->Args({1, 0, 11})
-    ->Args({1, 3, 9})
-    ->Args({6, 0, 15})  // zlib's default
-    ->Args({9, 3, 15})
-    ->Args({1, 2, 15})  // Huffman codes alone
+    ->Args({1, 0, 15, 8})  // what --plot uses
+    ->Args({1, 0, 12, 4})
+    ->Args({1, 0, 11, 3})
+    ->Args({1, 0, 10, 3})
+    ->Args({1, 3, 15, 8})  // run lengths alone
+    ->Args({1, 0, 13, 8})
+    ->Args({1, 0, 12, 8})
+    ->Args({1, 0, 11, 8})
+    ->Args({1, 3, 9, 8})
+    ->Args({6, 0, 15, 8})  // zlib's default
+    ->Args({9, 3, 15, 8})
+    ->Args({1, 2, 15, 8})  // Huffman codes alone
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultScreenWide)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ResultScreenTwoParts)->Unit(benchmark::kMicrosecond);

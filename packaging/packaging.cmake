@@ -140,6 +140,16 @@ set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
 # Checked when cpack runs (packaging/cpack_checks.cmake).
 set(CPACK_OBRAVIK_CHANGELOG_VERSION "${OBRAVIK_CHANGELOG_VERSION}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
+if(NOT OBRAVIK_FULL_TARGET STREQUAL "obravik")
+  # The package holds the full executable alone, as lib/obravik/obravik:
+  # Debian links libpng and zlib as shared libraries (lintian's
+  # embedded-library), and the batch front end has them inside.  So the
+  # package is everything but the component static_front, plus the full
+  # executable under the program's name (the component package_program).
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+    "${CMAKE_BINARY_DIR};${PROJECT_NAME};package_program;/")
+endif()
 include(CPack)
 
 # ---------------------------------------------------------------- test

@@ -1,7 +1,5 @@
 #include "platform/modules.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <map>
@@ -21,6 +19,8 @@
 #endif
 
 namespace {
+
+const ModuleLoader* module_loader = nullptr;
 
 std::vector<std::filesystem::path> installed_module_dirs() {
     std::vector<std::filesystem::path> dirs;
@@ -43,10 +43,19 @@ bool names_a_missing_library(const std::string& why) {
 
 }  // namespace
 
+void set_module_loader(const ModuleLoader* loader) {
+    module_loader = loader;
+}
+
 void* open_module(const std::string& name, const std::string& package, std::string& error) {
     static std::map<std::string, void*> opened;
     if (auto it = opened.find(name); it != opened.end()) return it->second;
     const std::string file = "obravik-" + name + ".so";
+    if (!module_loader) {
+        error = "the module " + file + " cannot be loaded by this executable (" + program_path() +
+                " is linked without loadable modules)";
+        return nullptr;
+    }
     std::vector<std::filesystem::path> dirs;
     std::string self = program_path();
     if (!self.empty()) dirs.push_back(std::filesystem::path(self).parent_path());
@@ -56,12 +65,12 @@ void* open_module(const std::string& name, const std::string& package, std::stri
         const std::filesystem::path p = dir / file;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(p, ec)) continue;
-        if (void* h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        std::string why;
+        if (void* h = module_loader->open(p.c_str(), why)) {
             opened[name] = h;
             return h;
         }
-        const char* reason = dlerror();
-        std::string why = reason ? reason : "it cannot load";
+        if (why.empty()) why = "it cannot load";
         if (names_a_missing_library(why))
             error = "the module " + p.string() + " needs a library that is not installed (" + why +
                     "); install the Debian package " + package;
@@ -80,8 +89,7 @@ void* open_module(const std::string& name, const std::string& package, std::stri
 }
 
 void* module_symbol(void* module, const char* symbol, std::string& error) {
-    dlerror();
-    void* f = module ? dlsym(module, symbol) : nullptr;
+    void* f = module && module_loader ? module_loader->symbol(module, symbol) : nullptr;
     if (!f)
         error = std::string("a module lacks its entry point ") + symbol +
                 " (it is from another version of the program); reinstall the Debian package " OBRAVIK_PACKAGE;

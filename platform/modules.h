@@ -5,6 +5,17 @@
 
 #include <string>
 
+// How modules are opened: the executable that can load them (it exports the
+// platform they link against) registers the system's loader at start-up.
+// Without one, every module is reported as not available in this executable.
+struct ModuleLoader {
+    // The module at path, or nullptr with the system's reason in why.
+    void* (*open)(const char* path, std::string& why);
+    // The address of symbol in an open module, or nullptr.
+    void* (*symbol)(void* module, const char* symbol);
+};
+void set_module_loader(const ModuleLoader* loader);
+
 // Opens the module NAME (the file obravik-NAME.so) from the directory of
 // the running program, then from the installed module directories.  nullptr
 // with a one-line message in error when it is missing (the message names the

@@ -170,6 +170,7 @@ std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
     png_set_compression_level(png, how.level);
     png_set_compression_strategy(png, how.strategy);
     png_set_compression_window_bits(png, how.window_bits);
+    png_set_compression_mem_level(png, how.mem_level);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(view.width), static_cast<png_uint_32>(view.height),
                  depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,

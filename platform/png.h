@@ -14,13 +14,14 @@ struct IndexedImage {
     std::vector<uint32_t> palette;
 };
 
-// How the picture data is compressed (zlib level and strategy).  The
+// How the picture data is compressed (zlib level, strategy, window and memory level).  The
 // defaults suit the screens of this program: large areas of one colour and
 // thin lines.
 struct PngCompression {
     int level = 1;
     int strategy = 0;  // Z_DEFAULT_STRATEGY: at level 1 as fast as run lengths alone, and a third smaller
     int window_bits = 15;
+    int mem_level = 8;
 };
 
 // Encode to PNG bytes; throws std::runtime_error on a bad picture or a libpng failure.

@@ -19,14 +19,17 @@ import sys
 # Folders whose library is not an obravik_layer call: the window host (its
 # objects become both a static library and a loadable module), the modules of
 # the animated sweep and the figures, the tools, and the front end, which
-# builds the hosts over the whole program.
+# builds the hosts over the whole program (its files make two executables,
+# the batch front end obravik and the full one; the folder may use what
+# either links).
+FRONT_TARGETS = ("obravik", "obravik-full")
 EXTRA_FOLDERS = {
     "hosts/sdl": "obravik_host_sdl",
     "hosts/gif": "obravik-gif",
     "hosts/figure": "obravik-figure",
     "tools": "obravik-snapshot-png",
     "tools/psweep.cpp": "obravik-psweep",  # a file with a library of its own
-    "hosts/front": "obravik",
+    "hosts/front": "obravik-front",
     "hosts/web": "obravik_host_web",
 }
 # Folders that use another's declarations without linking it: the shared host
@@ -71,10 +74,14 @@ def read_layers(root):
                 links.setdefault(args[0], set()).update(a for a in args[2:] if a.startswith("obravik"))
         for args in cmake_calls(text, "target_link_libraries"):
             if args:
-                links.setdefault(args[0], set()).update(
-                    a for a in args[1:] if a.startswith("obravik") and a != args[0])
+                target = "obravik-full" if args[0] == "${OBRAVIK_FULL_TARGET}" else args[0]
+                links.setdefault(target, set()).update(
+                    a for a in args[1:] if a.startswith("obravik") and a != target)
     for folder, library in EXTRA_FOLDERS.items():
         folder_of[library] = folder
+    front = links.setdefault("obravik-front", set())
+    for target in FRONT_TARGETS:
+        front.update(links.get(target, ()))
     # A library built from another's objects stands on what that one links.
     for library in list(links):
         if library.endswith("_objects"):

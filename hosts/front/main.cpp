@@ -1,5 +1,7 @@
 // The executable's front end: reads the options, runs a batch task, or
-// chooses a host, builds it and runs the program on it.
+// chooses a host, builds it and runs the program on it.  The real hosts come
+// from one of two front ends (hosts/front/open_hosts.h): the full one opens
+// them here, the batch one hands the run to the full executable.
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +14,6 @@
 #include "app/tasks.h"
 #include "hosts/front/open_hosts.h"
 #include "hosts/headless/headless.h"
-#include "hosts/terminal/terminal_host.h"
 #include "platform/host.h"
 
 #ifndef OBRAVIK_VERSION
@@ -37,6 +38,10 @@ int run(int argc, char** argv) {
         std::cout << "obravik " OBRAVIK_VERSION "\n";
         return 0;
     }
+    if (hands_over(cl, argv, error)) {  // returns only when the other executable cannot start
+        std::cerr << "obravik: " << error << "\n";
+        return 2;
+    }
     if (cl.task != CommandLine::Task::program) {
         // A batch task has written and closed its files; what is left is
         // the process's own memory, which the system takes back whole.
@@ -55,44 +60,22 @@ int run(int argc, char** argv) {
         std::cerr << "obravik: " << error << "\n";
         return 2;
     }
+    if ((cl.keys_set || !cl.snapshot_dir.empty()) && !runs_headless(cl)) {
+        std::cerr << "obravik: --keys and --snapshot need the headless host\n";
+        return 2;
+    }
 
     HeadlessHost headless(steps);
     std::unique_ptr<Host> real_host;
     Host* chosen = nullptr;
     uint8_t text_mode = cl.adapter == Adapter::herc ? 7 : 3;
-    std::string host_name = cl.host;
-    if (host_name.empty() && (cl.keys_set || !cl.snapshot_dir.empty())) host_name = "headless";
-    if ((cl.keys_set || !cl.snapshot_dir.empty()) && host_name != "headless") {
-        std::cerr << "obravik: --keys and --snapshot need the headless host\n";
-        return 2;
-    }
-    if (host_name == "headless") {
+    if (runs_headless(cl)) {
         headless.set_snapshot_dir(cl.snapshot_dir);
         chosen = &headless;
     } else {
-        std::string why_sdl, why_term;
-        if (host_name.empty() || host_name == "sdl") {
-            real_host = open_window_host(why_sdl);
-            if (!real_host && host_name == "sdl") {
-                std::cerr << "obravik: cannot open a window: " << why_sdl << "\n";
-                return 2;
-            }
-        }
-        // By default the terminal is chosen only when it can be driven.
-        std::string terminal_refused = terminal_unusable_reason();
-        if (!real_host && (host_name == "terminal" || (host_name.empty() && terminal_refused.empty()))) {
-            bool colour = true;
-            real_host = open_terminal_host(colour, why_term);
-            if (!real_host) {
-                std::cerr << "obravik: cannot use the terminal: " << why_term << "\n";
-                return 2;
-            }
-            if (!colour) text_mode = 7;
-        }
+        real_host = open_real_host(cl.host, text_mode, error);
         if (!real_host) {
-            std::cerr << "obravik: no window (" << why_sdl << ") and no terminal (" << terminal_refused
-                      << "); run it in a terminal, or use --host headless with --keys,"
-                         " or a batch option (see obravik --help)\n";
+            std::cerr << "obravik: " << error << "\n";
             return 2;
         }
         chosen = real_host.get();

@@ -1,20 +1,29 @@
-// The real hosts as the front end builds them: the window from its module,
-// the terminal host with or without this machine's loudspeaker.
+// What the front end needs beyond the batch tasks and the headless host.
+// Two front ends provide it:
+//
+//   open_hosts.cpp  the full executable: opens the window (its module) and
+//                   the terminal host, loads the modules, runs everything;
+//   hand_over.cpp   the batch executable: linked statically, so that a batch
+//                   task starts in a fraction of the time; it runs the batch
+//                   tasks and the headless host itself and hands every other
+//                   run, unchanged, to the full executable beside it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "app/options.h"
 #include "platform/host.h"
 
-// nullptr and a one-line reason in error when no window opens here (no
-// display, the window module or SDL2 is not installed, SDL fails).
-std::unique_ptr<Host> open_window_host(std::string& error);
+// Hands the run to the full executable when this one cannot do it (exec:
+// the same arguments and environment, so it does not return when that
+// starts).  False when the run stays here; true with a one-line reason in
+// error when it had to go but the full executable could not be started.
+bool hands_over(const CommandLine& cl, char** argv, std::string& error);
 
-// True when OBRAVIK_LOCAL_TONES asks for the beeps on this machine's
-// loudspeaker as well as the terminal's bell.
-bool local_tones_asked();
-
-// The terminal host; nullptr and the reason in error when the terminal cannot
-// be used.  colour is false on a terminal without colours.
-std::unique_ptr<Host> open_terminal_host(bool& colour, std::string& error);
+// The window or the terminal host, as host_name ("", "sdl", "terminal")
+// asks; by default the window, else the terminal where it can be driven.
+// text_mode becomes 7 on a terminal without colours.  nullptr and the whole
+// one-line message in error when none can be used.
+std::unique_ptr<Host> open_real_host(const std::string& host_name, uint8_t& text_mode, std::string& error);

@@ -245,7 +245,7 @@ TEST(Batch, WithoutTheirModulesTheSweepAndTheFiguresSaySo) {
     fs::path d = fresh_dir("batch-no-modules");
     const fs::path bin = d / "lib";
     fs::create_directories(bin);
-    fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
+    copy_program(bin);
     for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR))
         fs::copy_file(e.path(), bin / e.path().filename());
     struct Case {

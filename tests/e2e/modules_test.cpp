@@ -47,7 +47,7 @@ fs::path built_module(const std::string& name) {
 fs::path bare_copy(const fs::path& dir) {
     fs::path bin = dir / "lib" / "obravik";
     fs::create_directories(bin);
-    fs::copy_file(OBRAVIK_BINARY, bin / "obravik");
+    copy_program(bin);
     for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR))
         fs::copy_file(e.path(), bin / e.path().filename());
     return bin / "obravik";
@@ -172,4 +172,50 @@ TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
         EXPECT_EQ(slurp(d / "err.txt"), "");
         tmux("kill-server");
     }
+}
+
+// Where obravik is the batch front end, a run it cannot do itself goes to
+// obravik-full with the same arguments; without obravik-full beside it, such
+// a run says so in one line, and the batch tasks and the headless host still
+// work.
+TEST(Modules, TheBatchFrontEndHandsOtherRunsToTheFullExecutable) {
+    if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-full"))
+        GTEST_SKIP() << "obravik is the full executable in this build";
+    fs::path d = fresh_dir("modules-front");
+    fs::path both = d / "both";
+    fs::create_directories(both);
+    fs::path program = copy_program(both);
+    RunResult handed = run_binary(program.string(), {"--host", "sdl"}, d, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_EQ(handed.status, 2);
+    EXPECT_EQ(handed.err,
+              "obravik: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+
+    fs::path alone = d / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(OBRAVIK_BINARY, alone / "obravik");
+    for (const auto& e : fs::directory_iterator(OBRAVIK_DATA_DIR))
+        fs::copy_file(e.path(), alone / e.path().filename());
+    const std::vector<std::string> need_full[] = {{"--host", "sdl"},
+                                                  {"--host", "terminal"},
+                                                  {"--figure", "0.25", "--svg", "f.svg"},
+                                                  {"--plot", "0.1:0.2:3", "--gif", "a.gif"}};
+    for (const auto& args : need_full) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        RunResult r = run_binary((alone / "obravik").string(), args, d, {"DISPLAY=:99"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("obravik: the window, the terminal, --gif and --figure are run by " +
+                                  (alone / "obravik-full").string() + ", which cannot start (",
+                              0),
+                  0u)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(d / "f.svg"));
+    EXPECT_FALSE(fs::exists(d / "a.gif"));
+    RunResult plot = run_binary((alone / "obravik").string(), {"--plot", "0.3", "--png", "p.png"}, d);
+    EXPECT_EQ(plot.status, 0) << plot.err;
+    EXPECT_EQ(slurp(d / "p.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    RunResult keys = run_binary((alone / "obravik").string(), {"--keys", "Esc"}, d);
+    EXPECT_EQ(keys.status, 0) << keys.err;
 }

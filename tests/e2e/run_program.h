@@ -17,6 +17,18 @@ struct RunResult {
     std::string out, err;
 };
 
+// Copies the program's executables into dir: obravik and, where obravik is
+// the batch front end, the full executable it hands other runs to.  The path
+// of the copy of obravik.
+inline std::filesystem::path copy_program(const std::filesystem::path& dir) {
+    namespace fs = std::filesystem;
+    const fs::path built(OBRAVIK_BINARY);
+    fs::copy_file(built, dir / "obravik");
+    if (fs::exists(built.parent_path() / "obravik-full"))
+        fs::copy_file(built.parent_path() / "obravik-full", dir / "obravik-full");
+    return dir / "obravik";
+}
+
 inline std::string slurp(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::ostringstream ss;

@@ -1,0 +1,31 @@
+// The batch front end: this executable is linked statically and holds the
+// batch tasks and the headless host; a run that needs the window, the
+// terminal or a loadable module goes to the full executable beside it.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "hosts/front/open_hosts.h"
+#include "platform/dos.h"
+
+#ifndef OBRAVIK_FULL_PROGRAM
+#define OBRAVIK_FULL_PROGRAM "obravik-full"
+#endif
+
+bool hands_over(const CommandLine& cl, char** argv, std::string& error) {
+    const bool here = cl.task == CommandLine::Task::program ? runs_headless(cl) : !task_uses_module(cl);
+    if (here) return false;
+    std::string dir, name, ext;
+    fsplit(program_path(), dir, name, ext);
+    const std::string full = join_path(dir, OBRAVIK_FULL_PROGRAM);
+    ::execv(full.c_str(), argv);
+    error = "the window, the terminal, --gif and --figure are run by " + full + ", which cannot start (" +
+            std::strerror(errno) + "); build or install it beside " + program_path();
+    return true;
+}
+
+std::unique_ptr<Host> open_real_host(const std::string&, uint8_t&, std::string& error) {
+    error = "the real hosts are in " OBRAVIK_FULL_PROGRAM;  // never reached: such runs are handed over
+    return nullptr;
+}
