@@ -118,7 +118,8 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
         std::cerr << "obravik: " << error << "\n";
         return 5;
     }
-    leave_graphics();
+    // The screen stays as it is: the process ends with the task (clearing
+    // and closing it would cost a tenth of the drawing).
     return 0;
 }
 

@@ -6,7 +6,9 @@
 
 #include "app/options.h"
 
-// The batch tasks --ranges, --boundary and --plot; the process's exit status.
+// The batch tasks --ranges, --boundary, --plot, --figure and --steps; the
+// process's exit status.  The process ends after it: what the task leaves
+// (the emulated screen, its memory) is not put away.
 int run_batch_task(const CommandLine& cl);
 
 // Starts the modules in their order and runs the program on the host that

@@ -85,6 +85,10 @@ void BM_EncodeScreenStraight(benchmark::State& state) {
 
 BENCHMARK(BM_EncodeScreenStraight)
     ->Args({1, 0, 15, 8})  // what --plot uses
+    ->Args({1, 0, 15, 4})
+    ->Args({1, 0, 15, 6})
+    ->Args({1, 0, 15, 9})
+    ->Args({1, 0, 14, 7})
     ->Args({1, 0, 12, 4})
     ->Args({1, 0, 11, 3})
     ->Args({1, 0, 10, 3})

@@ -163,14 +163,17 @@ int bits_per_pixel() {
 }
 
 // The drawing clip rectangle in absolute pixels (viewport when clipping is
-// on, always within the screen); empty when x1 > x2.
+// on, always within the screen); empty when x1 > x2.  It carries the screen
+// memory it clips, so that drawing a pixel looks nothing else up.
 struct Clip {
     long long x1, y1, x2, y2;
+    uint8_t* fb;
+    std::size_t width;
 };
 
 Clip draw_clip() {
-    const GraphicsState& g = gs();
-    Clip c{0, 0, g.width - 1LL, g.height - 1LL};
+    GraphicsState& g = gs();
+    Clip c{0, 0, g.width - 1LL, g.height - 1LL, g.fb.data(), static_cast<std::size_t>(g.width)};
     if (g.vp.clip) {
         c.x1 = std::max<long long>(c.x1, g.vp.x1);
         c.y1 = std::max<long long>(c.y1, g.vp.y1);
@@ -182,8 +185,7 @@ Clip draw_clip() {
 
 inline void plot(const Clip& c, long long x, long long y, uint8_t v) {
     if (x < c.x1 || x > c.x2 || y < c.y1 || y > c.y2) return;
-    GraphicsState& g = gs();
-    g.fb[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] = v;
+    c.fb[static_cast<std::size_t>(y) * c.width + static_cast<std::size_t>(x)] = v;
 }
 
 uint16_t style_pattern() {
@@ -629,7 +631,7 @@ void getviewsettings(viewporttype& vp) {
 void clearviewport() {
     GraphicsState& g = gs();
     if (ready()) {
-        const Clip screen{0, 0, g.width - 1LL, g.height - 1LL};
+        const Clip screen{0, 0, g.width - 1LL, g.height - 1LL, g.fb.data(), static_cast<std::size_t>(g.width)};
         fill_abs(g.vp.x1, g.vp.y1, g.vp.x2, g.vp.y2, 0, screen);
         std::erase_if(g.texts, [&](const GraphicsText& t) {
             return t.x >= g.vp.x1 && t.x <= g.vp.x2 && t.y >= g.vp.y1 && t.y <= g.vp.y2;
