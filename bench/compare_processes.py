@@ -3,7 +3,14 @@
 writer of the same picture and of the matplotlib script, run alternately;
 prints the medians and the medians of the pairwise ratios.
 
-    compare_processes.py BUILD_DIR [ROUNDS] [MATPLOTLIB_ROUNDS]
+    compare_processes.py BUILD_DIR [ROUNDS] [MATPLOTLIB_ROUNDS] [CPU]
+
+The matplotlib pairs are run twice: with the processes free to go to any
+processor, and all of them on one processor (CPU, by default the last one
+this process may use).  Free, each short process tends to start on a
+processor that has been idle through the script's half second and is still
+slow to wake, a cost of the machine that falls almost wholly on the short
+process; on one processor both run on a processor that is busy and awake.
 
 BUILD_DIR holds obravik, bench/obravik-png-writer and bench/obravik_bench
 (the screen file the writer reads is made with obravik_bench's fixture, see
@@ -21,6 +28,8 @@ import time
 build = sys.argv[1]
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 200
 mpl_rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 20
+allowed = sorted(os.sched_getaffinity(0))
+cpu = int(sys.argv[4]) if len(sys.argv) > 4 else allowed[-1]
 here = os.path.dirname(os.path.abspath(__file__))
 obravik = os.path.join(build, "obravik")
 writer = os.path.join(build, "bench", "obravik-png-writer")
@@ -91,12 +100,16 @@ for w in ("writer", "writer_fast"):
 python = os.environ.get("OBRAVIK_PYTHON") or ("/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable)
 mpl = [python, os.path.join(here, "matplotlib_contour.py"), "0.6", os.path.join(work, "contour.png")]
 try:
-    pairs = []
-    for _ in range(mpl_rounds):
-        a = run(plot)
-        b = run(mpl)
-        pairs.append((a, b))
-    print(f"matplotlib   median {statistics.median(b for _, b in pairs):7.1f} ms")
-    print(f"matplotlib/plot median of pairwise ratios {statistics.median(b / a for a, b in pairs):.0f}")
+    for where, cpus in (("free", allowed), (f"on CPU {cpu}", [cpu])):
+        os.sched_setaffinity(0, cpus)  # the processes started from here inherit it
+        pairs = []
+        for _ in range(mpl_rounds):
+            a = run(plot)
+            b = run(mpl)
+            pairs.append((a, b))
+        print(f"{where}: plot median {statistics.median(a for a, _ in pairs):.3f} ms, "
+              f"matplotlib median {statistics.median(b for _, b in pairs):.1f} ms, "
+              f"matplotlib/plot median of pairwise ratios {statistics.median(b / a for a, b in pairs):.0f}")
+    os.sched_setaffinity(0, allowed)
 except (subprocess.CalledProcessError, OSError) as e:
     print(f"matplotlib script did not run ({e}); install python3-matplotlib")

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured and built tree, checks it with
 # lintian and dpkg, unpacks it into a scratch root and runs the program from
-# there: the launcher, a batch task, the window under Xvfb (where it is
+# there: the link in bin, a batch task, the window under Xvfb (where it is
 # installed) and the message of a missing module.
 #   check-package.sh BUILD_DIR CPACK [MAINTAINER]
 # Exit status 77 (skipped) where lintian, dpkg-deb or a maintainer is missing.
@@ -59,7 +59,7 @@ for f in usr/bin/obravik usr/lib/obravik/obravik usr/lib/obravik/OBRAVIK.HLP usr
          usr/share/man/man1/obravik.1.gz usr/share/applications/obravik.desktop \
          usr/share/icons/hicolor/scalable/apps/obravik.svg usr/share/icons/hicolor/48x48/apps/obravik.png \
          usr/share/doc/obravik/copyright usr/share/doc/obravik/changelog.gz; do
-  grep -q " \./$f\$" <<<"$contents" || fail "the package lacks /$f"
+  grep -qE " \./$f( -> [^ ]+)?\$" <<<"$contents" || fail "the package lacks /$f"
 done
 
 # ---------------------------------------------------------------- lintian

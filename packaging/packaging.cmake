@@ -2,7 +2,7 @@
 #
 #   lib/obravik/          the program, its loadable modules, OBRAVIK.HLP and the
 #                         driver files, together (installed by the top CMakeLists.txt)
-#   bin/obravik           a launcher that runs lib/obravik/obravik
+#   bin/obravik           a relative symbolic link to lib/obravik/obravik
 #   share/man/man1/       the manual page
 #   share/applications/   the desktop entry of the window
 #   share/icons/hicolor/  its icon
@@ -10,12 +10,14 @@
 #
 # `cpack -G DEB` in the build directory builds the Debian package.
 
-# The launcher finds the program relative to itself, so an install moved
-# with --prefix or DESTDIR still works.
+# The program finds its files from its own path (/proc/self/exe, where a
+# link is followed), so a relative link starts it from bin without a shell,
+# and an install moved with --prefix or DESTDIR still works.
 file(RELATIVE_PATH OBRAVIK_LAUNCHER_RELATIVE
   /root/${CMAKE_INSTALL_BINDIR} /root/${OBRAVIK_LIBEXEC_DIR})
-configure_file(${CMAKE_CURRENT_LIST_DIR}/obravik.sh.in ${CMAKE_BINARY_DIR}/packaging/obravik @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/obravik DESTINATION ${CMAKE_INSTALL_BINDIR})
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+file(CREATE_LINK ${OBRAVIK_LAUNCHER_RELATIVE}/obravik ${CMAKE_BINARY_DIR}/packaging/obravik SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/obravik DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # ---------------------------------------------------------------- maintainer
 # The package's maintainer: OBRAVIK_MAINTAINER, else DEBEMAIL (and DEBFULLNAME)
