@@ -295,7 +295,7 @@ void set_mode_screen(const ModeInfo& m) {
     g.width = m.width;
     g.height = m.height;
     g.colours = m.colours;
-    g.fb.assign(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height), 0);
+    g.fb = ScreenMemory(static_cast<std::size_t>(m.width) * static_cast<std::size_t>(m.height));  // all 0
     g.texts.clear();
 }
 
@@ -570,7 +570,7 @@ int getgraphmode() {
 void closegraph() {
     GraphicsState& g = gs();
     g.active = false;
-    std::vector<uint8_t>().swap(g.fb);
+    ScreenMemory().swap(g.fb);
     g.texts.clear();
 }
 
@@ -631,7 +631,8 @@ void getviewsettings(viewporttype& vp) {
 void clearviewport() {
     GraphicsState& g = gs();
     if (ready()) {
-        const Clip screen{0, 0, g.width - 1LL, g.height - 1LL, g.fb.data(), static_cast<std::size_t>(g.width)};
+        const Clip screen{
+            0, 0, g.width - 1LL, g.height - 1LL, g.fb.data(), static_cast<std::size_t>(g.width)};
         fill_abs(g.vp.x1, g.vp.y1, g.vp.x2, g.vp.y2, 0, screen);
         std::erase_if(g.texts, [&](const GraphicsText& t) {
             return t.x >= g.vp.x1 && t.x <= g.vp.x2 && t.y >= g.vp.y1 && t.y <= g.vp.y2;

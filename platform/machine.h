@@ -5,8 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,13 +32,39 @@ struct GraphicsText {
     bool vertical = false;
 };
 
+// Memory that comes zeroed from the system (calloc), and whose elements a
+// container creates without writing them: a new screen of zeros costs no
+// pass over the pages that are never drawn on.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;  // default initialisation: calloc's zeros stay
+    }
+    template <typename U, typename... A>
+    void construct(U* p, A&&... a) {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+    friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) { return true; }
+};
+using ScreenMemory = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
 // Graphics adapter and the drawing state of the graphics library.
 struct GraphicsState {
     bool active = false;       // initgraph succeeded and closegraph has not run: the graphics screen is shown
     int driver = 0, mode = 0;  // driver code and mode in use
     int width = 0, height = 0;  // screen size in pixels
     int colours = 16;           // number of colours of the mode (2 or 16)
-    std::vector<uint8_t> fb;    // width*height palette indices, row by row
+    ScreenMemory fb;            // width*height palette indices, row by row
     int result = 0;             // graphresult
     std::string driver_dir;     // directory the driver was loaded from
 

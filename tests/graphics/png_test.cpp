@@ -111,7 +111,7 @@ TEST(Png, ScreenPicture) {
     IndexedImage img = graphics_screen_image();
     EXPECT_EQ(img.width, 640);
     EXPECT_EQ(img.height, 350);
-    EXPECT_EQ(img.pixels, machine().g.fb);
+    EXPECT_EQ(img.pixels, std::vector<uint8_t>(machine().g.fb.begin(), machine().g.fb.end()));
     ASSERT_EQ(img.palette.size(), 16u);
     EXPECT_TRUE(std::equal(img.palette.begin(), img.palette.end(), pc_colours.begin()));
     const Decoded dec = decode(encode_png(img));

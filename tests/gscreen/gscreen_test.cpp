@@ -38,7 +38,7 @@ namespace {
 
 // A headless host that keeps the graphics framebuffer at every wait for a key.
 struct FrameHost : HeadlessHost {
-    std::vector<std::vector<uint8_t>> frames;
+    std::vector<ScreenMemory> frames;
     void pump(Machine& m, bool wait) override {
         if (wait && m.keys.empty()) frames.push_back(m.g.fb);
         HeadlessHost::pump(m, wait);
@@ -118,7 +118,7 @@ class GScreen : public StartedProgram<StartStage::graphics_screen, FrameHost> {
         for (int y = 0; y <= getmaxy(); ++y)
             for (int x = 0; x <= getmaxx(); ++x) putpixel(x, y, (x * 3 + y * 5 + x / 7) % 16);
     }
-    static uint8_t px(const std::vector<uint8_t>& fb, int x, int y) {
+    static uint8_t px(const ScreenMemory& fb, int x, int y) {
         return fb[static_cast<std::size_t>(y) * machine().g.width + x];
     }
 };
@@ -279,7 +279,7 @@ TEST_F(GScreen, KeyBarCoversItsRowsAndIsRemovedPixelForPixel) {
     settextjustify(CENTER_TEXT, TOP_TEXT);
     settextstyle(DEFAULT_FONT, VERT_DIR, 2);
     setcolor(9);
-    std::vector<uint8_t> before = machine().g.fb;
+    ScreenMemory before = machine().g.fb;
 
     show_key_bar();
     const auto& fb = machine().g.fb;
@@ -329,7 +329,7 @@ TEST_F(GScreen, PrinterDialogWaitsForEscOnlyAndRestoresThePlot) {
     start_graphics();
     fill_pattern();
     moveto(123, 45);
-    std::vector<uint8_t> before = machine().g.fb;
+    ScreenMemory before = machine().g.fb;
     keys("x Enter Esc");
     printer_failure_dialog(" AWARIA DRUKARKI ? ");
 
@@ -388,7 +388,7 @@ TEST_F(GScreen, MonochromeDialogUsesTheMonochromeColours) {
     start(Adapter::herc, true);
     start_graphics();
     fill_pattern();
-    std::vector<uint8_t> before = machine().g.fb;
+    ScreenMemory before = machine().g.fb;
     keys("Esc");
     printer_failure_dialog(" AWARIA DRUKARKI ? ");
     ASSERT_EQ(host_.frames.size(), 1u);
@@ -404,7 +404,7 @@ TEST_F(GScreen, MonochromeDialogUsesTheMonochromeColours) {
 TEST_F(GScreen, PrintIfReadyPrintsTheScreenAsItIsWithoutAKeyBar) {
     start_graphics();
     fill_pattern();
-    std::vector<uint8_t> before = machine().g.fb;
+    ScreenMemory before = machine().g.fb;
     keys_state.key_code = 'D';
     print_if_ready();
     EXPECT_EQ(keys_state.key_code, '.');
@@ -422,7 +422,7 @@ TEST_F(GScreen, PrintIfReadyPrintsTheScreenAsItIsWithoutAKeyBar) {
 TEST_F(GScreen, PrintIfReadyShowsTheDialogWhenThePrinterIsNotReady) {
     start_graphics();
     fill_pattern();
-    std::vector<uint8_t> before = machine().g.fb;
+    ScreenMemory before = machine().g.fb;
     for (uint8_t status : {uint8_t(prn_selected | prn_out_of_paper), uint8_t(0), uint8_t(prn_timeout),
                            uint8_t(prn_io_error | prn_selected)}) {
         printer_->status_byte = status;
@@ -448,7 +448,7 @@ TEST_F(GScreen, TheResultScreenPrintsOnTheVirtualPrinterAsOnTheScreen) {
     current_region = classify_region(0.6L);
     start_graphics();
     draw_result_screen();
-    std::vector<uint8_t> before = machine().g.fb;
+    ScreenMemory before = machine().g.fb;
     machine().printer = make_printer_target("", out.string());
 
     print_result_screen();
@@ -493,7 +493,7 @@ namespace {
 
 // Keeps the graphics screen as it was when the printout began.
 struct ScreenAtPrint : CapturePrinter {
-    std::vector<uint8_t> screen;
+    ScreenMemory screen;
     int write(const uint8_t* b, std::size_t n) override {
         if (screen.empty()) screen = machine().g.fb;
         return CapturePrinter::write(b, n);
@@ -520,7 +520,7 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
         current_region = classify_region(0.6L);
         start_graphics();
         draw_result_screen();
-        const std::vector<uint8_t> before = machine().g.fb;
+        const ScreenMemory before = machine().g.fb;
         auto printer = std::make_shared<ScreenAtPrint>();
         machine().printer = printer;
 
@@ -529,7 +529,7 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
 
         ASSERT_EQ(printer->bytes.size(), 3u + 80u * 385u);
         ASSERT_FALSE(printer->screen.empty());
-        const std::vector<uint8_t>& during = printer->screen;
+        const ScreenMemory& during = printer->screen;
         // The printout holds exactly what the screen showed while printing.
         std::vector<uint8_t> printed = printed_pixels(printer->bytes);
         for (std::size_t i = 0; i < during.size(); ++i)

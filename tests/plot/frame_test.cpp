@@ -203,7 +203,7 @@ TEST_F(FrameTest, AxisTitlesFollowTheAxesOrTheFirstLabels) {
         SCOPED_TRACE(c.name);
         cleardevice();
         draw_plot_frame(c.placement, c.window, test_colours, view, "Re ", " Im");
-        const std::vector<uint8_t> with_titles = machine().g.fb;
+        const ScreenMemory with_titles = machine().g.fb;
 
         cleardevice();
         draw_plot_frame(c.placement, c.window, test_colours, view, "", "");

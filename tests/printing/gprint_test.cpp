@@ -59,7 +59,7 @@ TEST_F(ScreenPrint, WholeScreenIsSentByteExactAndTurnedBy90Degrees) {
     ASSERT_EQ(getmaxy(), 349);
     ASSERT_EQ(print_margin_state.print_margin, 12);  // set when graphics start
     draw_test_pattern(640, 350);
-    std::vector<uint8_t> before = machine().g.fb;
+    ScreenMemory before = machine().g.fb;
 
     print_graphics_screen();
 
