@@ -5,12 +5,16 @@ prints the medians and the medians of the pairwise ratios.
 
     compare_processes.py BUILD_DIR [ROUNDS] [MATPLOTLIB_ROUNDS] [CPU]
 
-The matplotlib pairs are run twice: with the processes free to go to any
-processor, and all of them on one processor (CPU, by default the last one
-this process may use).  Free, each short process tends to start on a
-processor that has been idle through the script's half second and is still
-slow to wake, a cost of the machine that falls almost wholly on the short
-process; on one processor both run on a processor that is busy and awake.
+The matplotlib pairs are run four times.  Each program writes a new file
+in every run (as a first run does), or writes over its file of the run
+before: on ext4 that adds the file system's work on the file replaced and
+an early write of the new one (auto_da_alloc), 0.2 to 0.5 ms, to either
+program.  And the processes are free to go to any processor, or all of them
+run on one (CPU, by default the last one this process may use): free, each
+short process tends to start on a processor that has been idle through the
+script's half second and is still slow to wake, a cost of the machine that
+falls almost wholly on the short process; on one processor both run on a
+processor that is busy and awake.
 
 BUILD_DIR holds obravik, bench/obravik-png-writer and bench/obravik_bench
 (the screen file the writer reads is made with obravik_bench's fixture, see
@@ -35,7 +39,7 @@ obravik = os.path.join(build, "obravik")
 writer = os.path.join(build, "bench", "obravik-png-writer")
 work = tempfile.mkdtemp(prefix="obravik-compare-")
 atexit.register(shutil.rmtree, work, True)
-out = os.path.join(work, "out.png")
+out = os.path.join(work, "screen.png")
 raw = os.path.join(work, "screen.raw")
 
 
@@ -79,17 +83,40 @@ def run(cmd):
 
 
 screen_raw()
-plot = [obravik, "--plot", "0.6", "--png", out]
+
+
+class Outputs:
+    """The file each run writes: the same one again ("replace"), or a new one
+    each time ("new"; the one before is removed outside the timed run)."""
+
+    def __init__(self, mode):
+        self.mode, self.count, self.last = mode, 0, None
+
+    def __call__(self, stem):
+        if self.mode == "replace":
+            return os.path.join(work, stem + ".png")
+        if self.last:
+            os.unlink(self.last)
+        self.count += 1
+        self.last = os.path.join(work, f"{stem}-{self.count}.png")
+        return self.last
+
+
+def plot_cmd(out):
+    return [obravik, "--plot", "0.6", "--png", out]
+
+
+name = Outputs("replace")
 cmds = {
-    "true": ["/bin/true"],
-    "plot": plot,
-    "writer": [writer, raw, out],
-    "writer_fast": [writer, raw, out, "fast"],
+    "true": lambda: ["/bin/true"],
+    "plot": lambda: plot_cmd(name("out")),
+    "writer": lambda: [writer, raw, name("out")],
+    "writer_fast": lambda: [writer, raw, name("out"), "fast"],
 }
 times = {k: [] for k in cmds}
 for _ in range(rounds):
     for k, c in cmds.items():
-        times[k].append(run(c))
+        times[k].append(run(c()))
 for k, v in times.items():
     print(f"{k:12s} median {statistics.median(v):7.3f} ms  (min {min(v):.3f})")
 for w in ("writer", "writer_fast"):
@@ -98,18 +125,20 @@ for w in ("writer", "writer_fast"):
 
 # Debian's python3-matplotlib lives with the system's Python.
 python = os.environ.get("OBRAVIK_PYTHON") or ("/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable)
-mpl = [python, os.path.join(here, "matplotlib_contour.py"), "0.6", os.path.join(work, "contour.png")]
+here_mpl = os.path.join(here, "matplotlib_contour.py")
 try:
-    for where, cpus in (("free", allowed), (f"on CPU {cpu}", [cpu])):
-        os.sched_setaffinity(0, cpus)  # the processes started from here inherit it
-        pairs = []
-        for _ in range(mpl_rounds):
-            a = run(plot)
-            b = run(mpl)
-            pairs.append((a, b))
-        print(f"{where}: plot median {statistics.median(a for a, _ in pairs):.3f} ms, "
-              f"matplotlib median {statistics.median(b for _, b in pairs):.1f} ms, "
-              f"matplotlib/plot median of pairwise ratios {statistics.median(b / a for a, b in pairs):.0f}")
+    for mode in ("new", "replace"):
+        for where, cpus in (("free", allowed), (f"on CPU {cpu}", [cpu])):
+            os.sched_setaffinity(0, cpus)  # the processes started from here inherit it
+            plot_out, mpl_out = Outputs(mode), Outputs(mode)
+            pairs = []
+            for _ in range(mpl_rounds):
+                a = run(plot_cmd(plot_out("out")))
+                b = run([python, here_mpl, "0.6", mpl_out("contour")])
+                pairs.append((a, b))
+            print(f"{mode} file, {where}: plot median {statistics.median(a for a, _ in pairs):.3f} ms, "
+                  f"matplotlib median {statistics.median(b for _, b in pairs):.1f} ms, "
+                  f"matplotlib/plot median of pairwise ratios {statistics.median(b / a for a, b in pairs):.0f}")
     os.sched_setaffinity(0, allowed)
 except (subprocess.CalledProcessError, OSError) as e:
     print(f"matplotlib script did not run ({e}); install python3-matplotlib")
