@@ -60,14 +60,14 @@ void start_cycle() {
 void set_result_colours() {
     if (screen_state.is_mono) {
         plot_colours = fields(0, 7, 7, 7, 1, 0, 0, 0);
-        title_fill = 0;
-        axis_band_colour = 0;
+        result_state.title_fill = 0;
+        result_state.axis_band_colour = 0;
     } else {
         plot_colours = fields(0, 15, 14, 2, 1, 0, 1, 0);
-        title_fill = 1;
-        axis_band_colour = 12;
+        result_state.title_fill = 1;
+        result_state.axis_band_colour = 12;
     }
-    axis_band_thickness = 3;
+    result_state.axis_band_thickness = 3;
 }
 
 void print_result_screen() {
@@ -76,14 +76,15 @@ void print_result_screen() {
         return;
     }
     if (!screen_state.is_mono) {
-        draw_result_titles(headline_x, headline_y, headline_dy, 0);
-        graph_text_box(esc_box_x, esc_box_y, "Esc - KONIEC DRUKU ",
+        draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy, 0);
+        graph_text_box(result_state.esc_box_x, result_state.esc_box_y, "Esc - KONIEC DRUKU ",
                        {.text_colour = 15, .fill_colour = 0, .frame_colour = 15});
     }
     print_if_ready();
     if (!screen_state.is_mono) {
-        draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
-        graph_text_box(esc_box_x, esc_box_y, "Esc - koniec obl.  ",
+        draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy,
+                           result_state.title_fill);
+        graph_text_box(result_state.esc_box_x, result_state.esc_box_y, "Esc - koniec obl.  ",
                        {.text_colour = 0, .fill_colour = 7, .frame_colour = 7});
     }
     // A target that keeps the printout whole writes it now; one that could

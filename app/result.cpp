@@ -8,16 +8,7 @@
 #include "platform/graph.h"
 #include "platform/runtime.h"
 
-int16_t title_fill = 1;
-int16_t axis_band_colour = 12;
-int16_t axis_band_thickness = 3;
-std::string p_text;
-int16_t headline_x = 0, headline_y = 0, headline_dy = 0;
-int16_t ranges_title_x = 0, ranges_title_y = 0;
-int16_t keys_title_x = 0, keys_title_y = 0;
-int16_t esc_box_x = 0, esc_box_y = 0;
-PlotViewport plot_view{0, 0, 0, 0, true};
-FramePlacement frame_placement{0.01L, 0.65L, 0.99L, 0.2L};
+ResultState result_state;
 
 namespace {
 
@@ -48,10 +39,10 @@ void key_box(int16_t px, int16_t y, const char* text) {
 
 void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill) {
     const TextBoxStyle title{.text_colour = 15, .fill_colour = cku16(fill), .frame_colour = 15};
-    graph_text_box(x, y, region_titles[1] + p_text, title);
+    graph_text_box(x, y, region_titles[1] + result_state.p_text, title);
     graph_text_box(x, add16(y, dy), region_titles[checked_index(current_region.case_title, 4)], title);
-    graph_text_box(ranges_title_x, ranges_title_y, "ZAKRESY", title);
-    graph_text_box(keys_title_x, keys_title_y, "KLAWISZE", title);
+    graph_text_box(result_state.ranges_title_x, result_state.ranges_title_y, "ZAKRESY", title);
+    graph_text_box(result_state.keys_title_x, result_state.keys_title_y, "KLAWISZE", title);
 }
 
 void draw_result_screen() {
@@ -72,19 +63,19 @@ void draw_result_screen() {
 
     // 3. P for the headline.
     bool exponent_form = false;
-    p_text = cut(format_real(region.param_p, 0, exponent_form), 20);
+    result_state.p_text = cut(format_real(region.param_p, 0, exponent_form), 20);
 
     // 4. Headline position.
-    headline_x = nearest(max_x * 0.5L);
-    headline_y = mul16(2, h);
-    headline_dy = mul16(3, h);
+    result_state.headline_x = nearest(max_x * 0.5L);
+    result_state.headline_y = mul16(2, h);
+    result_state.headline_dy = mul16(3, h);
     int16_t y = mul16(10, h);
 
     // 5. Panel: left edge, centre line, "ZAKRESY".
     const int16_t pl = nearest(max_x * 0.65L);
     const int16_t px = nearest((static_cast<Real80>(pl) + max_x) * 0.5L);
-    ranges_title_x = px;
-    ranges_title_y = y;
+    result_state.ranges_title_x = px;
+    result_state.ranges_title_y = y;
     y = add16(y, nearest(h * 2.3L));
     const int16_t pitch = add16(h, 2);
 
@@ -117,15 +108,17 @@ void draw_result_screen() {
     bool im_exp = false;
     write_label(px, y, range_labels[7], format_real(region.im_max, 0, im_exp));
     y = add16(y, mul16(6, pitch));
-    keys_title_x = px;
-    keys_title_y = y;
+    result_state.keys_title_x = px;
+    result_state.keys_title_y = y;
 
     // 9. Headlines and panel headings.
-    draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
+    draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy,
+                       result_state.title_fill);
 
     // 10. The plot frame; the curves are clipped to its rectangle.
-    draw_plot_frame(frame_placement, region.plot_window, plot_colours, plot_view, "Re ", " Im");
-    plot_view.clip = true;
+    draw_plot_frame(result_state.frame_placement, region.plot_window, plot_colours, result_state.plot_view,
+                    "Re ", " Im");
+    result_state.plot_view.clip = true;
 
     // 11. The boundary, part by part (boundary_arcs checks the part count);
     // the viewport goes back to the whole screen after each part.
@@ -134,13 +127,13 @@ void draw_result_screen() {
         const BoundaryCurve curve{&region, a->selectors};
         if (a->kind == ArcKind::band) {
             // A thick band over the stable interval, a thin dark line along its middle.
-            trace_curve(plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start, a->t_end,
-                        100, axis_band_colour, axis_band_thickness);
-            trace_curve(plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start, a->t_end,
-                        100, 0, 1);
+            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
+                        a->t_end, 100, result_state.axis_band_colour, result_state.axis_band_thickness);
+            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
+                        a->t_end, 100, 0, 1);
         } else {
-            trace_curve(plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start, a->t_end,
-                        100, 15, 1);
+            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
+                        a->t_end, 100, 15, 1);
         }
         if (a + 1 == arcs.end() || a[1].part != a->part) setviewport(0, 0, max_x, max_y, true);
     }
@@ -151,7 +144,7 @@ void draw_result_screen() {
     y = add16(y, mul16(2, pitch));
     key_box(px, y, "  N - nowe dane    ");
     y = add16(y, mul16(2, pitch));
-    esc_box_x = px;
-    esc_box_y = y;
+    result_state.esc_box_x = px;
+    result_state.esc_box_y = y;
     key_box(px, y, "Esc - koniec obl.  ");
 }

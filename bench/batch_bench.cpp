@@ -52,9 +52,9 @@ void BM_SweepGifFrames(benchmark::State& state) {
         return;
     }
     plot_colours = 0x01012EF0;
-    title_fill = 1;
-    axis_band_colour = 12;
-    axis_band_thickness = 3;
+    result_state.title_fill = 1;
+    result_state.axis_band_colour = 12;
+    result_state.axis_band_thickness = 3;
     const std::vector<Real80> ps = range_of(56);
     std::size_t bytes = 0;
     for (auto _ : state) {

@@ -18,9 +18,9 @@ void start_vga() {
     setgraphmode(VGAMED);
     setbkcolor(0);
     plot_colours = 0x01012EF0;
-    title_fill = 1;
-    axis_band_colour = 12;
-    axis_band_thickness = 3;
+    result_state.title_fill = 1;
+    result_state.axis_band_colour = 12;
+    result_state.axis_band_thickness = 3;
 }
 
 void draw_result_screen_for(benchmark::State& state, Real80 p) {

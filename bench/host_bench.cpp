@@ -23,9 +23,9 @@ bool result_screen(Real80 p) {
     if (graphresult() != grOk) return false;
     setgraphmode(VGAMED);
     plot_colours = 0x01012EF0;
-    title_fill = 1;
-    axis_band_colour = 12;
-    axis_band_thickness = 3;
+    result_state.title_fill = 1;
+    result_state.axis_band_colour = 12;
+    result_state.axis_band_thickness = 3;
     current_region = classify_region(p);
     draw_result_screen();
     return true;

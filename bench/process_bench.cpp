@@ -51,9 +51,9 @@ const std::string& screen_file() {
         setgraphmode(VGAMED);
         setbkcolor(0);
         plot_colours = 0x01012EF0;
-        title_fill = 1;
-        axis_band_colour = 12;
-        axis_band_thickness = 3;
+        result_state.title_fill = 1;
+        result_state.axis_band_colour = 12;
+        result_state.axis_band_thickness = 3;
         current_region = classify_region(0.6L);
         draw_result_screen();
         std::string p = (work_dir() / "screen.raw").string();

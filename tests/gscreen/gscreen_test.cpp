@@ -547,7 +547,8 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
         for (int y = 0; y < 350; ++y)
             for (int x = 0; x < 640; ++x) {
                 uint8_t b = px(before, x, y), d = px(during, x, y);
-                bool in_esc = std::abs(x - esc_box_x) <= 80 && std::abs(y - esc_box_y) <= 8;
+                bool in_esc =
+                    std::abs(x - result_state.esc_box_x) <= 80 && std::abs(y - result_state.esc_box_y) <= 8;
                 if (in_esc) {
                     ASSERT_TRUE(d == 0 || d == 15) << x << "," << y;
                     esc_white += d == 15;
@@ -559,10 +560,11 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
                     ++fills;
                 }
             }
-        EXPECT_GT(fills, 4 * 500);                            // four title boxes
-        EXPECT_GT(esc_white, 160 * 2);                        // at least its frame
-        EXPECT_NE(px(before, esc_box_x - 78, esc_box_y), 0);  // grey before
-        EXPECT_EQ(px(during, esc_box_x - 78, esc_box_y), 0);  // black inside while printing
+        EXPECT_GT(fills, 4 * 500);                                                      // four title boxes
+        EXPECT_GT(esc_white, 160 * 2);                                                  // at least its frame
+        EXPECT_NE(px(before, result_state.esc_box_x - 78, result_state.esc_box_y), 0);  // grey before
+        EXPECT_EQ(px(during, result_state.esc_box_x - 78, result_state.esc_box_y),
+                  0);  // black inside while printing
         leave_graphics();
     }
 }

@@ -56,9 +56,9 @@ class ResultScreenTest : public GraphicsTest {
         GraphicsTest::SetUp();
         // The colour look of the main driver.
         plot_colours = colour_word({0, 15, 14, 2, 1, 0, 1, 0});
-        title_fill = 1;
-        axis_band_colour = 12;
-        axis_band_thickness = 3;
+        result_state.title_fill = 1;
+        result_state.axis_band_colour = 12;
+        result_state.axis_band_thickness = 3;
     }
 
     static void draw(Real80 p) {
@@ -103,17 +103,17 @@ TEST_F(ResultScreenTest, TextBoxCutsTheTextTo80Characters) {
 
 TEST_F(ResultScreenTest, LayoutWithOneInterval) {
     draw(0.3L);
-    EXPECT_EQ(headline_x, 320);
-    EXPECT_EQ(headline_y, 16);
-    EXPECT_EQ(headline_y + headline_dy, 40);
-    EXPECT_EQ(ranges_title_x, 527);
-    EXPECT_EQ(ranges_title_y, 80);
-    EXPECT_EQ(keys_title_x, 527);
-    EXPECT_EQ(keys_title_y, 198);
-    EXPECT_EQ(esc_box_x, 527);
-    EXPECT_EQ(esc_box_y, 263);
-    EXPECT_TRUE(plot_view.clip);
-    EXPECT_EQ(p_text, "0.3000000");
+    EXPECT_EQ(result_state.headline_x, 320);
+    EXPECT_EQ(result_state.headline_y, 16);
+    EXPECT_EQ(result_state.headline_y + result_state.headline_dy, 40);
+    EXPECT_EQ(result_state.ranges_title_x, 527);
+    EXPECT_EQ(result_state.ranges_title_y, 80);
+    EXPECT_EQ(result_state.keys_title_x, 527);
+    EXPECT_EQ(result_state.keys_title_y, 198);
+    EXPECT_EQ(result_state.esc_box_x, 527);
+    EXPECT_EQ(result_state.esc_box_y, 263);
+    EXPECT_TRUE(result_state.plot_view.clip);
+    EXPECT_EQ(result_state.p_text, "0.3000000");
 
     // The frame around the screen.
     EXPECT_EQ(pixel(0, 0), 15u);
@@ -164,9 +164,9 @@ TEST_F(ResultScreenTest, LayoutWithOneInterval) {
 
 TEST_F(ResultScreenTest, LayoutWithTwoIntervals) {
     draw(0.1L);
-    EXPECT_EQ(ranges_title_y, 80);
-    EXPECT_EQ(keys_title_y, 228);
-    EXPECT_EQ(esc_box_y, 293);
+    EXPECT_EQ(result_state.ranges_title_y, 80);
+    EXPECT_EQ(result_state.keys_title_y, 228);
+    EXPECT_EQ(result_state.esc_box_y, 293);
     EXPECT_EQ(pixel(631, 188), 7u);
     EXPECT_EQ(pixel(631, 189), 0u);
     EXPECT_EQ(panel_line(108, 10), "Re_min1 = -2.7639320");
@@ -233,15 +233,20 @@ TEST_F(ResultScreenTest, TheBoundaryAndTheBandLieInThePlot) {
     draw(0.3L);
     // The band over [-1/P, 0] in light red with the dark line along its middle,
     // on the horizontal axis of the window -2 .. 2.
-    const int axis_y = (plot_view.y1 + plot_view.y2 + 1) / 2;
+    const int axis_y = (result_state.plot_view.y1 + result_state.plot_view.y2 + 1) / 2;
     int band = 0;
-    for (int y = axis_y - 3; y <= axis_y + 3; ++y) band += count(plot_view.x1, y, plot_view.x2, y, 12);
+    for (int y = axis_y - 3; y <= axis_y + 3; ++y)
+        band += count(result_state.plot_view.x1, y, result_state.plot_view.x2, y, 12);
     EXPECT_GT(band, 300);
-    EXPECT_EQ(count(0, 0, plot_view.x1 - 1, 349, 12), 0);
-    EXPECT_EQ(count(plot_view.x2 + 1, 0, 639, 349, 12), 0);
+    EXPECT_EQ(count(0, 0, result_state.plot_view.x1 - 1, 349, 12), 0);
+    EXPECT_EQ(count(result_state.plot_view.x2 + 1, 0, 639, 349, 12), 0);
     // The boundary in white inside the curves' rectangle, upper and lower arcs.
-    EXPECT_GT(count(plot_view.x1, plot_view.y1, plot_view.x2, axis_y - 4, 15), 100);
-    EXPECT_GT(count(plot_view.x1, axis_y + 4, plot_view.x2, plot_view.y2, 15), 100);
+    EXPECT_GT(count(result_state.plot_view.x1, result_state.plot_view.y1, result_state.plot_view.x2,
+                    axis_y - 4, 15),
+              100);
+    EXPECT_GT(count(result_state.plot_view.x1, axis_y + 4, result_state.plot_view.x2,
+                    result_state.plot_view.y2, 15),
+              100);
 }
 
 TEST_F(ResultScreenTest, EveryKindOfRegionIsDrawn) {
@@ -249,20 +254,23 @@ TEST_F(ResultScreenTest, EveryKindOfRegionIsDrawn) {
                      0.5000001L}) {
         cleardevice();
         EXPECT_NO_THROW(draw(p)) << static_cast<double>(p);
-        EXPECT_GT(count(plot_view.x1, plot_view.y1, plot_view.x2, plot_view.y2, 15), 50)
+        EXPECT_GT(count(result_state.plot_view.x1, result_state.plot_view.y1, result_state.plot_view.x2,
+                        result_state.plot_view.y2, 15),
+                  50)
             << static_cast<double>(p);
     }
 }
 
 TEST_F(ResultScreenTest, TitlesRedrawnAroundAPrintout) {
     draw(0.3L);
-    draw_result_titles(headline_x, headline_y, headline_dy, 0);
+    draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy, 0);
     const std::string first = region_titles[1] + "0.3000000";
     const int half = static_cast<int>(first.size()) * 4;
     EXPECT_EQ(pixel(320 - half - 3, 9), 0u);  // black fill for the printout
     EXPECT_EQ(read_text(320 - half, 12, static_cast<int>(first.size()), 15), first);
     EXPECT_EQ(pixel(527 - 31, 73), 0u);
-    draw_result_titles(headline_x, headline_y, headline_dy, title_fill);
+    draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy,
+                       result_state.title_fill);
     EXPECT_EQ(pixel(320 - half - 3, 9), 1u);
     EXPECT_EQ(pixel(527 - 31, 73), 1u);
 }
