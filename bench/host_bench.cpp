@@ -11,7 +11,7 @@
 #include "platform/png.h"
 #include "plot/frame.h"
 #ifdef OBRAVIK_HAVE_SDL
-#include "hosts/sdl/text_render.h"
+#include "hosts/text_screen/text_render.h"
 #endif
 
 namespace {

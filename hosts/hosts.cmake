@@ -10,6 +10,7 @@
 #   obravik-figure         figures of the regions as SVG, PDF, PNG (cairo)
 #   obravik-sdl            the window host and the loudspeaker (SDL2); the same code
 #                          as the static obravik_host_sdl that the tests and tools use
+#   obravik_host_text_screen  the text screen as pixels in the PC's font (the window's and the page's)
 set(obravik_hosts_dir ${CMAKE_SOURCE_DIR}/hosts)
 set(obravik_generated_dir ${CMAKE_BINARY_DIR}/generated)
 file(MAKE_DIRECTORY ${obravik_generated_dir})
@@ -59,10 +60,10 @@ else()
 endif()
 
 if(SDL2_FOUND)
-  include(${obravik_hosts_dir}/sdl/console_font.cmake)
+  include(${obravik_hosts_dir}/text_screen/console_font.cmake)
   obravik_find_console_fonts("the window")
   find_package(ZLIB REQUIRED)
-  add_executable(obravik_psf_cp437 ${obravik_hosts_dir}/sdl/tools/psf_cp437.cpp)
+  add_executable(obravik_psf_cp437 ${obravik_hosts_dir}/text_screen/tools/psf_cp437.cpp)
   target_link_libraries(obravik_psf_cp437 PRIVATE ZLIB::ZLIB)
   add_custom_command(
     OUTPUT ${obravik_generated_dir}/cp437_font.h
@@ -79,16 +80,24 @@ if(SDL2_FOUND)
   file(CONFIGURE OUTPUT ${obravik_generated_dir}/window_icon_png.h
        CONTENT "// packaging/obravik-48.png\nstatic const unsigned char window_icon_png[] = {${icon_bytes}};\n")
 
+  # The text screen as pixels in the PC's font: the window's, and the page's
+  # (hosts/web/web.cmake builds it for the page).
+  add_library(obravik_host_text_screen STATIC ${obravik_hosts_dir}/text_screen/text_render.cpp
+              ${obravik_generated_dir}/cp437_font.h)
+  set_target_properties(obravik_host_text_screen PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(obravik_host_text_screen PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
+
   file(GLOB sdl_srcs CONFIGURE_DEPENDS ${obravik_hosts_dir}/sdl/*.cpp)
   list(FILTER sdl_srcs EXCLUDE REGEX ".*/module\\.cpp$")
-  add_library(obravik_host_sdl_objects OBJECT ${sdl_srcs} ${obravik_generated_dir}/cp437_font.h)
+  add_library(obravik_host_sdl_objects OBJECT ${sdl_srcs})
   set_target_properties(obravik_host_sdl_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(obravik_host_sdl_objects PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
-  target_link_libraries(obravik_host_sdl_objects PUBLIC PkgConfig::SDL2 PkgConfig::PNG)
+  target_link_libraries(obravik_host_sdl_objects PUBLIC PkgConfig::SDL2 PkgConfig::PNG obravik_host_text_screen)
   add_library(obravik_host_sdl STATIC $<TARGET_OBJECTS:obravik_host_sdl_objects>)
-  target_link_libraries(obravik_host_sdl PUBLIC obravik_host_sdl_objects obravik_hosts_shared obravik_platform)
+  target_link_libraries(obravik_host_sdl PUBLIC obravik_host_sdl_objects obravik_host_text_screen obravik_hosts_shared
+                        obravik_platform)
   obravik_module(sdl SOURCES ${obravik_hosts_dir}/sdl/module.cpp $<TARGET_OBJECTS:obravik_host_sdl_objects>
-                 LIBS PkgConfig::SDL2 PkgConfig::PNG)
+                 LIBS PkgConfig::SDL2 PkgConfig::PNG obravik_host_text_screen)
 else()
   message(STATUS "SDL2 not found: the window host is not built")
 endif()

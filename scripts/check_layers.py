@@ -31,6 +31,7 @@ EXTRA_FOLDERS = {
     "tools/psweep.cpp": "obravik-psweep",  # a file with a library of its own
     "hosts/front": "obravik-front",
     "hosts/web": "obravik_host_web",
+    "hosts/text_screen": "obravik_host_text_screen",
 }
 # Folders that use another's declarations without linking it: the shared host
 # code reads the machine's screen (its types only), the GIF and figure modules
@@ -41,9 +42,8 @@ HEADERS_ONLY = {
     "hosts/gif": {"platform"},
     "hosts/figure": {"platform"},
     "hosts/front": {"hosts/sdl"},
-    # The web host draws the text screen with the window's renderer, whose
-    # source the web build compiles into it (it has no SDL2).
-    "hosts/web": {"hosts/sdl"},
+    # The text screen reads the machine's screen memory (its types only).
+    "hosts/text_screen": {"platform", "hosts/shared"},
 }
 # CMake files that declare libraries: the top one, the hosts, and the web
 # page's (read when present; the page's front end is the target obravik too).

@@ -1,6 +1,6 @@
 # The web page (included from the top CMakeLists.txt in the emscripten build):
-# the hosts the page and its tests use, the web host with the window's text
-# renderer and console font, the page's program (the target obravik), and
+# the hosts the page and its tests use, the web host with the text screen in
+# the PC's font (hosts/text_screen, the window's too), the page's program (the target obravik), and
 # the site: a directory of static files.
 set(obravik_hosts_dir ${CMAKE_SOURCE_DIR}/hosts)
 set(obravik_generated_dir ${CMAKE_BINARY_DIR}/generated)
@@ -11,16 +11,16 @@ obravik_layer(obravik_hosts_shared hosts/shared)
 obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
 include(${obravik_hosts_dir}/web/keys.cmake)
 
-# The console font of the window, made by the window's generator, which is
+# The console font of the text screen, made by its generator, which is
 # built for this machine (it reads gzipped fonts with zlib) with its compiler.
-include(${obravik_hosts_dir}/sdl/console_font.cmake)
+include(${obravik_hosts_dir}/text_screen/console_font.cmake)
 obravik_find_console_fonts("the page")
 find_program(OBRAVIK_BUILD_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(obravik_psf_tool ${CMAKE_BINARY_DIR}/obravik_psf_cp437)
 add_custom_command(
   OUTPUT ${obravik_psf_tool}
-  COMMAND ${OBRAVIK_BUILD_CXX} -std=c++20 -O1 -o ${obravik_psf_tool} ${obravik_hosts_dir}/sdl/tools/psf_cp437.cpp -lz
-  DEPENDS ${obravik_hosts_dir}/sdl/tools/psf_cp437.cpp
+  COMMAND ${OBRAVIK_BUILD_CXX} -std=c++20 -O1 -o ${obravik_psf_tool} ${obravik_hosts_dir}/text_screen/tools/psf_cp437.cpp -lz
+  DEPENDS ${obravik_hosts_dir}/text_screen/tools/psf_cp437.cpp
   COMMENT "The console font generator for this machine"
   VERBATIM)
 add_custom_command(
@@ -31,13 +31,14 @@ add_custom_command(
   VERBATIM)
 
 # The web host: the page's canvas, keys, sound and printer.
+add_library(obravik_host_text_screen STATIC ${obravik_hosts_dir}/text_screen/text_render.cpp
+            ${obravik_generated_dir}/cp437_font.h)
+target_include_directories(obravik_host_text_screen PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
 add_library(obravik_host_web STATIC
   ${obravik_hosts_dir}/web/web_host.cpp
-  ${obravik_hosts_dir}/web/web_printer.cpp
-  ${obravik_hosts_dir}/sdl/text_render.cpp
-  ${obravik_generated_dir}/cp437_font.h)
-target_include_directories(obravik_host_web PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
-target_link_libraries(obravik_host_web PUBLIC obravik_web_keys obravik_hosts_shared obravik_platform)
+  ${obravik_hosts_dir}/web/web_printer.cpp)
+target_include_directories(obravik_host_web PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(obravik_host_web PUBLIC obravik_web_keys obravik_host_text_screen obravik_hosts_shared obravik_platform)
 
 # The site: the page and its script beside the program's JavaScript and
 # WebAssembly; the help file and the driver files are embedded.

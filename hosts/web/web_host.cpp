@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "hosts/sdl/text_render.h"
+#include "hosts/text_screen/text_render.h"
 #include "hosts/shared/cp437.h"
 #include "hosts/web/web_keys.h"
 #include "platform/crt.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "hosts/sdl/text_render.h"
+#include "hosts/text_screen/text_render.h"
 #include "hosts/shared/cp437.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #ifdef OBRAVIK_HAVE_SDL
-#include "hosts/sdl/text_render.h"
+#include "hosts/text_screen/text_render.h"
 #endif
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_keys.h"
-#include "hosts/sdl/text_render.h"
+#include "hosts/text_screen/text_render.h"
 #include "hosts/sdl/window_icon.h"
 #include "platform/machine.h"
 

@@ -1,4 +1,4 @@
-#include "hosts/sdl/text_render.h"
+#include "hosts/text_screen/text_render.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-// The emulated screen as a picture for the window host: the text screen drawn
+// The emulated screen as a picture for the window and the page: the text screen drawn
 // from screen memory with the 8x16 code page 437 font (blink and hardware
 // cursor included), or the graphics screen as it is.
 #pragma once
