@@ -7,6 +7,7 @@
 #include "app/region.h"
 #include "app/result.h"
 #include "app/steps.h"
+#include "bench/result_vga.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/pictures.h"
@@ -43,18 +44,10 @@ BENCHMARK(BM_StableStepsOneEigenvalue);
 
 #ifdef OBRAVIK_BENCH_GIF
 void BM_SweepGifFrames(benchmark::State& state) {
-    reset_machine();
-    int driver = DETECT, mode = 0;
-    initgraph(driver, mode, OBRAVIK_DATA_DIR);
-    setgraphmode(VGAMED);
-    if (graphresult() != grOk) {
+    if (!start_result_vga()) {
         state.SkipWithError("graphics did not start");
         return;
     }
-    plot_colours = 0x01012EF0;
-    result_state.title_fill = 1;
-    result_state.axis_band_colour = 12;
-    result_state.axis_band_thickness = 3;
     const std::vector<Real80> ps = range_of(56);
     std::size_t bytes = 0;
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 
 #include "app/region.h"
 #include "app/result.h"
+#include "bench/result_vga.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/png.h"
@@ -11,21 +12,8 @@
 
 namespace {
 
-void start_vga() {
-    reset_machine();
-    int driver = DETECT, mode = 0;
-    initgraph(driver, mode, OBRAVIK_DATA_DIR);
-    setgraphmode(VGAMED);
-    setbkcolor(0);
-    plot_colours = 0x01012EF0;
-    result_state.title_fill = 1;
-    result_state.axis_band_colour = 12;
-    result_state.axis_band_thickness = 3;
-}
-
 void draw_result_screen_for(benchmark::State& state, Real80 p) {
-    start_vga();
-    if (graphresult() != grOk) {
+    if (!start_result_vga()) {
         state.SkipWithError("graphics did not start");
         return;
     }
@@ -46,7 +34,7 @@ void BM_ResultScreenTwoParts(benchmark::State& state) {
 }
 
 void BM_EncodeScreenPng(benchmark::State& state) {
-    start_vga();
+    start_result_vga();
     current_region = classify_region(0.6L);
     draw_result_screen();
     const IndexedImage image = graphics_screen_image();
@@ -63,7 +51,7 @@ void BM_EncodeScreenPng(benchmark::State& state) {
 // The picture encoded straight from the screen memory, as --plot writes it,
 // at zlib level, strategy, window bits and memory level range(0..3).
 void BM_EncodeScreenStraight(benchmark::State& state) {
-    start_vga();
+    start_result_vga();
     current_region = classify_region(0.6L);
     draw_result_screen();
     PngCompression how;

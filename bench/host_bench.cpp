@@ -5,6 +5,7 @@
 
 #include "app/region.h"
 #include "app/result.h"
+#include "bench/result_vga.h"
 #include "hosts/terminal/text_overlay.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -17,15 +18,7 @@
 namespace {
 
 bool result_screen(Real80 p) {
-    reset_machine();
-    int driver = DETECT, mode = 0;
-    initgraph(driver, mode, OBRAVIK_DATA_DIR);
-    if (graphresult() != grOk) return false;
-    setgraphmode(VGAMED);
-    plot_colours = 0x01012EF0;
-    result_state.title_fill = 1;
-    result_state.axis_band_colour = 12;
-    result_state.axis_band_thickness = 3;
+    if (!start_result_vga()) return false;
     current_region = classify_region(p);
     draw_result_screen();
     return true;

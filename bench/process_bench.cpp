@@ -17,6 +17,7 @@
 
 #include "app/region.h"
 #include "app/result.h"
+#include "bench/result_vga.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "plot/frame.h"
@@ -45,15 +46,7 @@ const fs::path& work_dir() {
 // The result screen for P = 0.6 as the screen memory holds it, for the writer.
 const std::string& screen_file() {
     static const std::string path = [] {
-        reset_machine();
-        int driver = DETECT, mode = 0;
-        initgraph(driver, mode, OBRAVIK_DATA_DIR);
-        setgraphmode(VGAMED);
-        setbkcolor(0);
-        plot_colours = 0x01012EF0;
-        result_state.title_fill = 1;
-        result_state.axis_band_colour = 12;
-        result_state.axis_band_thickness = 3;
+        start_result_vga();
         current_region = classify_region(0.6L);
         draw_result_screen();
         std::string p = (work_dir() / "screen.raw").string();

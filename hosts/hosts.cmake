@@ -60,17 +60,13 @@ else()
 endif()
 
 if(SDL2_FOUND)
-  include(${obravik_hosts_dir}/text_screen/console_font.cmake)
-  obravik_find_console_fonts("the window")
+  # The text screen as pixels in the PC's font: the window's, and the page's
+  # (hosts/web/web.cmake builds it for the page with its own generator).
+  include(${obravik_hosts_dir}/text_screen/text_screen.cmake)
   find_package(ZLIB REQUIRED)
   add_executable(obravik_psf_cp437 ${obravik_hosts_dir}/text_screen/tools/psf_cp437.cpp)
   target_link_libraries(obravik_psf_cp437 PRIVATE ZLIB::ZLIB)
-  add_custom_command(
-    OUTPUT ${obravik_generated_dir}/cp437_font.h
-    COMMAND obravik_psf_cp437 ${obravik_generated_dir}/cp437_font.h ${obravik_fonts}
-    DEPENDS obravik_psf_cp437 ${obravik_fonts}
-    COMMENT "Code page 437 font from ${obravik_fonts}"
-    VERBATIM)
+  obravik_text_screen(obravik_psf_cp437 "the window")
 
   # The window's icon is the desktop entry's (packaging/obravik-48.png), as bytes.
   set(obravik_icon_png ${CMAKE_SOURCE_DIR}/packaging/obravik-48.png)
@@ -79,13 +75,6 @@ if(SDL2_FOUND)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," icon_bytes "${icon_hex}")
   file(CONFIGURE OUTPUT ${obravik_generated_dir}/window_icon_png.h
        CONTENT "// packaging/obravik-48.png\nstatic const unsigned char window_icon_png[] = {${icon_bytes}};\n")
-
-  # The text screen as pixels in the PC's font: the window's, and the page's
-  # (hosts/web/web.cmake builds it for the page).
-  add_library(obravik_host_text_screen STATIC ${obravik_hosts_dir}/text_screen/text_render.cpp
-              ${obravik_generated_dir}/cp437_font.h)
-  set_target_properties(obravik_host_text_screen PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_include_directories(obravik_host_text_screen PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
 
   file(GLOB sdl_srcs CONFIGURE_DEPENDS ${obravik_hosts_dir}/sdl/*.cpp)
   list(FILTER sdl_srcs EXCLUDE REGEX ".*/module\\.cpp$")

@@ -171,9 +171,14 @@ struct Clip {
     std::size_t width;
 };
 
+// The whole screen.
+Clip screen_clip(GraphicsState& g) {
+    return Clip{0, 0, g.width - 1LL, g.height - 1LL, g.fb.data(), static_cast<std::size_t>(g.width)};
+}
+
 Clip draw_clip() {
     GraphicsState& g = gs();
-    Clip c{0, 0, g.width - 1LL, g.height - 1LL, g.fb.data(), static_cast<std::size_t>(g.width)};
+    Clip c = screen_clip(g);
     if (g.vp.clip) {
         c.x1 = std::max<long long>(c.x1, g.vp.x1);
         c.y1 = std::max<long long>(c.y1, g.vp.y1);
@@ -631,9 +636,7 @@ void getviewsettings(viewporttype& vp) {
 void clearviewport() {
     GraphicsState& g = gs();
     if (ready()) {
-        const Clip screen{
-            0, 0, g.width - 1LL, g.height - 1LL, g.fb.data(), static_cast<std::size_t>(g.width)};
-        fill_abs(g.vp.x1, g.vp.y1, g.vp.x2, g.vp.y2, 0, screen);
+        fill_abs(g.vp.x1, g.vp.y1, g.vp.x2, g.vp.y2, 0, screen_clip(g));
         std::erase_if(g.texts, [&](const GraphicsText& t) {
             return t.x >= g.vp.x1 && t.x <= g.vp.x2 && t.y >= g.vp.y1 && t.y <= g.vp.y2;
         });

@@ -65,6 +65,17 @@ std::string errno_text(int err) {
     return std::strerror(err);
 }
 
+// Opens a printer's device or file for writing without waiting (a FIFO
+// without a reader would block); -1 with the reason in reason.
+int open_for_printing(const std::string& path, int flags, std::string& reason) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) reason = "cannot open: " + errno_text(errno);
+    return fd;
+}
+
 // The longest printout kept in memory until it is complete (a whole screen
 // takes about 30 KB).
 constexpr std::size_t max_printout_bytes = 64u << 20;
@@ -159,15 +170,8 @@ class DevicePrinter final : public PrinterTarget {
 
   private:
     bool open_target() {
-        int fd;
-        do {
-            fd = ::open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
-                        0644);  // never wait for a FIFO's reader
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            reason_ = "cannot open: " + errno_text(errno);
-            return false;
-        }
+        int fd = open_for_printing(path_, 0, reason_);
+        if (fd < 0) return false;
         take_blocking(fd);
         fd_ = fd;
         reason_.clear();
@@ -239,15 +243,8 @@ class FilePrinter final : public PrinterTarget {
 
   private:
     bool open_target() {
-        int fd;
-        do {
-            fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK,
-                        0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd < 0) {
-            reason_ = "cannot open: " + errno_text(errno);
-            return false;
-        }
+        int fd = open_for_printing(path_, O_APPEND | O_CREAT, reason_);
+        if (fd < 0) return false;
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // it changed since the target was chosen
             ::close(fd);

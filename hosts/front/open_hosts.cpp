@@ -30,7 +30,7 @@ void* symbol_with_dlsym(void* module, const char* symbol) {
 }
 
 const ModuleLoader system_loader{open_with_dlopen, symbol_with_dlsym};
-const bool loader_registered = (set_module_loader(&system_loader), true);
+[[maybe_unused]] const bool loader_registered = (set_module_loader(&system_loader), true);
 
 constexpr const char* sdl_package = "libsdl2-2.0-0";
 
@@ -82,7 +82,6 @@ std::unique_ptr<Host> open_terminal_host(bool& colour, std::string& error) {
 }  // namespace
 
 bool hands_over(const CommandLine&, char**, std::string&) {
-    (void)loader_registered;
     return false;  // this executable runs everything
 }
 

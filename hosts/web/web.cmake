@@ -11,10 +11,9 @@ obravik_layer(obravik_hosts_shared hosts/shared)
 obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
 include(${obravik_hosts_dir}/web/keys.cmake)
 
-# The console font of the text screen, made by its generator, which is
+# The text screen and its console font, made by its generator, which is
 # built for this machine (it reads gzipped fonts with zlib) with its compiler.
-include(${obravik_hosts_dir}/text_screen/console_font.cmake)
-obravik_find_console_fonts("the page")
+include(${obravik_hosts_dir}/text_screen/text_screen.cmake)
 find_program(OBRAVIK_BUILD_CXX NAMES c++ g++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(obravik_psf_tool ${CMAKE_BINARY_DIR}/obravik_psf_cp437)
 add_custom_command(
@@ -23,17 +22,9 @@ add_custom_command(
   DEPENDS ${obravik_hosts_dir}/text_screen/tools/psf_cp437.cpp
   COMMENT "The console font generator for this machine"
   VERBATIM)
-add_custom_command(
-  OUTPUT ${obravik_generated_dir}/cp437_font.h
-  COMMAND ${obravik_psf_tool} ${obravik_generated_dir}/cp437_font.h ${obravik_fonts}
-  DEPENDS ${obravik_psf_tool} ${obravik_fonts}
-  COMMENT "Code page 437 font from ${obravik_fonts}"
-  VERBATIM)
+obravik_text_screen(${obravik_psf_tool} "the page")
 
 # The web host: the page's canvas, keys, sound and printer.
-add_library(obravik_host_text_screen STATIC ${obravik_hosts_dir}/text_screen/text_render.cpp
-            ${obravik_generated_dir}/cp437_font.h)
-target_include_directories(obravik_host_text_screen PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
 add_library(obravik_host_web STATIC
   ${obravik_hosts_dir}/web/web_host.cpp
   ${obravik_hosts_dir}/web/web_printer.cpp)

@@ -24,3 +24,20 @@ function(obravik_find_console_fonts where)
   endif()
   set(obravik_fonts ${fonts} PARENT_SCOPE)
 endfunction()
+
+# The text screen as pixels in the PC's font (obravik_host_text_screen), its
+# font header made by generator (the generator's target or its path) from
+# the console fonts.
+function(obravik_text_screen generator where)
+  obravik_find_console_fonts("${where}")
+  set(font_header ${obravik_generated_dir}/cp437_font.h)
+  add_custom_command(
+    OUTPUT ${font_header}
+    COMMAND ${generator} ${font_header} ${obravik_fonts}
+    DEPENDS ${generator} ${obravik_fonts}
+    COMMENT "Code page 437 font from ${obravik_fonts}"
+    VERBATIM)
+  add_library(obravik_host_text_screen STATIC ${CMAKE_SOURCE_DIR}/hosts/text_screen/text_render.cpp ${font_header})
+  set_target_properties(obravik_host_text_screen PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(obravik_host_text_screen PUBLIC ${CMAKE_SOURCE_DIR} PRIVATE ${obravik_generated_dir})
+endfunction()
