@@ -3,15 +3,15 @@
 // the animated sweep (result screen drawn, taken and added to the GIF).
 #include <benchmark/benchmark.h>
 
-#include "app/prange.h"
-#include "app/region.h"
-#include "app/result.h"
-#include "app/steps.h"
+#include "batch/prange.h"
+#include "core/region.h"
+#include "program/driver/result.h"
+#include "batch/steps.h"
 #include "bench/result_vga.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "platform/pictures.h"
-#include "plot/frame.h"
+#include "services/pictures.h"
+#include "program/plot/frame.h"
 
 namespace {
 

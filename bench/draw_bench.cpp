@@ -2,13 +2,13 @@
 // PNG picture of that screen.
 #include <benchmark/benchmark.h>
 
-#include "app/region.h"
-#include "app/result.h"
+#include "core/region.h"
+#include "program/driver/result.h"
 #include "bench/result_vga.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "platform/png.h"
-#include "plot/frame.h"
+#include "services/png.h"
+#include "program/plot/frame.h"
 
 namespace {
 

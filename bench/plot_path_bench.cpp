@@ -2,14 +2,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "app/driver.h"
-#include "app/options.h"
-#include "app/region.h"
-#include "app/result.h"
-#include "app/startup.h"
-#include "gscreen/gstart.h"
-#include "platform/png.h"
-#include "twindows/exitproc.h"
+#include "program/driver/driver.h"
+#include "batch/options.h"
+#include "core/region.h"
+#include "program/driver/result.h"
+#include "batch/startup.h"
+#include "program/graphics_screen/gstart.h"
+#include "services/png.h"
+#include "program/text_windows/exitproc.h"
 
 static void BM_PlotPathToPngBytes(benchmark::State& state) {
     // The driver files are found in the current directory.

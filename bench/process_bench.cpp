@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/region.h"
-#include "app/result.h"
+#include "core/region.h"
+#include "program/driver/result.h"
 #include "bench/result_vga.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "plot/frame.h"
+#include "program/plot/frame.h"
 
 extern char** environ;
 
@@ -145,8 +145,8 @@ void BM_ProcessesAlternated(benchmark::State& state) {
     }
     for (std::size_t i = 0; i < all.size(); ++i)
         state.counters[std::string(names[i]) + "_ms"] = median(times[i]);
-    state.counters["plot/writer"] = median(plot_to_writer);
-    state.counters["plot/writer_fast"] = median(plot_to_fast);
+    state.counters["program/plot/writer"] = median(plot_to_writer);
+    state.counters["program/plot/writer_fast"] = median(plot_to_fast);
     state.counters["version/true"] = median(version_to_true);
 }
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "app/region.h"
+#include "core/region.h"
 
 namespace {
 

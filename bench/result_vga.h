@@ -2,7 +2,7 @@
 // program has them before it draws a result screen.
 #pragma once
 
-#include "app/driver.h"
+#include "program/driver/driver.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 

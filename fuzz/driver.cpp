@@ -11,16 +11,16 @@
 #include <fstream>
 #include <string>
 
-#include "app/options.h"
-#include "app/startup.h"
+#include "batch/options.h"
+#include "batch/startup.h"
 #include "fuzz_support.h"
-#include "gscreen/gstart.h"
+#include "program/graphics_screen/gstart.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
-#include "twindows/exitproc.h"
+#include "program/text_windows/exitproc.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // volumes shown for a topic and paged by PgDn/PgUp until Esc.  The first
 // byte chooses the volume, the second the eight page keys (bit set: PgDn,
 // clear: PgUp); the rest is the file.
-#include "entry/help.h"
+#include "program/entry/help.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,9 +19,9 @@
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
-#include "twindows/legend.h"
-#include "twindows/screen.h"
-#include "twindows/twindows.h"
+#include "program/text_windows/legend.h"
+#include "program/text_windows/screen.h"
+#include "program/text_windows/twindows.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

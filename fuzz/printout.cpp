@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/png.h"
-#include "platform/printout_page.h"
+#include "services/png.h"
+#include "services/printout_page.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<uint8_t> stream(data, data + size);

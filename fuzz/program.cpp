@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/options.h"
-#include "app/startup.h"
+#include "program/driver/driver.h"
+#include "batch/options.h"
+#include "batch/startup.h"
 #include "fuzz_support.h"
 #include "hosts/headless/headless.h"
 #include "hosts/shared/keyscript.h"
@@ -22,7 +22,7 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
-#include "twindows/exitproc.h"
+#include "program/text_windows/exitproc.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "app/prange.h"
-#include "app/region.h"
-#include "app/report.h"
+#include "batch/options.h"
+#include "batch/prange.h"
+#include "core/region.h"
+#include "batch/report.h"
 #include "fuzz_support.h"
 #include "platform/runtime.h"
 

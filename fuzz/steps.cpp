@@ -2,7 +2,7 @@
 // eigenvalue file (one eigenvalue a line, or two columns), read from a file
 // as the option reads it and each line also as one eigenvalue of the command
 // line.  Every accepted set gives its intervals and their text and JSON.
-#include "app/steps.h"
+#include "batch/steps.h"
 
 #include <cmath>
 #include <cstddef>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "batch/options.h"
 #include "fuzz_support.h"
 #include "platform/runtime.h"
 

@@ -21,8 +21,8 @@ set(OBRAVIK_MODULES)
 # would be a second definition of the same globals).
 obravik_layer(obravik_hosts_shared hosts/shared)
 set_target_properties(obravik_hosts_shared PROPERTIES POSITION_INDEPENDENT_CODE ON)
-obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
-obravik_layer(obravik_host_terminal hosts/terminal obravik_hosts_shared obravik_platform)
+obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_services)
+obravik_layer(obravik_host_terminal hosts/terminal obravik_hosts_shared obravik_services)
 # The web page's key table (the page itself is built by the web preset).
 include(${obravik_hosts_dir}/web/keys.cmake)
 
@@ -84,7 +84,7 @@ if(SDL2_FOUND)
   target_link_libraries(obravik_host_sdl_objects PUBLIC PkgConfig::SDL2 PkgConfig::PNG obravik_host_text_screen)
   add_library(obravik_host_sdl STATIC $<TARGET_OBJECTS:obravik_host_sdl_objects>)
   target_link_libraries(obravik_host_sdl PUBLIC obravik_host_sdl_objects obravik_host_text_screen obravik_hosts_shared
-                        obravik_platform)
+                        obravik_services)
   obravik_module(sdl SOURCES ${obravik_hosts_dir}/sdl/module.cpp $<TARGET_OBJECTS:obravik_host_sdl_objects>
                  LIBS PkgConfig::SDL2 PkgConfig::PNG obravik_host_text_screen)
 else()

@@ -29,19 +29,6 @@ struct PrinterTarget {
     virtual std::string describe() const = 0;
 };
 
-// Choose the printer: a device path or a FIFO (byte by byte), a regular file
-// (each printout appended whole when it is over), "|command"
-// (run without a shell, the stream on its standard input), or "" for the
-// virtual printer that keeps each printout in dir as obravik-print-NNN.prn
-// and .png.  A target that cannot be opened gives a printer that is not ready.
-std::shared_ptr<PrinterTarget> make_printer_target(const std::string& target, const std::string& dir = ".");
-// Printouts (obravik-print-NNN.prn and .png) and screenshots
-// (obravik-screen-NNN.png) share one numbering in a directory, so that a
-// number names one thing: the first number from `from` on that no file of
-// either kind has, and the path of such a file (dir "." gives the bare name).
-int next_output_number(const std::string& dir, int from);
-std::string output_file_path(const std::string& dir, const char* kind, int number, const char* ext);
-
 // A printer that keeps the bytes in memory (tests and batch).
 struct CapturePrinter : PrinterTarget {
     std::vector<uint8_t> bytes;

@@ -39,17 +39,17 @@ EXTRA_FOLDERS = {
 # by the entry points its header declares.
 HEADERS_ONLY = {
     "hosts/shared": {"platform"},
-    "hosts/gif": {"platform"},
-    "hosts/figure": {"platform"},
+    "hosts/gif": {"platform", "services"},
+    "hosts/figure": {"platform", "services"},
     "hosts/front": {"hosts/sdl"},
     # The text screen reads the machine's screen memory (its types only).
-    "hosts/text_screen": {"platform", "hosts/shared"},
+    "hosts/text_screen": {"platform", "services", "hosts/shared"},
 }
 # CMake files that declare libraries: the top one, the hosts, and the web
 # page's (read when present; the page's front end is the target obravik too).
 CMAKE_FILES = ("CMakeLists.txt", os.path.join("hosts", "hosts.cmake"), os.path.join("hosts", "web", "keys.cmake"),
                os.path.join("hosts", "web", "web.cmake"))
-SOURCE_FOLDERS = ["app", "plot", "gscreen", "entry", "vports", "twindows", "platform", "hosts", "tools"]
+SOURCE_FOLDERS = ["program", "batch", "core", "platform", "services", "hosts", "tools"]
 SOURCE_SUFFIXES = (".cpp", ".h")
 
 

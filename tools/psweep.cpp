@@ -47,20 +47,20 @@
 #include <tuple>
 #include <vector>
 
-#include "app/batch_host.h"
-#include "app/driver.h"
-#include "app/options.h"
-#include "app/region.h"
-#include "app/report.h"
-#include "app/result.h"
-#include "app/startup.h"
-#include "entry/field.h"
-#include "gscreen/gstart.h"
+#include "batch/batch_host.h"
+#include "program/driver/driver.h"
+#include "batch/options.h"
+#include "core/region.h"
+#include "batch/report.h"
+#include "program/driver/result.h"
+#include "batch/startup.h"
+#include "program/entry/field.h"
+#include "program/graphics_screen/gstart.h"
 #include "platform/crt.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
-#include "twindows/exitproc.h"
+#include "program/text_windows/exitproc.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 

@@ -10,7 +10,7 @@
 #include "hosts/text_screen/text_render.h"
 #include "hosts/shared/cp437.h"
 #include "platform/machine.h"
-#include "platform/png.h"
+#include "services/png.h"
 
 namespace {
 

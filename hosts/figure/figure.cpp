@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/pictures.h"
+#include "services/pictures.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <iostream>
 #include <memory>
 
-#include "app/options.h"
-#include "app/tasks.h"
+#include "batch/options.h"
+#include "batch/tasks.h"
 #include "hosts/front/open_hosts.h"
 #include "hosts/headless/headless.h"
 #include "platform/host.h"

@@ -9,7 +9,7 @@
 
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/terminal/terminal_host.h"
-#include "platform/modules.h"
+#include "services/modules.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "app/options.h"
+#include "batch/options.h"
 #include "platform/host.h"
 
 // Hands the run to the full executable when this one cannot do it (exec:

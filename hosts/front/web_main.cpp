@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/driver.h"
-#include "app/options.h"
-#include "app/region.h"
-#include "app/report.h"
-#include "app/result.h"
-#include "app/startup.h"
-#include "gscreen/gstart.h"
+#include "program/driver/driver.h"
+#include "batch/options.h"
+#include "core/region.h"
+#include "batch/report.h"
+#include "program/driver/result.h"
+#include "batch/startup.h"
+#include "program/graphics_screen/gstart.h"
 #include "hosts/shared/keyscript.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_printer.h"
@@ -24,8 +24,8 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
-#include "twindows/exitproc.h"
-#include "twindows/keys.h"
+#include "program/text_windows/exitproc.h"
+#include "program/text_windows/keys.h"
 
 // clang-format off
 EM_JS(int, page_option, (const char* name, char* buf, int len), {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pictures.h"
+#include "services/pictures.h"
 
 namespace {
 

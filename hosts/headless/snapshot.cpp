@@ -6,8 +6,8 @@
 
 #include "hosts/headless/headless.h"
 #include "platform/crt.h"
-#include "platform/outfile.h"
-#include "platform/png.h"
+#include "services/outfile.h"
+#include "services/png.h"
 
 void HeadlessHost::snapshot(const Machine& m) {
     if (snapshot_dir_.empty()) return;

@@ -23,9 +23,10 @@
 #include "hosts/text_screen/text_render.h"
 #include "hosts/sdl/window_icon.h"
 #include "platform/crt.h"
-#include "platform/outfile.h"
-#include "platform/png.h"
+#include "services/outfile.h"
+#include "services/png.h"
 #include "platform/printer.h"
+#include "services/printer_targets.h"
 #include "platform/runtime.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "hosts/terminal/pictures/pictures.h"
-#include "platform/modules.h"
+#include "services/modules.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "hosts/terminal/cells.h"
-#include "platform/png.h"
+#include "services/png.h"
 
 enum class GraphicsProtocol { sixel, kitty, symbols };
 

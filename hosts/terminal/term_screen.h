@@ -12,7 +12,7 @@
 #include "hosts/terminal/term_query.h"
 #include "hosts/terminal/text_overlay.h"
 #include "platform/machine.h"
-#include "platform/png.h"
+#include "services/png.h"
 
 // How the graphics screen is shown.
 struct PictureChoice {

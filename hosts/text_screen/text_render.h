@@ -7,7 +7,7 @@
 
 #include "hosts/shared/cell_look.h"
 #include "platform/machine.h"
-#include "platform/png.h"
+#include "services/png.h"
 
 inline constexpr int glyph_width = 8;
 inline constexpr int glyph_height = 16;

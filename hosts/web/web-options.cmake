@@ -23,7 +23,7 @@ foreach(f IN LISTS OBRAVIK_WEB_WRAPPED)
 endforeach()
 
 # No libpng in the browser: the palette PNG is written with stored deflate
-# blocks there (platform/png_stored.cpp).
+# blocks there (services/png_stored.cpp).
 add_library(PkgConfig::PNG INTERFACE IMPORTED)
 
 # GoogleTest built from Debian's sources (libgtest-dev ships them) for the

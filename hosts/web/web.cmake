@@ -8,7 +8,7 @@ file(MAKE_DIRECTORY ${obravik_generated_dir})
 set(OBRAVIK_MODULES)
 
 obravik_layer(obravik_hosts_shared hosts/shared)
-obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_platform)
+obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_services)
 include(${obravik_hosts_dir}/web/keys.cmake)
 
 # The text screen and its console font, made by its generator, which is
@@ -29,14 +29,14 @@ add_library(obravik_host_web STATIC
   ${obravik_hosts_dir}/web/web_host.cpp
   ${obravik_hosts_dir}/web/web_printer.cpp)
 target_include_directories(obravik_host_web PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(obravik_host_web PUBLIC obravik_web_keys obravik_host_text_screen obravik_hosts_shared obravik_platform)
+target_link_libraries(obravik_host_web PUBLIC obravik_web_keys obravik_host_text_screen obravik_hosts_shared obravik_services)
 
 # The site: the page and its script beside the program's JavaScript and
 # WebAssembly; the help file and the driver files are embedded.
 set(OBRAVIK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
 add_executable(obravik ${obravik_hosts_dir}/front/web_main.cpp)
 target_compile_definitions(obravik PRIVATE OBRAVIK_VERSION="${PROJECT_VERSION}")
-target_link_libraries(obravik PRIVATE obravik_app obravik_host_web obravik_host_headless)
+target_link_libraries(obravik PRIVATE obravik_batch obravik_host_web obravik_host_headless)
 set(obravik_web_exports _main,_malloc,_free)
 target_link_options(obravik PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144

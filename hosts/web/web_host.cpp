@@ -8,7 +8,7 @@
 #include "hosts/shared/cp437.h"
 #include "hosts/web/web_keys.h"
 #include "platform/crt.h"
-#include "platform/png.h"
+#include "services/png.h"
 
 // The page's side (hosts/web/site/page.js); obravikPage is its one global object.
 // clang-format off

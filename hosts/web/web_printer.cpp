@@ -1,7 +1,7 @@
 #include "hosts/web/web_printer.h"
 
-#include "platform/png.h"
-#include "platform/printout_page.h"
+#include "services/png.h"
+#include "services/printout_page.h"
 
 int WebPrinter::write(const uint8_t* bytes, std::size_t n) {
     stream_.insert(stream_.end(), bytes, bytes + n);

@@ -9,10 +9,10 @@
 #include <fstream>
 #include <random>
 
-#include "app/figure.h"
-#include "app/prange.h"
-#include "app/report.h"
-#include "app/steps.h"
+#include "batch/figure.h"
+#include "batch/prange.h"
+#include "batch/report.h"
+#include "batch/steps.h"
 
 namespace {
 

@@ -14,18 +14,18 @@
 
 #include "../support/screen_rows.h"
 #include "../support/started_program.h"
-#include "entry/field.h"
-#include "entry/help.h"
-#include "entry/menu.h"
+#include "program/entry/field.h"
+#include "program/entry/help.h"
+#include "program/entry/menu.h"
 #include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "twindows/exitproc.h"
-#include "twindows/keys.h"
-#include "twindows/legend.h"
-#include "twindows/screen.h"
-#include "twindows/twindows.h"
+#include "program/text_windows/exitproc.h"
+#include "program/text_windows/keys.h"
+#include "program/text_windows/legend.h"
+#include "program/text_windows/screen.h"
+#include "program/text_windows/twindows.h"
 
 using ScreenImage = TextScreen;
 

@@ -1,4 +1,4 @@
-#include "entry/form.h"
+#include "program/entry/form.h"
 
 #include "entry_fixture.h"
 

@@ -1,5 +1,5 @@
 // PNG pictures: encoded with our writer, decoded again with libpng.
-#include "platform/png.h"
+#include "services/png.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

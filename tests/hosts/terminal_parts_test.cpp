@@ -10,7 +10,7 @@
 #include "hosts/terminal/text_overlay.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "platform/png.h"
+#include "services/png.h"
 
 namespace {
 

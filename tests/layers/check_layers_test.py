@@ -40,17 +40,17 @@ class LayerCheck(unittest.TestCase):
     def test_downward_includes_pass(self):
         self.write("platform/crt.h")
         self.write("platform/crt.cpp", "platform/crt.h")
-        self.write("twindows/keys.h")
-        self.write("twindows/keys.cpp", "twindows/keys.h", "platform/crt.h")
-        self.write("app/driver.cpp", "twindows/keys.h", "platform/crt.h")
+        self.write("program/text_windows/keys.h")
+        self.write("program/text_windows/keys.cpp", "program/text_windows/keys.h", "platform/crt.h")
+        self.write("program/driver/driver.cpp", "program/text_windows/keys.h", "platform/crt.h")
         self.write("hosts/headless/headless.cpp", "platform/crt.h")
         self.assertEqual(run(self.tmp), (0, ""))
 
     def test_an_upward_or_sideways_include_is_named(self):
         cases = [
-            ("twindows/keys.cpp", "app/driver.h", "obravik_app"),
+            ("program/text_windows/keys.cpp", "program/driver/driver.h", "obravik_program"),
             ("platform/crt.cpp", "hosts/headless/headless.h", "obravik_host_headless"),
-            ("entry/field.cpp", "vports/vports.h", "obravik_vports"),
+            ("program/entry/field.cpp", "program/viewports/vports.h", "obravik_vports"),
             ("hosts/terminal/cells.cpp", "hosts/headless/headless.h", "obravik_host_headless"),
         ]
         for source, header, library in cases:
@@ -65,15 +65,15 @@ class LayerCheck(unittest.TestCase):
                 self.assertIn(library, out)
 
     def test_a_loop_of_units_is_a_cycle(self):
-        self.write("vports/vports.h")
-        self.write("vports/gprint.h")
-        self.write("vports/print_margin.h")
-        self.write("vports/vports.cpp", "vports/vports.h", "vports/gprint.h")
-        self.write("vports/gprint.cpp", "vports/gprint.h", "vports/print_margin.h")
-        self.write("vports/print_margin.cpp", "vports/print_margin.h", "vports/vports.h")
+        self.write("program/viewports/vports.h")
+        self.write("program/viewports/gprint.h")
+        self.write("program/viewports/print_margin.h")
+        self.write("program/viewports/vports.cpp", "program/viewports/vports.h", "program/viewports/gprint.h")
+        self.write("program/viewports/gprint.cpp", "program/viewports/gprint.h", "program/viewports/print_margin.h")
+        self.write("program/viewports/print_margin.cpp", "program/viewports/print_margin.h", "program/viewports/vports.h")
         code, out = run(self.tmp)
         self.assertEqual(code, 1)
-        self.assertIn("include cycle between vports/gprint, vports/print_margin, vports/vports", out)
+        self.assertIn("include cycle between program/viewports/gprint, program/viewports/print_margin, program/viewports/vports", out)
 
     def test_a_header_of_declarations_only_is_no_unit(self):
         self.write("platform/host.h", "platform/machine.h")

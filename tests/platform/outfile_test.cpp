@@ -1,6 +1,6 @@
 // Output files: written whole through a temporary file, never through what
 // is no file, and appended whole under a lock.
-#include "platform/outfile.h"
+#include "services/outfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/printer.h"
+#include "services/printer_targets.h"
 #include "platform/runtime.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/png.h"
+#include "services/png.h"
 #include "platform/printer.h"
-#include "platform/printout_page.h"
+#include "services/printout_page.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The plot frame on the 640 x 350 screen: area, grid, labels, axes, titles
 // and the rectangle it returns.
-#include "plot/frame.h"
+#include "program/plot/frame.h"
 
 #include <gtest/gtest.h>
 

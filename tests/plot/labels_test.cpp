@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plot/frame.h"
+#include "program/plot/frame.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The curve tracer: the world-to-pixel mapping and the sampling, joining and
 // clipping of a traced curve.
-#include "plot/tracer.h"
+#include "program/plot/tracer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics_fixture.h"
-#include "plot/tracer_testing.h"
+#include "program/plot/tracer_testing.h"
 
 namespace {
 

@@ -20,12 +20,12 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
-#include "twindows/exitproc.h"
-#include "twindows/keys.h"
-#include "twindows/screen.h"
-#include "twindows/twindows.h"
-#include "vports/gprint.h"
-#include "vports/vports.h"
+#include "program/text_windows/exitproc.h"
+#include "program/text_windows/keys.h"
+#include "program/text_windows/screen.h"
+#include "program/text_windows/twindows.h"
+#include "program/viewports/gprint.h"
+#include "program/viewports/vports.h"
 
 // Keeps the bytes, the size of every write, and can fail chosen calls.
 struct RecordingPrinter : CapturePrinter {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/png.h"
-#include "platform/printout_page.h"
+#include "services/png.h"
+#include "services/printer_targets.h"
+#include "services/printout_page.h"
 #include "print_fixture.h"
 
 using namespace std::string_literals;

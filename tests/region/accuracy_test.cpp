@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/region.h"
-#include "app/report.h"
+#include "core/region.h"
+#include "batch/report.h"
 #include "platform/machine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The text of every number on the result screen.
-#include "app/realfmt.h"
+#include "core/realfmt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Region cases, ranges, largest ordinate, plot window and the boundary point
 // of the method family R(z) = 1 + z + P z^2.
-#include "app/region.h"
+#include "core/region.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-#include "app/realfmt.h"
+#include "core/realfmt.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 

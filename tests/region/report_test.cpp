@@ -1,6 +1,6 @@
 // The numeric outputs of the command line: the ranges as text and JSON, and
 // the traced boundary as CSV.
-#include "app/report.h"
+#include "batch/report.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/region.h"
+#include "core/region.h"
 #include "platform/machine.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The graphics text box and the result screen on the emulated VGA at 640 x 350.
-#include "app/result.h"
+#include "program/driver/result.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/region.h"
-#include "app/textbox.h"
+#include "core/region.h"
+#include "program/driver/textbox.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "platform/png.h"
-#include "plot/frame.h"
-#include "plot/tracer.h"
-#include "plot/tracer_testing.h"
+#include "services/png.h"
+#include "program/plot/frame.h"
+#include "program/plot/tracer.h"
+#include "program/plot/tracer_testing.h"
 #include "tests/plot/graphics_fixture.h"
 
 using plot_test::count;

@@ -1,4 +1,4 @@
-#include "app/screens.h"
+#include "program/driver/screens.h"
 
 #include "../entry/entry_fixture.h"
 

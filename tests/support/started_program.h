@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app/startup.h"
-#include "gscreen/keybar.h"
+#include "program/driver/startup.h"
+#include "program/graphics_screen/keybar.h"
 #include "hosts/headless/headless.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "twindows/keys.h"
-#include "twindows/legend.h"
-#include "vports/gprint.h"
-#include "vports/print_margin.h"
+#include "program/text_windows/keys.h"
+#include "program/text_windows/legend.h"
+#include "program/viewports/gprint.h"
+#include "program/viewports/print_margin.h"
 
 // A headless host that also keeps a copy of the screen at every wait for a key.
 struct RecordingHost : HeadlessHost {

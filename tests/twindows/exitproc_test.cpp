@@ -4,7 +4,7 @@
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "toolkit_fixture.h"
-#include "twindows/legend.h"
+#include "program/text_windows/legend.h"
 
 class Exit : public Toolkit {};
 

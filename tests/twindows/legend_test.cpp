@@ -1,4 +1,4 @@
-#include "twindows/legend.h"
+#include "program/text_windows/legend.h"
 
 #include <map>
 

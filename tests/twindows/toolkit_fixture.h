@@ -13,11 +13,11 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
-#include "twindows/exitproc.h"
-#include "twindows/keys.h"
-#include "twindows/screen.h"
-#include "twindows/twindows.h"
-#include "vports/vports.h"
+#include "program/text_windows/exitproc.h"
+#include "program/text_windows/keys.h"
+#include "program/text_windows/screen.h"
+#include "program/text_windows/twindows.h"
+#include "program/viewports/vports.h"
 
 class Toolkit : public StartedProgram<StartStage::exit_handling, RecordingHost> {
   protected:

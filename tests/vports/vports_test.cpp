@@ -1,4 +1,4 @@
-#include "vports/vports.h"
+#include "program/viewports/vports.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
-#include "twindows/exitproc.h"
-#include "twindows/keys.h"
-#include "twindows/screen.h"
-#include "twindows/twindows.h"
-#include "vports/gprint.h"
-#include "vports/vports_testing.h"
+#include "program/text_windows/exitproc.h"
+#include "program/text_windows/keys.h"
+#include "program/text_windows/screen.h"
+#include "program/text_windows/twindows.h"
+#include "program/viewports/gprint.h"
+#include "program/viewports/vports_testing.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The page's PNG writer (no compression library in the browser) read back
 // with libpng: every bit depth, odd widths, pictures larger than one stored
 // block.
-#include "platform/png_stored.h"
+#include "services/png_stored.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/png.h"
+#include "services/png.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/png.h"
+#include "services/png.h"
 
 // The sixel bytes of img with its exact palette; false when libsixel fails.
 using SixelPictureFunction = bool (*)(const IndexedImage& img, std::string& out);

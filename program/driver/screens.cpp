@@ -1,0 +1,105 @@
+#include "program/driver/screens.h"
+
+#include "program/entry/help.h"
+#include "program/entry/menu.h"
+#include "platform/crt.h"
+#include "platform/runtime.h"
+#include "program/text_windows/legend.h"
+
+ScreensState screens_state;
+
+const std::array<std::string, 3> main_menu_items = {
+    "    Informacje      ",
+    "    Start           ",
+    "    Koniec          ",
+};
+
+// Y' = F(t,Y) in large letters; every backslash is one character.
+const std::array<std::string, 9> logo_lines = {
+    R"(__        __   R/          ________     __             __        __  __)",
+    R"(\R\      /R/  R/          /RRRRRRRR    /R/    _        \R\      /R/  \R\  )",
+    R"( \R\    /R/  R/          ]RR/         /R/  __]R[__      \R\    /R/    \R\ )",
+    R"(  \R\  /R/               ]RR[______  ]R[   RRRRRRR       \R\  /R/      ]R[)",
+    R"(   \R\/R/       RRRRR    ]RRRRRRRRR  ]R[     ]R[          \R\/R/       ]R[)",
+    R"(    ]RR[        RRRRR    ]RR[        ]R[     ]R[           ]RR[        ]R[)",
+    R"(    ]RR[                 ]RR[         \R\    ]R\___   R[   ]RR[       /R/ )",
+    R"(    ]RR[                 ]RR[          \R\    \RRRR   R[   ]RR[      /R/  )",
+    R"(                                                     R/  )",
+};
+
+const std::string credits_institution = " Zaklad Metod Numerycznych, Instytut Matematyki, 1992 ";
+const std::string credits_author = " Autor programu: zespol OBRAVIK ";
+const std::string title_bottom_line =
+    "                     Esc - koniec      Enter - start                     ";
+
+namespace {
+
+// Eight 4-bit fields, field 0 in the lowest bits.
+constexpr BoxColours colour_word(unsigned f0, unsigned f1, unsigned f2, unsigned f3, unsigned f4, unsigned f5,
+                                 unsigned f6, unsigned f7) {
+    return f0 | f1 << 4 | f2 << 8 | f3 << 12 | f4 << 16 | f5 << 20 | f6 << 24 | f7 << 28;
+}
+
+}  // namespace
+
+void init_screens() {
+    screens_state.title_screen_colours =
+        screen_state.is_mono ? colour_word(7, 15, 7, 15, 7, 0, 0, 0) : colour_word(7, 14, 14, 2, 3, 0, 6, 6);
+    screens_state.menu_choice = 1;
+}
+
+void set_help_topics(int16_t count, int16_t base, int16_t step) {
+    if (count == 0) {
+        help_state.help_topic[0] = cks8(base);
+        return;
+    }
+    for (int16_t i = 1; i <= count; ++i) {
+        if (i > 22) run_error(rt_range_check, "set_help_topics index");
+        help_state.help_topic[i] = cks8(add16(mul16(i, step), base));
+    }
+}
+
+void centred_text_line(int16_t row, int16_t attribute, const std::string& text) {
+    std::string t = cut(text, 80);
+    int16_t c = static_cast<int16_t>(41 - static_cast<int16_t>(t.size()) / 2);
+    write_at(c, row, t);
+    paint_attributes(c, row, static_cast<int16_t>(t.size()), attribute);
+    gotoxy(76, row);
+}
+
+void show_title_screen(BoxColours colours) {
+    const int bg = static_cast<int>(colour_field(colours, 7));
+    const int16_t logo_attr = static_cast<int16_t>(bg * 16 + static_cast<int>(colour_field(colours, 1)));
+    textbackground(bg);
+    textcolor(static_cast<int>(colour_field(colours, 0)));
+    clrscr();
+    set_cursor_visible(false);
+    for (int16_t row = 6; row <= 14; ++row) {
+        write_at(3, row, logo_lines[static_cast<std::size_t>(row - 6)]);
+        paint_attributes(3, row, 75, logo_attr);
+    }
+    const int16_t credits_attr = static_cast<int16_t>(bg * 16 + 15);
+    centred_text_line(2, credits_attr, credits_institution);
+    centred_text_line(4, credits_attr, credits_author);
+    centred_text_line(25, credits_attr, title_bottom_line);
+}
+
+void main_menu(const std::string& title, int16_t count, std::span<const std::string> items) {
+    const std::string name = cut(title, 23);
+    for (;;) {
+        set_cursor_visible(false);
+        menu_state.restore_on_close = false;
+        set_help_topics(count, 1, 1);
+        show_key_legend(legend_menu);
+        run_menu(40, 5, "Oferta programu " + name, "", items, count, screens_state.menu_choice,
+                 screen_state.menu_colours, screens_state.menu_choice);
+        if (screens_state.menu_choice != 0) break;
+        show_key_legend(legend_enter_choose);
+        if (ask_yes_no(" Czy koniec pracy programu " + name + "? ", 18, true) == 1) {
+            screens_state.menu_choice = count;
+            break;
+        }
+        renew_saved_screen();
+    }
+    menu_state.restore_on_close = true;
+}

@@ -1,0 +1,352 @@
+#include "program/entry/field.h"
+
+#include <locale.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "program/entry/help.h"
+#include "platform/crt.h"
+#include "platform/decimal.h"
+#include "program/text_windows/keys.h"
+#include "program/text_windows/legend.h"
+
+const Real80 max_dane_Real = 1e35L;
+FieldState field_state;
+
+namespace {
+
+uint8_t& cell_char(int16_t x, int16_t y) {
+    long offset = (static_cast<long>(y) - 1) * 160 + (static_cast<long>(x) - 1) * 2;
+    if (offset < 0 || offset >= 4000) run_error(rt_range_check, "edit_field cell");
+    return screen_memory()[offset];
+}
+
+std::string field_text(int16_t col, int16_t end, int16_t row) {
+    std::string s;
+    for (int16_t x = col; x <= end; ++x) s.push_back(static_cast<char>(cell_char(x, row)));
+    return s;
+}
+
+// Cells from..to-1 take the characters of from+1..to; a blank comes in at to.
+void shift_left(int16_t from, int16_t to, int16_t row) {
+    for (int16_t x = from; x < to; ++x) cell_char(x, row) = cell_char(static_cast<int16_t>(x + 1), row);
+    cell_char(to, row) = ' ';
+}
+
+// Cells from+1..to take the characters of from..to-1 (the last one is lost).
+void shift_right(int16_t from, int16_t to, int16_t row) {
+    for (int16_t x = to; x > from; --x) cell_char(x, row) = cell_char(static_cast<int16_t>(x - 1), row);
+}
+
+std::string trim_blanks(const std::string& s) {
+    std::size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return "";
+    std::size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+#ifdef __EMSCRIPTEN__
+// The web build's real is the 128-bit one, with the 80-bit real's exponent
+// range but with subnormals far below the 80-bit real's.  A number read
+// below the 80-bit real's normal range is rounded to its subnormals (steps
+// of 2^-16445), so that the field gives the value the 80-bit real holds: a
+// P below its smallest subnormal is 0 as there, not a tiny number whose
+// reciprocal overflows.  Normal numbers keep every bit of the wider real.
+Real80 on_extended_range(Real80 v) {
+    if (v == 0 || !std::isfinite(v) || std::ilogb(v) >= -16382) return v;
+    constexpr int quantum = -16445;
+    return std::ldexp(std::nearbyint(std::ldexp(v, -quantum)), quantum);
+}
+
+#endif
+Real80 c_strtold(const std::string& s) {
+    static locale_t c_locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const Real80 v = c_locale ? strtold_l(s.c_str(), nullptr, c_locale) : std::strtold(s.c_str(), nullptr);
+#ifdef __EMSCRIPTEN__
+    return on_extended_range(v);
+#else
+    return v;
+#endif
+}
+
+std::string zeros(int n) {
+    return std::string(static_cast<std::size_t>(n > 0 ? n : 0), '0');
+}
+
+// The bound that a value which did not fit the field is told about.
+std::string fit_bound(uint8_t width, uint8_t decimals, bool negative) {
+    std::string bound = negative ? "-1" : "1";
+    return bound.append(zeros(width - decimals - (negative ? 2 : 1)));
+}
+
+std::string limit_text() {
+    std::string t;
+    format_field(12, 12, max_dane_Real, t);
+    return t;
+}
+
+}  // namespace
+
+void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& text) {
+    bool fits = std::isfinite(value);
+    if (fits) {
+        if (decimals < width) {
+            // Values with more integer digits than the width cannot fit; do
+            // not spell them out.
+            if (std::fabs(value) >= std::pow(10.0L, static_cast<Real80>(width) + 1))
+                fits = false;
+            else
+                text = decimal_fixed_text(value, decimals);
+        } else {
+            int significant = width > 10 ? width - 8 : 2;
+            if (significant > 18) significant = 18;
+            text = decimal_exponent_text(value, significant);
+        }
+        if (fits && text.size() < width) text.insert(0, width - text.size(), ' ');
+        if (fits && text.size() > width) fits = false;
+    }
+    if (!fits) {
+        text = " ?";
+        field_state.overflow_text = " ?" + std::string(width > 2 ? width - 2 : 0, ' ');
+    }
+}
+
+namespace {
+
+// Why a text that follows the number syntax was still refused.
+enum class Refusal { syntax, exponent, range };
+
+// The parser of parse_field_text, telling why a text was refused.
+bool parse_number(const std::string& raw, Real80& value, Refusal& refusal) {
+    value = 0;
+    refusal = Refusal::syntax;
+    std::string s = trim_blanks(raw);
+    if (s.empty()) return true;
+    std::size_t i = 0, n = s.size();
+    auto digit = [&](std::size_t k) { return k < n && s[k] >= '0' && s[k] <= '9'; };
+    std::string normal;
+    if (s[i] == '+' || s[i] == '-') normal.push_back(s[i++]);
+    std::size_t int_digits = 0, frac_digits = 0;
+    while (digit(i)) normal.push_back(s[i++]), ++int_digits;
+    if (i < n && s[i] == '.') {
+        if (int_digits == 0) normal.push_back('0');  // ".5" is read as "0.5"
+        normal.push_back(s[i++]);
+        while (digit(i)) normal.push_back(s[i++]), ++frac_digits;
+        if (frac_digits == 0) return false;
+    }
+    if (int_digits == 0 && frac_digits == 0) return false;
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        normal.push_back(s[i++]);
+        if (i < n && (s[i] == '+' || s[i] == '-')) normal.push_back(s[i++]);
+        if (!digit(i)) return false;
+        long magnitude = 0;
+        while (digit(i)) {
+            if (magnitude < 100000) magnitude = magnitude * 10 + (s[i] - '0');
+            normal.push_back(s[i++]);
+        }
+        if (magnitude >= 4999) {
+            if (i == n) refusal = Refusal::exponent;
+            return false;
+        }
+    }
+    if (i != n) return false;
+    Real80 v = c_strtold(normal);
+    if (!std::isfinite(v)) {  // beyond the range of Real80
+        refusal = Refusal::range;
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+}  // namespace
+
+bool parse_field_text(const std::string& raw, Real80& value) {
+    Refusal refusal;
+    return parse_number(raw, value, refusal);
+}
+
+bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, Real80& value,
+                      std::string& error) {
+    error.clear();
+    Refusal refusal;
+    if (!parse_number(text, value, refusal)) {
+        value = 0;
+        if (refusal == Refusal::range)
+            error = "magnitude above 1e35";
+        else if (refusal == Refusal::exponent)
+            error = "exponent of 4999 or more: " + text;
+        else
+            error = "not a number: " + text;
+        return false;
+    }
+    if (std::fabs(value) > max_dane_Real) {
+        error = "magnitude above 1e35";
+        return false;
+    }
+    std::string shown;
+    format_field(width, decimals, value, shown);
+    if (shown == " ?") {
+        bool negative = value < 0;
+        error = "does not fit a field of " + std::to_string(width) + " characters with " +
+                std::to_string(decimals) + " decimals (must be " +
+                (negative ? "greater than " : "less than ") + fit_bound(width, decimals, negative) + ")";
+        return false;
+    }
+    return true;
+}
+
+void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxColours colours, Real80& value,
+                ExitKeySet exit_keys, uint8_t& exit_code, bool& changed) {
+    bool local_changed = false;
+    std::string text;
+    format_field(width, decimals, value, text);
+    write_at(col, row, text);
+
+    const int16_t end = add16(col, static_cast<int16_t>(width) - 1);
+    const int16_t rest_attr = static_cast<int16_t>(colour_field(colours, 7) * 16 + colour_field(colours, 0));
+    const int16_t edit_attr = static_cast<int16_t>(colour_field(colours, 4) * 16 + colour_field(colours, 5));
+
+    std::size_t first = text.find_first_not_of(' ');
+    int16_t x = first == std::string::npos ? col : add16(col, static_cast<int16_t>(first));
+    paint_attributes(col, row, width, edit_attr);
+    empty_type_ahead();
+    exit_code = exit_none;
+    gotoxy(x, row);
+
+    for (;;) {
+        // Keys until one sets an exit code of the set.
+        do {
+            uint8_t c = readkey();
+            if (c == 0) {
+                uint8_t scan = readkey();
+                switch (scan) {
+                    case 75:
+                        if (x > col) --x;
+                        break;  // Left
+                    case 77:
+                        if (x <= end) ++x;
+                        break;  // Right
+                    case 71:
+                        x = col;
+                        break;  // Home
+                    case 79:
+                        x = add16(end, 1);
+                        break;  // End
+                    case 82:
+                        field_state.insert_mode = !field_state.insert_mode;
+                        break;  // Ins
+                    case 83:    // Del
+                        if (x <= end) {
+                            shift_left(x, end, row);
+                            local_changed = true;
+                        }
+                        break;
+                    case 72:
+                        exit_code = exit_up;
+                        break;
+                    case 80:
+                        exit_code = exit_down;
+                        break;
+                    case 73:
+                        exit_code = exit_pgup;
+                        break;
+                    case 81:
+                        exit_code = exit_pgdn;
+                        break;
+                    case 115:
+                        exit_code = exit_ctrl_left;
+                        break;
+                    case 116:
+                        exit_code = exit_ctrl_right;
+                        break;
+                    case 59:
+                        show_help(0);
+                        break;  // F1
+                    case 60:
+                        f2_action();
+                        break;  // F2
+                    default:
+                        if (scan >= 61 && scan <= 68) exit_code = static_cast<uint8_t>(scan - 61 + exit_f3);
+                        break;
+                }
+            } else if (c >= 32 && c <= 126) {
+                if (x <= end) {
+                    if (field_state.insert_mode) shift_right(x, end, row);
+                    cell_char(x, row) = c;
+                    ++x;
+                } else {
+                    shift_left(col, end, row);  // the text scrolls left; its first character is lost
+                    cell_char(end, row) = c;
+                }
+                local_changed = true;
+            } else {
+                switch (c) {
+                    case 8:  // Backspace
+                        if (x > col) {
+                            --x;
+                            shift_left(x, end, row);
+                            local_changed = true;
+                        }
+                        break;
+                    case 127:  // Ctrl+Backspace
+                        for (int16_t k = x; k <= end; ++k) cell_char(k, row) = ' ';
+                        local_changed = true;
+                        break;
+                    case 13:
+                        exit_code = exit_enter;
+                        break;
+                    case 10:  // Ctrl+Enter
+                        for (int16_t k = x; k <= end; ++k) cell_char(k, row) = ' ';
+                        local_changed = true;
+                        exit_code = exit_enter;
+                        break;
+                    case 27:
+                        exit_code = exit_esc;
+                        break;
+                    default:
+                        break;
+                }
+            }
+            gotoxy(x, row);
+        } while (!has_exit_key(exit_keys, exit_code));
+
+        // The text is accepted only when it parses, keeps the limit and fits.
+        bool ok = true;
+        if (local_changed && !parse_field_text(field_text(col, end, row), value)) {
+            con_write("\a");
+            ok = false;
+        }
+        if (ok && std::fabs(value) > max_dane_Real) {
+            message_wait_space("Przyjeto: Abs(max_dane_Real)<=" + limit_text());
+            ok = false;
+        }
+        if (ok) {
+            format_field(width, decimals, value, text);
+            if (text == " ?") {
+                bool negative = value < 0;
+                beep(5);
+                write_at(col, row, field_state.overflow_text);
+                message_wait_space(std::string("Wartosc parametru musi byc ") +
+                                   (negative ? "wieksza od " : "mniejsza od ") +
+                                   fit_bound(width, decimals, negative));
+                write_at(col, row, "  ");
+                ok = false;
+            }
+        }
+        if (ok) break;
+        // Editing goes on until the next exit key: the key that ended the
+        // rejected attempt does not end the next one by itself.
+        exit_code = exit_none;
+        gotoxy(x, row);
+    }
+
+    paint_attributes(col, row, width, rest_attr);
+    format_field(width, decimals, value, text);
+    write_at(col, row, text);
+    if (local_changed) changed = true;
+}
