@@ -10,7 +10,12 @@ build=$1
 cpack=$2
 maintainer=${3:-}
 
-skip() { echo "SKIPPED: $*"; exit 77; }
+# Under CI (OBRAVIK_CI, set by .ci/run) the package is always checked: what
+# would skip the test fails it.
+skip() {
+  if [ -n "${OBRAVIK_CI:-}" ]; then echo "FAILED (CI): $*"; exit 1; fi
+  echo "SKIPPED: $*"; exit 77
+}
 fail() { echo "FAILED: $*"; status=1; }
 for tool in lintian dpkg-deb dpkg-shlibdeps file; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/deps.sh --tests installs it)"

@@ -156,8 +156,10 @@ include(CPack)
 
 # ---------------------------------------------------------------- test
 # Builds the package, runs lintian on it and runs the program from it
-# (skipped where lintian or dpkg-dev is missing; label "package").
-if(OBRAVIK_TESTS)
+# (skipped where lintian or dpkg-dev is missing, a failure under CI; label
+# "package").  A package is built from an optimised tree, so the debug and
+# sanitizer trees leave it out.
+if(OBRAVIK_TESTS AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   enable_testing()
   add_test(NAME package
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/check-package.sh ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND}

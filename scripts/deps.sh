@@ -2,7 +2,7 @@
 # Installs the Debian packages that OBRAVIK needs to build, test and run.
 # Runs apt-get through sudo when not root; does nothing when all are present.
 set -euo pipefail
-pkgs=(build-essential cmake pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
+pkgs=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
       libgtest-dev libbenchmark-dev console-setup-linux
       libgif-dev libcairo2-dev fonts-dejavu-core)
 # --web: the web page (emscripten; node runs its tests); --fuzz: the fuzz

@@ -9,8 +9,8 @@
 #   --smoke         a few seconds each from the seed corpora alone, nothing kept
 #                   (the step of scripts/test.sh)
 #   --no-build      run what is built
-#   TARGET          keyscript keydecode pvalue help driver printout program steps
-#                   (default: all)
+#   TARGET          a source's name in fuzz/: keyscript keydecode pvalue help
+#                   driver printout program steps (default: all)
 #
 # A long run keeps what it finds in build/fuzz/corpus/TARGET and starts from
 # it the next time; the seeds in fuzz/corpus/TARGET are only read.  An input
@@ -21,7 +21,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-all_targets=(keyscript keydecode pvalue help driver printout program steps)
+# The targets are the sources in fuzz/ (fuzz/CMakeLists.txt names their layers).
+all_targets=()
+for f in fuzz/*.cpp; do all_targets+=("$(basename "$f" .cpp)"); done
 seconds=60
 jobs=1
 smoke=0

@@ -4,6 +4,7 @@
 // ring the terminal's bell, and play on this machine only when asked.
 #include "hosts/terminal/terminal_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,7 +39,10 @@ constexpr const char* leave_bytes = "\x1b\\\x1b[<u\x1b[>4;0m\x1b[0m\x1b[?7h\x1b[
 class TerminalHost : public Host {
   public:
     explicit TerminalHost(std::unique_ptr<ToneOutput> tones) : audio_(std::move(tones)) {}
-    ~TerminalHost() override { restore(); }
+    ~TerminalHost() override {
+        restore();
+        if (wait_mark_fd_ >= 0) ::close(wait_mark_fd_);
+    }
 
     bool start(bool& colour, std::string& error) {
         if (std::string why = terminal_unusable_reason(); !why.empty()) {
@@ -74,11 +78,14 @@ class TerminalHost : public Host {
             if (monotonic_ms() - last_draw_ >= busy_present_ms) draw(m);
             return;
         }
+        if (!m.keys.empty()) return;
+        mark_wait('w');
         while (m.keys.empty()) {
             draw(m);
             if (audio_) audio_->keep_going();
             read_input(wait_timeout(m));
         }
+        mark_wait('k');
     }
 
     void tone(int hz) override {
@@ -176,6 +183,17 @@ class TerminalHost : public Host {
         return t;
     }
 
+    // Programs that drive the terminal from outside (the tests under tmux)
+    // learn when the program waits for a key: with OBRAVIK_TEST_WAIT_MARK
+    // naming a file, each wait appends 'w' to it and its end 'k'.
+    void mark_wait(char c) {
+        if (wait_mark_fd_ == -2) {
+            const char* path = std::getenv("OBRAVIK_TEST_WAIT_MARK");
+            wait_mark_fd_ = path && *path ? ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
+        }
+        if (wait_mark_fd_ >= 0 && ::write(wait_mark_fd_, &c, 1) < 0) wait_mark_fd_ = -1;
+    }
+
     // While the screen cannot be shown, keys would act unseen: they are dropped.
     void read_input(int timeout) { input_->read(timeout, screen_->too_small()); }
 
@@ -185,6 +203,7 @@ class TerminalHost : public Host {
     uint64_t last_draw_ = 0;
     int tone_hz_ = 0;
     uint32_t notice_serial_ = 0;
+    int wait_mark_fd_ = -2;  // not yet looked up
     std::unique_ptr<ToneOutput> audio_;
 };
 

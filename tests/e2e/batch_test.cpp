@@ -126,7 +126,7 @@ TEST(Batch, TheFramesOfTheSweepAreThePicturesOfPlot) {
         ASSERT_EQ(gif->SWidth, 640);
         ASSERT_EQ(gif->SHeight, 350);
         ASSERT_NE(gif->SColorMap, nullptr);
-        EXPECT_EQ(gif->SColorMap->ColorCount, mono ? 16 : 16);
+        EXPECT_EQ(gif->SColorMap->ColorCount, 16);  // both looks: the 16 colours of the palette
         // The loop extension comes first.
         bool loops = false;
         for (int i = 0; i < gif->ExtensionBlockCount; ++i)

@@ -132,7 +132,8 @@ TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
         {
             std::ofstream s(d / "run.sh");
             s << "#!/bin/sh\ncd " << quote(d.string()) << "\n"
-              << "env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= OBRAVIK_TERMINAL_GRAPHICS="
+              << "env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= OBRAVIK_TEST_WAIT_MARK=waits "
+              << "OBRAVIK_TERMINAL_GRAPHICS="
               << graphics << " " << quote(program.string()) << " --host terminal 2>err.txt\n"
               << "echo $? > status\nsleep 60\n";
         }
@@ -141,10 +142,13 @@ TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
             return test_shell::run("tmux -L " + socket + " " + args + " 2>/dev/null");
         };
         auto screen = [&] { return tmux("capture-pane -p"); };
+        // The program waits for a key (the terminal host marks each wait in "waits").
+        auto waits = [&] {
+            std::string marks = slurp(d / "waits");
+            return !marks.empty() && marks.back() == 'w';
+        };
         auto wait_for = [&](const std::string& text) {
-            bool ok = poll_until([&] { return screen().find(text) != std::string::npos; }, 10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));  // until the program waits for a key
-            return ok;
+            return poll_until([&] { return screen().find(text) != std::string::npos && waits(); }, 10);
         };
         tmux("-f /dev/null new-session -d -x 80 -y 25 " + quote((d / "run.sh").string()));
         EXPECT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
@@ -155,15 +159,15 @@ TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
         tmux("send-keys -H 08");  // Ctrl+Backspace blanks the field
         tmux("send-keys -l 0.3");
         tmux("send-keys Enter");
-        EXPECT_TRUE(poll_until([&] { return screen().find("Podaj") == std::string::npos; }, 10)) << screen();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(poll_until([&] { return screen().find("Podaj") == std::string::npos && waits(); }, 10))
+            << screen();
         std::string result = screen();
         EXPECT_EQ(result.find("module"), std::string::npos) << result;
         EXPECT_EQ(result.find(".so"), std::string::npos) << result;
         tmux("send-keys Escape");
         EXPECT_TRUE(wait_for("Informacje")) << screen();
         tmux("send-keys Escape");
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(wait_for("Czy koniec")) << screen();
         tmux("send-keys T");
         EXPECT_TRUE(
             poll_until([&] { return fs::exists(d / "status") && fs::file_size(d / "status") > 0; }, 10))

@@ -4,12 +4,14 @@
 // read with capture-pane, the terminal restored after SIGTERM).  They skip
 // when the tools are missing or the program has no --host option yet.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -81,6 +83,8 @@ class TerminalSmoke : public ::testing::Test {
         if (!have("tmux")) GTEST_SKIP() << "tmux is not installed";
         dir_ = fresh_dir("tmux");
         socket_ = "obravik-test-" + std::to_string(getpid());
+        // The tmux server started here hands it to every program in its panes.
+        setenv("OBRAVIK_TEST_WAIT_MARK", (dir_ / "waits").c_str(), 1);
         std::ofstream s(dir_ / "run.sh");
         s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
           << "sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= "
@@ -90,7 +94,21 @@ class TerminalSmoke : public ::testing::Test {
         fs::permissions(dir_ / "run.sh", fs::perms::owner_all);
     }
     void TearDown() override {
-        if (!socket_.empty()) run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
+        if (!socket_.empty()) {
+            // Every process of the session ends before its folder goes: the
+            // server, the shells of its panes and the program (a shell that
+            // gets SIGHUP may still write there).
+            std::vector<pid_t> pids;
+            std::stringstream list(run("tmux -L " + socket_ +
+                                       " list-panes -a -F '#{pid} #{pane_pid}' 2>/dev/null"));
+            for (long p; list >> p;) pids.push_back(static_cast<pid_t>(p));
+            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0) pids.push_back(static_cast<pid_t>(p));
+            run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
+            for (pid_t p : pids) {
+                if (!poll_until([&] { return ::kill(p, 0) != 0; }, 10)) ::kill(p, SIGKILL);
+                poll_until([&] { return ::kill(p, 0) != 0; }, 5);
+            }
+        }
         if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
     }
     bool start(int cols = 80, int rows = 25) {
@@ -102,11 +120,19 @@ class TerminalSmoke : public ::testing::Test {
     }
     std::string screen() { return run("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
     void keys(const std::string& args) { run("tmux -L " + socket_ + " send-keys " + args); }
+    // The program shows text and waits for a key (it empties the type-ahead
+    // buffer before it waits, so a key sent earlier could be lost): the
+    // terminal host marks each wait for a key in the file "waits".
     bool wait_for(const std::string& text, double seconds = 10) {
-        bool ok = poll_until([&] { return screen().find(text) != std::string::npos; }, seconds);
-        // The program empties the type-ahead buffer before it waits: let it get there.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return ok;
+        return poll_until([&] { return screen().find(text) != std::string::npos && program_waits(); }, seconds);
+    }
+    // Text of the terminal's own (the shell's), whatever the program does.
+    bool wait_for_text(const std::string& text, double seconds = 10) {
+        return poll_until([&] { return screen().find(text) != std::string::npos; }, seconds);
+    }
+    bool program_waits() {
+        std::string marks = read_file(dir_ / "waits");
+        return !marks.empty() && marks.back() == 'w';
     }
     fs::path dir_;
     std::string socket_;
@@ -301,15 +327,15 @@ class TerminalJobControl : public TerminalSmoke {
         std::ofstream s(dir_ / "shell.sh");
         s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
           << "exec env -i PATH=\"$PATH\" HOME=" << quote(dir_.string())
-          << " TERM=xterm-256color PS1='shell$ ' bash --norc --noprofile -i\n";
+          << " HISTFILE=/dev/null TERM=xterm-256color PS1='shell$ ' bash --norc --noprofile -i\n";
         s.close();
         fs::permissions(dir_ / "shell.sh", fs::perms::owner_all);
         int st = 0;
         run("tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " +
                 quote((dir_ / "shell.sh").string()),
             &st);
-        if (st != 0 || !wait_for("shell$")) return false;
-        keys(quote("sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 " +
+        if (st != 0 || !wait_for_text("shell$")) return false;
+        keys(quote("sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 OBRAVIK_TEST_WAIT_MARK=" + (dir_ / "waits").string() + " " +
                    std::string(OBRAVIK_BINARY) + " --host terminal'") +
              " Enter");
         return wait_for("PROGRAM OBRAVIK");
@@ -327,7 +353,7 @@ class TerminalJobControl : public TerminalSmoke {
         while (!pid.empty() && pid.back() == '\n') pid.pop_back();
         ASSERT_FALSE(pid.empty());
         run("kill -TSTP " + pid);
-        ASSERT_TRUE(wait_for("Stopped")) << screen();
+        ASSERT_TRUE(wait_for_text("Stopped")) << screen();
         EXPECT_EQ(pane("#{alternate_on}"), "0");
         EXPECT_EQ(pane("#{cursor_flag}"), "1");
         fs::path stty = dir_ / ("stty-" + state + ".txt");
@@ -358,7 +384,7 @@ TEST_F(TerminalJobControl, StopAndContinueInEveryState) {
         run("kill -TSTP " + pid);
         ASSERT_TRUE(poll_until([&] { return pane("#{alternate_on}") == "0"; }, 10));
         keys(quote("clear; bg; sleep 1; jobs") + " Enter");
-        ASSERT_TRUE(wait_for("Stopped")) << screen();  // after the clear: stopped again
+        ASSERT_TRUE(wait_for_text("Stopped")) << screen();  // after the clear: stopped again
         keys("fg Enter");
         ASSERT_TRUE(wait_for("Oferta programu OBRAVIK")) << screen();
         EXPECT_EQ(pane("#{alternate_on}"), "1");

@@ -275,17 +275,24 @@ TEST_F(ResultScreenTest, TitlesRedrawnAroundAPrintout) {
     EXPECT_EQ(pixel(527 - 31, 73), 1u);
 }
 
-// Pictures of the result screen for a look by eye.
-TEST_F(ResultScreenTest, PicturesOfTheResultScreen) {
-    const std::string dir = std::string(OBRAVIK_TEST_TMP) + "/result";
-    std::filesystem::create_directories(dir);
-    const std::pair<const char*, Real80> cases[] = {{"0.6", 0.6L},   {"0.3", 0.3L}, {"0.1", 0.1L},
-                                                    {"0.01", 0.01L}, {"0", 0.0L},   {"-0.1", -0.1L},
-                                                    {"5", 5.0L}};
-    for (const auto& [name, p] : cases) {
+// The whole result screen, pixel for pixel, for P of every shape: a
+// fingerprint of each picture (FNV-1a over the palette indices) as it was
+// looked at by eye.  A change that moves a pixel shows here; after a change
+// that is meant, look at the pictures (obravik --plot P --png FILE) and take
+// the new fingerprints from the failure.
+TEST_F(ResultScreenTest, TheResultScreenIsThePictureThatWasLookedAt) {
+    const std::pair<Real80, uint64_t> cases[] = {
+        {0.6L, 0x3812060e1dbb0c17},  {0.3L, 0xb57590af9ea3df86}, {0.1L, 0x240fe14252e83bff},
+        {0.01L, 0x6d4504e6b86bd1de}, {0.0L, 0x40d85fb675acd3b4}, {-0.1L, 0x8f420a0dee47d454},
+        {5.0L, 0x0b2203552891e5cb},
+    };
+    for (const auto& [p, want] : cases) {
+        SCOPED_TRACE(static_cast<double>(p));
         cleardevice();
         draw(p);
-        std::string error;
-        EXPECT_TRUE(write_png(dir + "/result_" + name + ".png", graphics_screen_image(), error)) << error;
+        const IndexedImage image = graphics_screen_image();
+        uint64_t h = 1469598103934665603ull;
+        for (uint8_t v : image.pixels) h = (h ^ v) * 1099511628211ull;
+        EXPECT_EQ(h, want) << std::hex << "0x" << h;
     }
 }

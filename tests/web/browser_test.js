@@ -39,14 +39,18 @@ const BOUNDARY_PIXELS = 40;  // the 128-bit real may move a few boundary pixels
 
 async function main() {
   if (!fs.existsSync(path.join(site, 'index.html'))) throw new Error(`no page in ${site}`);
+  // Under CI (OBRAVIK_CI set by .ci/run) nothing may be left out: a missing
+  // browser or native program fails the test instead of skipping a part.
+  const ci = !!process.env.OBRAVIK_CI;
   for (const tool of ['/usr/bin/chromium', '/usr/bin/chromedriver']) {
     if (!fs.existsSync(tool)) {
-      console.log(`skipped: no ${tool} (Debian: chromium, chromium-driver)`);
-      process.exit(77);
+      console.log(`${ci ? 'FAILED' : 'skipped'}: no ${tool} (Debian: chromium, chromium-driver)`);
+      process.exit(ci ? 1 : 77);
     }
   }
   let nat = null;
   if (native && !fs.existsSync(native)) {
+    if (ci) throw new Error(`no native program at ${native} to compare the page with (build the release preset first)`);
     console.log(`no native program at ${native}: the page is checked without comparing`);
   } else if (native) {
     nat = path.join(out, 'native');
