@@ -72,7 +72,23 @@ done
 lintian --fail-on error --display-level '>=warning' "$deb" >"$work/lintian.log" 2>&1
 lintian_status=$?
 grep -v "running with root privileges" "$work/lintian.log"
-if [ "$lintian_status" -ne 0 ] || grep -q "^E: " "$work/lintian.log"; then fail "lintian reports errors"; fi
+if [ "$lintian_status" -ne 0 ] || grep -q "^[EW]: " "$work/lintian.log"; then fail "lintian reports errors or warnings"; fi
+# The modules are the program's own: no maintainer script runs ldconfig.
+dpkg-deb -e "$deb" "$work/control"
+for script in postinst postrm; do
+  [ -e "$work/control/$script" ] && fail "the package has a $script ($(tr '\n' ' ' <"$work/control/$script"))"
+done
+
+# ---------------------------------------------------------------- the manual page
+# Every option that --help lists at the start of a line is a paragraph of its
+# own in the manual page (a tag at the indentation of the options).
+if command -v man >/dev/null; then
+  page=$(MANWIDTH=100 MAN_KEEP_FORMATTING= man -l "$(dirname "$0")/obravik.1" 2>"$work/man.err" | col -b)
+  [ -s "$work/man.err" ] && fail "man reports: $(cat "$work/man.err")"
+  for option in $("$build/obravik" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p' | sort -u); do
+    grep -qE "^ {7}$option( |,|$)" <<<"$page" || fail "the manual page has no paragraph for $option"
+  done
+fi
 
 # ---------------------------------------------------------------- unpacked and run
 root=$work/root

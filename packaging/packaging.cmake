@@ -142,6 +142,8 @@ set(CPACK_SOURCE_IGNORE_FILES "/build/;/\\\\.git/")
 # Checked when cpack runs (packaging/cpack_checks.cmake).
 set(CPACK_OBRAVIK_CHANGELOG_VERSION "${OBRAVIK_CHANGELOG_VERSION}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
+# The modules are private to the program: no ldconfig in maintainer scripts.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/private_modules.cmake)
 if(NOT OBRAVIK_FULL_TARGET STREQUAL "obravik")
   # The package holds the full executable alone, as lib/obravik/obravik:
   # Debian links libpng and zlib as shared libraries (lintian's
