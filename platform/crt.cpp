@@ -240,10 +240,7 @@ bool checkbreak() {
 // ---------------------------------------------------------------- keyboard
 
 bool push_key(uint8_t ch, uint8_t scan) {
-    Machine& m = machine();
-    if (m.keys.size() >= type_ahead_capacity) return false;
-    m.keys.emplace_back(ch, scan);
-    return true;
+    return push_key(machine(), ch, scan);
 }
 
 bool keypressed() {

@@ -115,6 +115,7 @@ struct Machine {
     // printer's files), for a host to tell where the user looks; the serial
     // counts the notices.
     std::string notice;
+    std::vector<std::string> notice_files;  // the files the notice names
     uint32_t notice_serial = 0;
 
     // Everything the program wrote to its standard output.
@@ -131,3 +132,10 @@ extern const std::array<uint32_t, 16> pc_colours;
 
 // Maximum keys held in the BIOS type-ahead buffer.
 inline constexpr std::size_t type_ahead_capacity = 32;
+
+// Puts a key into m's type-ahead buffer (the hosts); false when it is full.
+inline bool push_key(Machine& m, uint8_t ch, uint8_t scan = 0) {
+    if (m.keys.size() >= type_ahead_capacity) return false;
+    m.keys.emplace_back(ch, scan);
+    return true;
+}

@@ -189,8 +189,7 @@ std::vector<uint8_t> encode(const PixelView& view, const PngCompression& how) {
 #endif
 }
 
-bool screen_view(PixelView& view) {
-    const GraphicsState& g = machine().g;
+bool screen_view(const GraphicsState& g, PixelView& view) {
     if (!g.active || g.width <= 0 || g.height <= 0 ||
         g.fb.size() != static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height))
         return false;
@@ -238,9 +237,13 @@ bool write_png(const std::string& path, const IndexedImage& img, std::string& er
 }
 
 IndexedImage graphics_screen_image() {
+    return graphics_screen_image(machine().g);
+}
+
+IndexedImage graphics_screen_image(const GraphicsState& g) {
     IndexedImage img;
     PixelView view;
-    if (!screen_view(view)) return img;
+    if (!screen_view(g, view)) return img;
     img.width = view.width;
     img.height = view.height;
     img.palette.assign(view.palette, view.palette + view.palette_size);
@@ -254,7 +257,7 @@ IndexedImage graphics_screen_image() {
 
 std::vector<uint8_t> encode_graphics_screen(const PngCompression& how) {
     PixelView view;
-    if (!screen_view(view)) return {};
+    if (!screen_view(machine().g, view)) return {};
     return encode(view, how);
 }
 

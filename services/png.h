@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+struct GraphicsState;
+
 // An indexed picture: one byte per pixel, palette entries 0xRRGGBB.
 struct IndexedImage {
     int width = 0, height = 0;
@@ -32,6 +34,8 @@ bool write_png(const std::string& path, const IndexedImage& img, std::string& er
 
 // The graphics screen as it is now (one PNG pixel per screen pixel, the 16 PC colours).
 IndexedImage graphics_screen_image();
+// The same of a given graphics state (a host's machine).
+IndexedImage graphics_screen_image(const GraphicsState& g);
 // The same picture encoded straight from the screen memory, without a copy;
 // empty when no graphics screen is up.
 std::vector<uint8_t> encode_graphics_screen(const PngCompression& how = {});

@@ -509,6 +509,7 @@ class VirtualPrinter final : public PrinterTarget {
             ++next_number_;
             Machine& m = machine();
             m.notice = "printout saved as " + prn_path + " and " + png_path;
+            m.notice_files = {prn_path, png_path};
             ++m.notice_serial;
             return true;
         }

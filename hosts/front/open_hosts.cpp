@@ -8,6 +8,7 @@
 #include <string>
 
 #include "hosts/sdl/sdl_host.h"
+#include "hosts/shared/display.h"
 #include "hosts/terminal/terminal_host.h"
 #include "services/modules.h"
 
@@ -38,17 +39,11 @@ void* window_module(std::string& error) {
     return open_module("sdl", sdl_package, error);
 }
 
-bool display_present() {
-    const char* x = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
-}
-
 // nullptr and a one-line reason in error when no window opens here (no
 // display, the window module or SDL2 is not installed, SDL fails).
 std::unique_ptr<Host> open_window_host(std::string& error) {
     if (!display_present()) {
-        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        error = no_display_reason();
         return nullptr;
     }
     void* m = window_module(error);

@@ -20,6 +20,8 @@
 
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/shared/display.h"
+#include "hosts/shared/host_texts.h"
 #include "hosts/text_screen/text_render.h"
 #include "hosts/sdl/window_icon.h"
 #include "platform/crt.h"
@@ -31,16 +33,8 @@
 
 namespace {
 
-constexpr const char* window_title = "OBRAVIK";
 constexpr Uint32 title_message_ms = 3000;
 constexpr Uint32 busy_present_ms = 30;  // a busy program's screen is shown this often
-
-bool display_present() {
-    const char* d = std::getenv("DISPLAY");
-    const char* w = std::getenv("WAYLAND_DISPLAY");
-    const char* v = std::getenv("SDL_VIDEODRIVER");
-    return (d && *d) || (w && *w) || (v && *v);
-}
 
 // Screenshots at 4:3 (OBRAVIK_SCREENSHOT_ASPECT=4:3): a 640x350 screen looks
 // squashed on a slide.  Twice as wide, so that the rows repeat evenly enough.
@@ -113,7 +107,7 @@ class SdlHost : public Host {
                 h -= 120;
             }
         }
-        window_ = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+        window_ = SDL_CreateWindow(host_text::window_title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             error = SDL_GetError();
@@ -137,7 +131,9 @@ class SdlHost : public Host {
         targets_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_TARGETTEXTURE);
         SDL_StartTextInput();
         std::string why;
-        if (!audio_.open(why)) std::fprintf(stderr, "obravik: no sound (%s)\n", why.c_str());
+        // Without a sound device the audio libraries' own complaints stay
+        // off the terminal: one line says that the sound is off.
+        if (!audio_.open(why, true)) std::fprintf(stderr, "%s\n", host_text::sound_off(why).c_str());
         restored_ = false;
         return true;
     }
@@ -233,8 +229,7 @@ class SdlHost : public Host {
 
     // A line in the title bar for a few seconds.
     void title_message(const std::string& text) {
-        std::string title = std::string(window_title) + " - " + text;
-        SDL_SetWindowTitle(window_, title.c_str());
+        SDL_SetWindowTitle(window_, host_text::title_with(text).c_str());
         message_until_ = SDL_GetTicks() + title_message_ms;
         if (message_until_ == 0) message_until_ = 1;
     }
@@ -249,10 +244,10 @@ class SdlHost : public Host {
         }
         if (m.notice_serial != notice_serial_) {
             notice_serial_ = m.notice_serial;
-            title_message(m.notice);
+            title_message(host_text::printout_saved(m.notice_files));
         }
         if (message_until_ && static_cast<int32_t>(SDL_GetTicks() - message_until_) >= 0) {
-            SDL_SetWindowTitle(window_, window_title);
+            SDL_SetWindowTitle(window_, host_text::window_title().c_str());
             message_until_ = 0;
         }
         IndexedImage img = render_screen(m, blink_phase());
@@ -397,7 +392,7 @@ class SdlHost : public Host {
                 drop_text_ = a.kind != SdlKeyAction::none;
                 switch (a.kind) {
                     case SdlKeyAction::key:
-                        push_key(a.ch, a.scan);
+                        push_key(m, a.ch, a.scan);
                         break;
                     case SdlKeyAction::ctrl_break:
                         m.break_pending = true;
@@ -422,7 +417,7 @@ class SdlHost : public Host {
                     drop_text_ = false;
                     break;
                 }
-                for (auto [ch, scan] : sdl_text_keys(ev.text.text)) push_key(ch, scan);
+                for (auto [ch, scan] : sdl_text_keys(ev.text.text)) push_key(m, ch, scan);
                 break;
             default:
                 break;
@@ -432,7 +427,7 @@ class SdlHost : public Host {
     void screenshot(const Machine& m) {
         std::string error;
         std::string name = save_screenshot(render_screen(m, blink_phase()), next_number_, error);
-        title_message(name.empty() ? "screen not saved: " + error : "screen saved as " + name);
+        title_message(name.empty() ? host_text::screenshot_not_saved(error) : host_text::screenshot_saved(name));
     }
 
     SDL_Window* window_ = nullptr;
@@ -461,7 +456,7 @@ class SdlHost : public Host {
 
 std::unique_ptr<Host> make_sdl_host(std::string& error) {
     if (!display_present()) {
-        error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+        error = no_display_reason();
         return nullptr;
     }
     auto h = std::make_unique<SdlHost>();

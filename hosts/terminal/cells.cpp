@@ -4,9 +4,37 @@
 #include "hosts/shared/cp437.h"
 #include "platform/machine.h"
 
+uint8_t xterm256_nearest(uint32_t rgb) {
+    static constexpr int level[6] = {0, 95, 135, 175, 215, 255};
+    const int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
+              b = static_cast<int>(rgb & 0xFF);
+    auto dist = [&](int x, int y, int z) { return (x - r) * (x - r) + (y - g) * (y - g) + (z - b) * (z - b); };
+    int best = 16, best_d = -1;
+    for (int i = 16; i < 256; ++i) {
+        int x, y, z;
+        if (i < 232) {
+            x = level[(i - 16) / 36];
+            y = level[(i - 16) / 6 % 6];
+            z = level[(i - 16) % 6];
+        } else {
+            x = y = z = 8 + 10 * (i - 232);
+        }
+        const int d = dist(x, y, z);
+        if (best_d < 0 || d < best_d) {
+            best_d = d;
+            best = i;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
 std::string sgr_for(const ShownCell& c, ColourDepth depth) {
     std::string s = "\x1b[0";
     switch (depth) {
+        case ColourDepth::ansi256:
+            s += ";38;5;" + std::to_string(xterm256_nearest(pc_colours[c.fg & 15]));
+            s += ";48;5;" + std::to_string(xterm256_nearest(pc_colours[c.bg & 15]));
+            break;
         case ColourDepth::truecolor: {
             auto rgb = [&](const char* what, uint8_t pc) {
                 uint32_t v = pc_colours[pc & 15];
@@ -55,12 +83,12 @@ ShownCell shown_cell(uint8_t ch, uint8_t attr, uint8_t video_mode, bool blink_on
 }
 
 std::string render_cells(const uint8_t* text, uint8_t video_mode, bool blink_on, CellGrid& grid,
-                         ColourDepth depth, int top, int left) {
+                         ColourDepth depth, int top, int left, int first_row) {
     std::string out;
     int cur_r = -1, cur_c = -1;  // where the terminal's cursor is after our last write (-1: unknown)
     bool have_sgr = false;
     ShownCell last_sgr;
-    for (int r = 0; r < 25; ++r)
+    for (int r = first_row; r < 25; ++r)
         for (int col = 0; col < 80; ++col) {
             std::size_t i = static_cast<std::size_t>(r * 80 + col);
             ShownCell c = shown_cell(text[i * 2], text[i * 2 + 1], video_mode, blink_on);

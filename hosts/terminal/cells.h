@@ -7,7 +7,14 @@
 #include <cstdint>
 #include <string>
 
-enum class ColourDepth { mono, ansi16, truecolor };
+// How the terminal is given colours: none, its 16 colours (which its theme
+// may change), the fixed colours of its 256-colour palette, or 24-bit ones.
+// The values are passed to the picture modules: new ones go at the end.
+enum class ColourDepth { mono, ansi16, truecolor, ansi256 };
+
+// The colour of the 256-colour palette's fixed part (16..255: the 6x6x6
+// cube and the grey ramp) nearest to 0xRRGGBB.
+uint8_t xterm256_nearest(uint32_t rgb);
 
 // PC colour index to the ANSI colour index (0..7): blue and red, cyan and
 // brown swap places between the two orders.
@@ -33,6 +40,7 @@ std::string sgr_for(const ShownCell& c, ColourDepth depth);
 ShownCell shown_cell(uint8_t ch, uint8_t attr, uint8_t video_mode, bool blink_on);
 
 // The bytes that update the terminal from grid to text, and grid updated.
-// Cells are placed at terminal row top+r, column left+c (1-based origin).
+// Cells are placed at terminal row top+r, column left+c (1-based origin);
+// the screen's rows above first_row are not shown.
 std::string render_cells(const uint8_t* text, uint8_t video_mode, bool blink_on, CellGrid& grid,
-                         ColourDepth depth, int top = 1, int left = 1);
+                         ColourDepth depth, int top = 1, int left = 1, int first_row = 0);

@@ -66,12 +66,28 @@ PcKey navigation(Nav k, int mods) {
     return ext(0);
 }
 
+// Ctrl with the punctuation keys: the control byte the terminal sends and
+// the key the PC keyboard gives (Ctrl+2 and Ctrl+6, Ctrl+- name the same keys
+// as Ctrl+@, Ctrl+^ and Ctrl+_ on the keyboards that have them so).
+struct ControlPunctuation {
+    char key, also;
+    uint8_t byte;
+    PcKey pc;
+};
+// clang-format off
+constexpr ControlPunctuation control_punctuation[] = {
+    {'@',  '2', 0x00, {0, 3}},
+    {'[',  '[', 0x1B, {27, 26}},
+    {'\\', '\\', 0x1C, {28, 43}},
+    {']',  ']', 0x1D, {29, 27}},
+    {'^',  '6', 0x1E, {30, 7}},
+    {'_',  '-', 0x1F, {31, 12}},
+};
+// clang-format on
+
 // Control bytes and ASCII as the PC keyboard gives them.
 bool plain_byte(uint8_t b, const KeyDecodeOptions& o, PcKey& k) {
     switch (b) {
-        case 0x00:
-            k = ext(3);
-            return true;  // Ctrl+Space, Ctrl+@
         case 0x08:
             k = o.backspace_sends_del ? PcKey{127, bksp_scan} : PcKey{8, bksp_scan};
             return true;
@@ -88,23 +104,16 @@ bool plain_byte(uint8_t b, const KeyDecodeOptions& o, PcKey& k) {
             k = {10, enter_scan};
             return true;  // Ctrl+Enter / Ctrl+J
         case 0x1B:
-            k = {27, esc_scan};
-            return true;
-        case 0x1C:
-            k = {28, 43};
-            return true;
-        case 0x1D:
-            k = {29, 27};
-            return true;
-        case 0x1E:
-            k = {30, 7};
-            return true;
-        case 0x1F:
-            k = {31, 12};
+            k = {27, esc_scan};  // the Esc key (Ctrl+[ sends the same byte)
             return true;
         default:
             break;
     }
+    for (const ControlPunctuation& c : control_punctuation)
+        if (c.byte == b) {
+            k = c.pc;
+            return true;
+        }
     if (b >= 1 && b <= 26) {
         k = {b, scan_of_ascii('a' + b - 1u)};
         return true;
@@ -115,6 +124,27 @@ bool plain_byte(uint8_t b, const KeyDecodeOptions& o, PcKey& k) {
     }
     return false;
 }
+
+// The keypad and the navigation keys in the kitty keyboard protocol's
+// private-use area: the character they type, or the key they are.
+struct KittyKey {
+    long code;
+    char ch;   // 0: not a character
+    Nav nav;   // when ch is 0 and enter is false
+    bool enter = false;
+};
+// clang-format off
+constexpr KittyKey kitty_keys[] = {
+    {57399, '0', Nav::up}, {57400, '1', Nav::up}, {57401, '2', Nav::up}, {57402, '3', Nav::up},
+    {57403, '4', Nav::up}, {57404, '5', Nav::up}, {57405, '6', Nav::up}, {57406, '7', Nav::up},
+    {57407, '8', Nav::up}, {57408, '9', Nav::up},
+    {57409, '.', Nav::up}, {57410, '/', Nav::up}, {57411, '*', Nav::up}, {57412, '-', Nav::up},
+    {57413, '+', Nav::up}, {57414, 0, Nav::up, true}, {57415, '=', Nav::up},
+    {57417, 0, Nav::left}, {57418, 0, Nav::right}, {57419, 0, Nav::up},   {57420, 0, Nav::down},
+    {57421, 0, Nav::pgup}, {57422, 0, Nav::pgdn},  {57423, 0, Nav::home}, {57424, 0, Nav::end},
+    {57425, 0, Nav::ins},  {57426, 0, Nav::del},
+};
+// clang-format on
 
 // A key given by its Unicode code and modifiers (CSI u, modifyOtherKeys).
 bool unicode_key(long code, long shifted, int mods, PcKey& k) {
@@ -136,62 +166,18 @@ bool unicode_key(long code, long shifted, int mods, PcKey& k) {
         default:
             break;
     }
-    // The keypad and the navigation keys of the kitty protocol's private-use area.
-    if (code >= 57399 && code <= 57408) code = '0' + (code - 57399);
-    switch (code) {
-        case 57409:
-            code = '.';
-            break;
-        case 57410:
-            code = '/';
-            break;
-        case 57411:
-            code = '*';
-            break;
-        case 57412:
-            code = '-';
-            break;
-        case 57413:
-            code = '+';
-            break;
-        case 57414:
+    for (const KittyKey& kk : kitty_keys) {
+        if (kk.code != code) continue;
+        if (kk.enter) {
             k = ctrl ? PcKey{10, enter_scan} : PcKey{13, enter_scan};
             return true;
-        case 57415:
-            code = '=';
-            break;
-        case 57417:
-            k = navigation(Nav::left, mods);
+        }
+        if (!kk.ch) {
+            k = navigation(kk.nav, mods);
             return true;
-        case 57418:
-            k = navigation(Nav::right, mods);
-            return true;
-        case 57419:
-            k = navigation(Nav::up, mods);
-            return true;
-        case 57420:
-            k = navigation(Nav::down, mods);
-            return true;
-        case 57421:
-            k = navigation(Nav::pgup, mods);
-            return true;
-        case 57422:
-            k = navigation(Nav::pgdn, mods);
-            return true;
-        case 57423:
-            k = navigation(Nav::home, mods);
-            return true;
-        case 57424:
-            k = navigation(Nav::end, mods);
-            return true;
-        case 57425:
-            k = navigation(Nav::ins, mods);
-            return true;
-        case 57426:
-            k = navigation(Nav::del, mods);
-            return true;
-        default:
-            break;
+        }
+        code = kk.ch;
+        break;
     }
     if (code >= 57344) return false;  // modifier keys, media keys ...
     if (code < 128) {
@@ -211,34 +197,16 @@ bool unicode_key(long code, long shifted, int mods, PcKey& k) {
                 k = {static_cast<uint8_t>(c - 'A' + 1), scan_of_ascii(c)};
                 return true;
             }
-            switch (c) {
-                case ' ':
-                    k = {32, 57};
-                    return true;
-                case '2':
-                case '@':
-                    k = ext(3);
-                    return true;
-                case '[':
-                    k = {27, 26};
-                    return true;
-                case '\\':
-                    k = {28, 43};
-                    return true;
-                case ']':
-                    k = {29, 27};
-                    return true;
-                case '6':
-                case '^':
-                    k = {30, 7};
-                    return true;
-                case '-':
-                case '_':
-                    k = {31, 12};
-                    return true;
-                default:
-                    return false;
+            if (c == ' ') {
+                k = {32, 57};
+                return true;
             }
+            for (const ControlPunctuation& p : control_punctuation)
+                if (c == static_cast<unsigned>(p.key) || c == static_cast<unsigned>(p.also)) {
+                    k = p.pc;
+                    return true;
+                }
+            return false;
         }
         if (shift) {
             if (shifted > 0) return unicode_key(shifted, 0, 0, k);

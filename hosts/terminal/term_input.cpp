@@ -24,13 +24,20 @@ uint64_t monotonic_ms() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
+struct timespec timespec_of_ms(uint64_t ms) {
+    struct timespec ts {};
+    ts.tv_sec = static_cast<time_t>(ms / 1000);
+    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    return ts;
+}
+
 void TermInput::add(const std::string& bytes) {
     if (bytes.empty()) return;
     pending_ += bytes;
     last_input_ = monotonic_ms();
 }
 
-void TermInput::read(int timeout, bool drop) {
+void TermInput::read(Machine& m, int timeout, bool drop) {
     if (!pending_.empty()) timeout = std::min(timeout, esc_timeout_ms);
     const int wake = terminal_wake_fd();
     struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake, POLLIN, 0}};
@@ -58,7 +65,7 @@ void TermInput::read(int timeout, bool drop) {
             throw ProgramExit{0};
         }
     }
-    decode(drop);
+    decode(m, drop);
 }
 
 void TermInput::flush() {
@@ -66,13 +73,22 @@ void TermInput::flush() {
     pending_.clear();
 }
 
-void TermInput::decode(bool drop) {
+bool ends_while_unseen(const PcKey& k) {
+    return k == PcKey{27, 1} || k.first == 'q' || k.first == 'Q' || k.first == 3;
+}
+
+void TermInput::decode(Machine& m, bool drop) {
     while (!pending_.empty()) {
         bool timed_out = monotonic_ms() - last_input_ >= esc_timeout_ms;
         KeyDecodeResult r = decode_key(pending_, timed_out, options_);
         if (r.consumed == 0) break;
         pending_.erase(0, r.consumed);
-        if (drop) continue;
-        for (auto [ch, scan] : r.keys) push_key(ch, scan);
+        if (drop) {
+            // Nothing is seen: Esc, q and Ctrl+C end the program.
+            for (const PcKey& k : r.keys)
+                if (ends_while_unseen(k)) throw ProgramExit{0};
+            continue;
+        }
+        for (auto [ch, scan] : r.keys) push_key(m, ch, scan);
     }
 }

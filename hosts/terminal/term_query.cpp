@@ -19,21 +19,24 @@ uint64_t now_ms() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
 }
 
-bool colour_terminal(const std::string& term) {
+// The number of colours terminfo gives the terminal: 0 when it does not
+// say, -1 for none.
+int terminfo_colours() {
+    int n = 0;
+    if (FILE* p = popen("tput colors 2>/dev/null", "r")) {
+        char buf[32] = {0};
+        if (std::fgets(buf, sizeof buf, p) != nullptr) n = std::atoi(buf);
+        pclose(p);
+    }
+    return n;
+}
+
+bool colour_terminal(const std::string& term, int colours) {
     if (term.empty() || term.rfind("vt", 0) == 0) return false;
     if (term.size() > 2 &&
         (term.compare(term.size() - 2, 2, "-m") == 0 || term.find("-mono") != std::string::npos))
         return false;
-    if (FILE* p = popen("tput colors 2>/dev/null", "r")) {
-        char buf[32] = {0};
-        bool got = std::fgets(buf, sizeof buf, p) != nullptr;
-        pclose(p);
-        if (got) {
-            int n = std::atoi(buf);
-            if (n < 0 || (n > 0 && n < 8)) return false;  // none (-1), or a few
-        }
-    }
-    return true;
+    return !(colours < 0 || (colours > 0 && colours < 8));  // none (-1), or a few
 }
 
 }  // namespace
@@ -46,19 +49,32 @@ std::string terminal_refusal(const char* term) {
     return {};
 }
 
-ColourDepth terminal_colour_depth() {
-    const char* t = std::getenv("TERM");
-    if (!colour_terminal(t ? t : "")) return ColourDepth::mono;
-    const char* c = std::getenv("COLORTERM");
-    if (c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0))
+ColourDepth colour_depth(const char* term, const char* colorterm, int colours) {
+    if (!colour_terminal(term ? term : "", colours)) return ColourDepth::mono;
+    if (colorterm && (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0))
         return ColourDepth::truecolor;
+    // The fixed colours of a 256-colour palette show the PC's colours as
+    // they are; the first 16 are the terminal theme's (brown may be yellow).
+    if (colours >= 256) return ColourDepth::ansi256;
     return ColourDepth::ansi16;
 }
 
-std::string capability_queries() {
-    // kitty graphics query, cell size in pixels, XTSMGRAPHICS (the sixel
-    // geometry now), primary device attributes.
-    return "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[?2;1;0S\x1b[c";
+ColourDepth terminal_colour_depth() {
+    return colour_depth(std::getenv("TERM"), std::getenv("COLORTERM"), terminfo_colours());
+}
+
+bool inside_multiplexer(const char* tmux, const char* term) {
+    if (tmux && *tmux) return true;
+    const std::string t = term ? term : "";
+    return t.rfind("tmux", 0) == 0 || t.rfind("screen", 0) == 0;
+}
+
+std::string capability_queries(bool multiplexer) {
+    // kitty graphics query (not through tmux or screen: they take the
+    // sequence for a window title, and show no kitty pictures), cell size in
+    // pixels, XTSMGRAPHICS (the sixel geometry now), primary device attributes.
+    std::string q = multiplexer ? "" : "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    return q + "\x1b[16t\x1b[?2;1;0S\x1b[c";
 }
 
 bool parse_replies(const std::string& got, TermCapabilities& caps, std::string& typed) {
@@ -128,7 +144,8 @@ bool parse_replies(const std::string& got, TermCapabilities& caps, std::string& 
 
 TermCapabilities query_capabilities(int timeout_ms, std::string& typed) {
     TermCapabilities caps;
-    write_terminal(capability_queries());
+    const bool multiplexer = inside_multiplexer(std::getenv("TMUX"), std::getenv("TERM"));
+    write_terminal(capability_queries(multiplexer));
     std::string got;
     const uint64_t until = now_ms() + static_cast<uint64_t>(timeout_ms);
     bool da = false;
@@ -147,5 +164,6 @@ TermCapabilities query_capabilities(int timeout_ms, std::string& typed) {
         da = parse_replies(got, seen, typed);
     }
     parse_replies(got, caps, typed);
+    if (multiplexer) caps.kitty = false;
     return caps;
 }

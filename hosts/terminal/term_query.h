@@ -11,8 +11,13 @@
 // (unset, "dumb", an emacs or printing terminal), or "" when it can.
 std::string terminal_refusal(const char* term);
 
-// The colour depth from TERM, COLORTERM and terminfo.
+// The colour depth from TERM, COLORTERM and terminfo's number of colours
+// (0: not told, -1: none).
+ColourDepth colour_depth(const char* term, const char* colorterm, int colours);
 ColourDepth terminal_colour_depth();
+
+// True inside tmux or screen (TMUX set, or TERM tmux* / screen*).
+bool inside_multiplexer(const char* tmux, const char* term);
 
 struct TermCapabilities {
     bool sixel = false, kitty = false;
@@ -21,8 +26,9 @@ struct TermCapabilities {
 };
 
 // The bytes that ask; the device attributes come last, so that their reply
-// (which every terminal gives) ends the wait.
-std::string capability_queries();
+// (which every terminal gives) ends the wait.  Inside a multiplexer nothing
+// asks for kitty pictures.
+std::string capability_queries(bool multiplexer);
 
 // Picks the replies out of what came back into caps; what is not a reply
 // (keys typed meanwhile) goes to typed.  True once the device attributes

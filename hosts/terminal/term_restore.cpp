@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,9 +15,10 @@ namespace {
 
 // Everything the handlers touch lives in static storage, so that they can
 // restore with write(2) and tcsetattr alone.
-char leave_bytes[256];
+constexpr std::size_t kept_bytes_max = 4096;
+char leave_bytes[kept_bytes_max];
 std::size_t leave_len = 0;
-char enter_bytes[256];
+char enter_bytes[kept_bytes_max];
 std::size_t enter_len = 0;
 struct termios saved_termios;
 struct termios raw_termios;
@@ -96,9 +99,9 @@ void on_stop(int) {
     sigset_t s;
     sigemptyset(&s);
     sigaddset(&s, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &s, nullptr);
+    pthread_sigmask(SIG_UNBLOCK, &s, nullptr);
     raise(SIGTSTP);  // stops here until SIGCONT
-    sigprocmask(SIG_BLOCK, &s, nullptr);
+    pthread_sigmask(SIG_BLOCK, &s, nullptr);
     install_stop_handler();
     // A process group without a parent shell is not stopped: nothing
     // continued it, so the terminal is taken back here.
@@ -126,13 +129,15 @@ void at_exit_give_back() {
     give_back_now();
 }
 
-const int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-
 void install_handlers() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int s : fatal_signals) {
+    // Every signal whose default action ends the process gives the terminal
+    // back first; one the process was started with ignored stays ignored.
+    for (int s : signals_that_end_the_process()) {
+        struct sigaction old {};
+        if (sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
         struct sigaction sa {};
         sa.sa_handler = on_fatal_signal;
         sigemptyset(&sa.sa_mask);
@@ -151,7 +156,7 @@ void install_handlers() {
 }
 
 bool keep(const std::string& s, char* buf, std::size_t& len) {
-    if (s.size() > 256) return false;
+    if (s.size() > kept_bytes_max) return false;
     std::memcpy(buf, s.data(), s.size());
     len = s.size();
     return true;
@@ -165,12 +170,23 @@ struct BlockJobSignals {
         sigemptyset(&s);
         sigaddset(&s, SIGTSTP);
         sigaddset(&s, SIGCONT);
-        sigprocmask(SIG_BLOCK, &s, &old);
+        pthread_sigmask(SIG_BLOCK, &s, &old);
     }
-    ~BlockJobSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    ~BlockJobSignals() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
 };
 
 }  // namespace
+
+std::vector<int> signals_that_end_the_process() {
+    std::vector<int> s = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+                          SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ,
+                          SIGVTALRM, SIGPROF, SIGIO, SIGPWR, SIGSYS};
+#ifdef SIGSTKFLT
+    s.push_back(SIGSTKFLT);
+#endif
+    for (int r = SIGRTMIN; r <= SIGRTMAX; ++r) s.push_back(r);
+    return s;
+}
 
 bool read_terminal_settings(std::string& error) {
     if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
@@ -217,9 +233,9 @@ bool take_terminal(const std::string& enter, const std::string& leave, std::stri
     return true;
 }
 
-void set_terminal_resume_bytes(const std::string& enter) {
+bool set_terminal_resume_bytes(const std::string& enter) {
     BlockJobSignals block;
-    keep(enter, enter_bytes, enter_len);
+    return keep(enter, enter_bytes, enter_len);
 }
 
 void give_terminal_back() {

@@ -8,6 +8,8 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
+#include <vector>
 
 // The settings the terminal had before the program took it.
 bool read_terminal_settings(std::string& error);
@@ -15,10 +17,16 @@ const struct termios& saved_terminal_settings();
 
 // Raw mode, the alternate screen and what enter writes; leave is what gives
 // the rest back (written before the settings are restored).  Both stay for
-// the signal handlers, so they must be short (a few hundred bytes).
+// the signal handlers, so they must be short (at most 4096 bytes): false and
+// the reason in error when either is longer.
 bool take_terminal(const std::string& enter, const std::string& leave, std::string& error);
-// Adds to what is written when the terminal is taken again after a stop.
-void set_terminal_resume_bytes(const std::string& enter);
+// What is written when the terminal is taken again after a stop; false (and
+// the bytes before stay) when enter is longer than take_terminal allows.
+bool set_terminal_resume_bytes(const std::string& enter);
+
+// The signals whose default action ends the process: each gives the
+// terminal back before the process ends.
+std::vector<int> signals_that_end_the_process();
 // Gives the terminal back; idempotent, safe in a signal handler.
 void give_terminal_back();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hosts/shared/cp437.h"
+#include "hosts/shared/host_texts.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ PictureChoice choose_picture(const TermCapabilities& caps, const char* forced, c
 }
 
 std::string too_small_message(int cols, int rows) {
-    return "Okno terminala jest za male.\nPotrzeba 80x25 znakow, jest " + std::to_string(cols) + "x" +
-           std::to_string(rows) + ".\nProsze powiekszyc okno.";
+    return host_text::terminal_too_small(cols, rows, 80, 24);
 }
 
 void TermScreen::update_size() {
@@ -62,7 +62,10 @@ void TermScreen::update_size() {
     }
     geometry_.sixel_max_w = caps_.sixel_max_w;
     geometry_.sixel_max_h = caps_.sixel_max_h;
-    too_small_ = geometry_.cols < 80 || geometry_.rows < 25;
+    // 24 rows (xterm's, tmux's default) show the screen's rows 2-25: every
+    // text screen leaves its first row blank or backdrop only.
+    too_small_ = geometry_.cols < 80 || geometry_.rows < 24;
+    hidden_rows_ = geometry_.rows < 25 ? 1 : 0;
     invalidate();
 }
 
@@ -119,7 +122,7 @@ std::string TermScreen::draw(const Machine& m, bool blink_on) {
 }
 
 std::string TermScreen::draw_graphics(const Machine& m) {
-    IndexedImage img = graphics_screen_image();
+    IndexedImage img = graphics_screen_image(m.g);
     if (picture_shown_ && img.pixels == shown_picture_.pixels && img.width == shown_picture_.width &&
         img.palette == shown_picture_.palette)
         return {};
@@ -158,16 +161,18 @@ std::string TermScreen::draw_text(const Machine& m, bool blink_on) {
         grid_.valid = false;
         status_shown_ = false;
     }
-    std::string cells = render_cells(m.text.data(), m.video_mode, blink_on, grid_, depth_);
+    std::string cells =
+        render_cells(m.text.data(), m.video_mode, blink_on, grid_, depth_, 1 - hidden_rows_, 1, hidden_rows_);
     // The hardware cursor: at its place with its shape while it is visible.
-    bool visible = !(m.cursor_start & 0x20) && m.cursor_col < 80 && m.cursor_row < 25;
+    bool visible = !(m.cursor_start & 0x20) && m.cursor_col < 80 && m.cursor_row < 25 &&
+                   m.cursor_row >= hidden_rows_;
     int shape = (m.cursor_start & 0x1F) <= 2 ? 2 : 4;  // steady block or underline
     if (!cells.empty() || visible != cursor_shown_ || m.cursor_col != cursor_col_ ||
         m.cursor_row != cursor_row_ || shape != cursor_shape_) {
         out += "\x1b[?25l" + cells;
         if (visible) {
             out += "\x1b[" + std::to_string(shape) + " q";
-            out += at(m.cursor_row + 1, m.cursor_col + 1);
+            out += at(m.cursor_row + 1 - hidden_rows_, m.cursor_col + 1);
             out += "\x1b[?25h";
         }
         cursor_shown_ = visible;

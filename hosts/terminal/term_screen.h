@@ -25,8 +25,8 @@ struct PictureChoice {
 // (sixel, kitty, symbols for the picture of symbols, text for text and dots).
 PictureChoice choose_picture(const TermCapabilities& caps, const char* forced, const char* term);
 
-// The message shown while the terminal is smaller than the screen (Polish,
-// as the program's screens), one line per element.
+// The message shown while the terminal is smaller than 80x24 (in the
+// program's language), one line per element.
 std::string too_small_message(int cols, int rows);
 
 class TermScreen {
@@ -58,6 +58,7 @@ class TermScreen {
     TermCapabilities caps_;
     TermGeometry geometry_;
     bool too_small_ = false;
+    int hidden_rows_ = 0;  // the text screen's first rows that the terminal has no room for
     bool message_shown_ = false, picture_shown_ = false, cleared_ = false, kitty_image_shown_ = false;
     IndexedImage shown_picture_;
     CellGrid grid_;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "hosts/shared/host_texts.h"
 #include "hosts/terminal/term_input.h"
 #include "hosts/terminal/term_query.h"
 #include "hosts/terminal/term_restore.h"
@@ -27,14 +28,27 @@ constexpr int resize_wait_ms = 600;
 constexpr int blink_ms = 270;
 constexpr int busy_present_ms = 40;
 
-// The program's screen: the alternate screen, no cursor, no autowrap.
-constexpr const char* enter_bytes = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
+// The program's screen: the terminal's title saved on its title stack, the
+// alternate screen, no cursor, no autowrap.
+constexpr const char* enter_bytes = "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[0m\x1b[2J";
 // Keys as the PC has them: modifyOtherKeys and the kitty keyboard flags.
 constexpr const char* key_mode_bytes = "\x1b[>4;2m\x1b[>1u";
 // What gives the terminal back: any picture being sent ended, the kitty
 // keyboard flags popped, modifyOtherKeys off, colours, autowrap, cursor shape
-// and cursor back, the normal screen.
-constexpr const char* leave_bytes = "\x1b\\\x1b[<u\x1b[>4;0m\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l";
+// and cursor back, the normal screen, the title as it was.
+constexpr const char* leave_bytes =
+    "\x1b\\\x1b[<u\x1b[>4;0m\x1b[0m\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l\x1b[23;0t";
+
+}  // namespace
+
+std::string title_bytes(const std::string& title) {
+    std::string out = "\x1b]2;";
+    for (char c : title)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    return out + "\x07";
+}
+
+namespace {
 
 class TerminalHost : public Host {
   public:
@@ -62,10 +76,16 @@ class TerminalHost : public Host {
         TermCapabilities caps = query_capabilities(query_timeout_ms, typed);
         input_->add(typed);
         write_terminal(key_mode_bytes);
-        set_terminal_resume_bytes(std::string(enter_bytes) + key_mode_bytes);
+        if (!set_terminal_resume_bytes(std::string(enter_bytes) + key_mode_bytes)) {
+            error = "terminal control sequences too long";
+            return false;
+        }
         screen_.emplace(depth, choose_picture(caps, std::getenv("OBRAVIK_TERMINAL_GRAPHICS"), term), caps);
         screen_->update_size();
-        if (screen_->too_small()) ask_to_grow();
+        if (screen_->too_small())
+            ask_to_grow(true);
+        else if (screen_->geometry().rows < 25)
+            ask_to_grow(false);  // 24 rows show the screen; the 25th is welcome
         return true;
     }
 
@@ -73,7 +93,7 @@ class TerminalHost : public Host {
 
     void pump(Machine& m, bool wait) override {
         if (restored_) return;
-        read_input(0);
+        read_input(m, 0);
         if (!wait) {
             if (monotonic_ms() - last_draw_ >= busy_present_ms) draw(m);
             return;
@@ -83,7 +103,7 @@ class TerminalHost : public Host {
         while (m.keys.empty()) {
             draw(m);
             if (audio_) audio_->keep_going();
-            read_input(wait_timeout(m));
+            read_input(m, wait_timeout(m));
         }
         mark_wait('k');
     }
@@ -104,14 +124,12 @@ class TerminalHost : public Host {
             uint64_t now = monotonic_ms();
             if (now >= deadline) break;
             if (restored_) {
-                struct timespec ts {
-                    0, static_cast<long>(deadline - now) * 1000000L
-                };
+                struct timespec ts = timespec_of_ms(deadline - now);
                 nanosleep(&ts, nullptr);
                 continue;
             }
             if (now - last_draw_ >= busy_present_ms) draw(m);
-            read_input(static_cast<int>(std::min<uint64_t>(deadline - now, busy_present_ms)));
+            read_input(m, static_cast<int>(std::min<uint64_t>(deadline - now, busy_present_ms)));
         }
     }
 
@@ -130,12 +148,13 @@ class TerminalHost : public Host {
 
   private:
     // A terminal smaller than the screen is asked to grow (the window
-    // manipulation that xterm-compatible terminals honour) and given a
-    // moment to do it.
-    void ask_to_grow() {
+    // manipulation that xterm-compatible terminals honour) and, with wait,
+    // given a moment to do it.
+    void ask_to_grow(bool wait) {
         const TermGeometry& g = screen_->geometry();
         write_terminal("\x1b[8;" + std::to_string(std::max(g.rows, 25)) + ";" +
                        std::to_string(std::max(g.cols, 80)) + "t");
+        if (!wait) return;
         const uint64_t until = monotonic_ms() + resize_wait_ms;
         for (uint64_t now = monotonic_ms(); now < until; now = monotonic_ms()) {
             struct pollfd p {
@@ -159,11 +178,14 @@ class TerminalHost : public Host {
         bool resumed = terminal_resumed();
         if (terminal_resized() || resumed) screen_->update_size();
         last_draw_ = monotonic_ms();
-        // The files the machine kept (the virtual printer's), on the status
-        // line where the terminal has room for one.
+        // The files the machine kept (the virtual printer's): in the
+        // terminal's title (any size of terminal), and on the status line
+        // where the terminal has room for one.
         if (m.notice_serial != notice_serial_) {
             notice_serial_ = m.notice_serial;
-            screen_->set_status(m.notice);
+            const std::string notice = host_text::printout_saved(m.notice_files);
+            write_terminal(title_bytes(host_text::title_with(notice)));
+            screen_->set_status(notice);
         }
         std::string out = screen_->draw(m, blink_phase());
         if (!out.empty()) write_terminal(out);
@@ -195,7 +217,7 @@ class TerminalHost : public Host {
     }
 
     // While the screen cannot be shown, keys would act unseen: they are dropped.
-    void read_input(int timeout) { input_->read(timeout, screen_->too_small()); }
+    void read_input(Machine& m, int timeout) { input_->read(m, timeout, screen_->too_small()); }
 
     bool restored_ = true;
     std::optional<TermScreen> screen_;

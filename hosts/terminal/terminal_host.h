@@ -18,3 +18,6 @@ std::string terminal_unusable_reason();
 // Every tone rings the terminal's bell; tones, when given, also plays the
 // beeps on this machine.
 std::unique_ptr<Host> make_terminal_host(bool& colour, std::string& error, std::unique_ptr<ToneOutput> tones);
+
+// The bytes that set the terminal's title (control characters left out).
+std::string title_bytes(const std::string& title);

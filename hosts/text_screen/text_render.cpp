@@ -122,7 +122,7 @@ IndexedImage render_text_screen(const Machine& m, bool blink_on) {
 
 IndexedImage render_screen(const Machine& m, bool blink_on) {
     if (m.g.active) {
-        IndexedImage g = graphics_screen_image();
+        IndexedImage g = graphics_screen_image(m.g);
         if (g.width > 0) return g;
     }
     return render_text_screen(m, blink_on);

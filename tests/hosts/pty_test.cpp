@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
@@ -46,6 +47,24 @@ class FakeTerminal {
         if (master_ >= 0) close(master_);
     }
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    // Waits for the program to end: its wait status, -1 when it has not.
+    int wait_end(double seconds) {
+        auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (std::chrono::steady_clock::now() < until) {
+            int st = 0;
+            if (waitpid(pid_, &st, WNOHANG) == pid_) {
+                pid_ = -1;
+                read_until([](const std::string&) { return false; }, 0.05);
+                return st;
+            }
+            read_until([](const std::string&) { return false; }, 0.02);
+        }
+        return -1;
+    }
+    // The settings of the terminal as the program left them.
+    bool settings(struct termios& t) const { return tcgetattr(master_, &t) == 0; }
     // Reads what the program writes until done(output) or the time is up;
     // answer is called on every new piece and may write replies.
     bool read_until(const std::function<bool(const std::string&)>& done, double seconds) {
@@ -194,6 +213,56 @@ TEST(TerminalPty, RejectedValueRingsTheBell) {
     };
     t.read_until([&](const std::string&) { return bells() >= 5; }, 5);
     EXPECT_GE(bells(), 5);
+}
+
+// The terminal as the user had it: canonical mode and echo, the normal
+// screen, the title taken back from the title stack.
+void expect_given_back(FakeTerminal& t, const std::string& why) {
+    struct termios tio {};
+    ASSERT_TRUE(t.settings(tio)) << why;
+    EXPECT_TRUE(tio.c_lflag & ICANON) << why;
+    EXPECT_TRUE(tio.c_lflag & ECHO) << why;
+    const std::string& o = t.output();
+    const std::size_t leave = o.rfind("\x1b[?1049l");
+    ASSERT_NE(leave, std::string::npos) << why;
+    EXPECT_NE(o.find("\x1b[23;0t", leave), std::string::npos) << why;
+    EXPECT_GT(leave, o.rfind("\x1b[?1049h")) << why;
+}
+
+// Every signal whose default action ends the process gives the terminal
+// back first, and the process still ends by that signal.
+TEST(TerminalPty, EveryEndingSignalRestoresTheTerminal) {
+    for (int sig : {SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGTERM, SIGVTALRM, SIGXCPU}) {
+        FakeTerminal t(80, 25, 8, 16);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.saw("\x1b[c"));
+        t.type("\x1b[?62;22c");
+        ASSERT_TRUE(t.saw("PROGRAM OBRAVIK")) << strsignal(sig);
+        kill(t.pid(), sig);
+        const int st = t.wait_end(10);
+        ASSERT_NE(st, -1) << strsignal(sig);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << strsignal(sig) << " " << st;
+        expect_given_back(t, strsignal(sig));
+    }
+}
+
+// Too small to show the program: Esc, q and Ctrl+C end it, the terminal
+// given back, and nothing else does.
+TEST(TerminalPty, TooSmallTerminalEndsOnEscQOrCtrlC) {
+    for (const char* key : {"\x1b", "q", "\x03"}) {
+        FakeTerminal t(60, 20, 8, 16);
+        ASSERT_TRUE(t.started());
+        ASSERT_TRUE(t.saw("\x1b[c"));
+        t.type("\x1b[?62;22c");
+        ASSERT_TRUE(t.saw("za male"));
+        t.type("\r");  // unseen keys are dropped: the program goes on
+        EXPECT_EQ(t.wait_end(0.5), -1);
+        t.type(key);
+        const int st = t.wait_end(10);
+        ASSERT_NE(st, -1) << key + (key[0] == 0x1b);
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+        expect_given_back(t, key[0] == 'q' ? "q" : key[0] == 3 ? "Ctrl+C" : "Esc");
+    }
 }
 
 }  // namespace

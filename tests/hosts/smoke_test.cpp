@@ -195,12 +195,12 @@ TEST_F(TerminalSmoke, TooSmallTerminalSaysSo) {
     fs::path out = dir_ / "out.bin";
     run("tmux -L " + socket_ + " pipe-pane -o " + quote("cat >> " + quote(out.string())));
     // tmux does not grow on request: the message stays, in the program's language.
-    ASSERT_TRUE(wait_for("Potrzeba 80x25 znakow, jest 60x20.")) << screen();
+    ASSERT_TRUE(wait_for("Potrzeba co najmniej 80x24 znakow, jest 60x20.")) << screen();
     // It asked the terminal to grow to 80x25 first.
     EXPECT_NE(read_file(out).find("\x1b[8;25;80t"), std::string::npos);
     EXPECT_NE(screen().find("Okno terminala jest za male."), std::string::npos) << screen();
     run("tmux -L " + socket_ + " resize-window -x 79 -y 24");
-    ASSERT_TRUE(wait_for("Potrzeba 80x25 znakow, jest 79x24.")) << screen();
+    ASSERT_TRUE(wait_for("Potrzeba co najmniej 80x24 znakow, jest 79x24.")) << screen();
     run("tmux -L " + socket_ + " resize-window -x 80 -y 25");
     ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
     keys("Escape");  // Esc on the title screen ends the program
@@ -247,10 +247,10 @@ TEST_F(TerminalSmoke, StatusLineNamesThePrintout) {
     keys("Enter");
     ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
     keys("D");
-    ASSERT_TRUE(wait_for("printout saved as obravik-print-000.prn and obravik-print-000.png")) << screen();
+    ASSERT_TRUE(wait_for("Wydruk zapisany w plikach obravik-print-000.prn i obravik-print-000.png")) << screen();
     std::vector<std::string> rows = lines_of(screen());
     ASSERT_EQ(rows.size(), 26u) << screen();
-    EXPECT_NE(rows[25].find("printout saved as"), std::string::npos) << rows[25];
+    EXPECT_NE(rows[25].find("Wydruk zapisany"), std::string::npos) << rows[25];
     EXPECT_TRUE(fs::exists(dir_ / "obravik-print-000.png"));
     // The picture keeps to the rows above it.
     EXPECT_NE(screen().find("ZAKRESY"), std::string::npos) << screen();
@@ -584,9 +584,9 @@ echo "exit $?"
 
     // The title bar tells what F12 and the virtual printer saved; the two
     // share one numbering.
-    EXPECT_EQ(read_file(dir / "title-screen.txt"), "OBRAVIK - screen saved as obravik-screen-000.png\n");
+    EXPECT_EQ(read_file(dir / "title-screen.txt"), "OBRAVIK - Ekran zapisany w pliku obravik-screen-000.png\n");
     EXPECT_EQ(read_file(dir / "title-print.txt"),
-              "OBRAVIK - printout saved as obravik-print-001.prn and obravik-print-001.png\n");
+              "OBRAVIK - Wydruk zapisany w plikach obravik-print-001.prn i obravik-print-001.png\n");
     EXPECT_FALSE(fs::exists(dir / "obravik-print-000.prn"));
     // The window has the desktop entry's icon and a minimum size at which the font is readable.
     std::string hints = read_file(dir / "hints.txt");

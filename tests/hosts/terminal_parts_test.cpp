@@ -5,7 +5,14 @@
 
 #include <string>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "hosts/terminal/term_input.h"
 #include "hosts/terminal/term_query.h"
+#include "hosts/terminal/term_restore.h"
 #include "hosts/terminal/term_screen.h"
 #include "hosts/terminal/text_overlay.h"
 #include "platform/graph.h"
@@ -48,10 +55,42 @@ TEST(TermQuery, RepliesArePickedOutAndTypedKeysKept) {
         EXPECT_EQ(caps.sixel_max_h, c.max_h) << c.got.substr(1);
         EXPECT_EQ(typed, c.typed) << c.got.substr(1);
     }
-    // The queries end with the device attributes, which every terminal answers.
-    std::string q = capability_queries();
-    EXPECT_NE(q.find("\x1b[?2;1;0S"), std::string::npos);
-    EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
+    // The queries end with the device attributes, which every terminal
+    // answers; inside tmux or screen nothing asks for kitty pictures (they
+    // take that sequence for the pane's title).
+    for (bool multiplexer : {false, true}) {
+        std::string q = capability_queries(multiplexer);
+        EXPECT_NE(q.find("\x1b[?2;1;0S"), std::string::npos);
+        EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
+        EXPECT_EQ(q.find("\x1b_G") != std::string::npos, !multiplexer);
+    }
+    EXPECT_TRUE(inside_multiplexer("/tmp/tmux-0/default,1,0", "xterm-256color"));
+    EXPECT_TRUE(inside_multiplexer(nullptr, "tmux-256color"));
+    EXPECT_TRUE(inside_multiplexer("", "screen.xterm-256color"));
+    EXPECT_FALSE(inside_multiplexer("", "xterm-kitty"));
+    EXPECT_FALSE(inside_multiplexer(nullptr, nullptr));
+}
+
+TEST(TermQuery, ColourDepthFromTheTerminalsWord) {
+    struct Case {
+        const char *term, *colorterm;
+        int colours;
+        ColourDepth depth;
+    } cases[] = {
+        {"xterm-256color", nullptr, 256, ColourDepth::ansi256},
+        {"tmux-256color", "", 256, ColourDepth::ansi256},
+        {"xterm-direct", nullptr, 16777216, ColourDepth::ansi256},
+        {"xterm-256color", "truecolor", 256, ColourDepth::truecolor},
+        {"xterm", "24bit", 8, ColourDepth::truecolor},
+        {"xterm", nullptr, 8, ColourDepth::ansi16},
+        {"linux", nullptr, 8, ColourDepth::ansi16},
+        {"rxvt", nullptr, 0, ColourDepth::ansi16},  // terminfo does not say
+        {"xterm-mono", nullptr, 256, ColourDepth::mono},
+        {"vt100", nullptr, -1, ColourDepth::mono},
+        {"ansi", nullptr, -1, ColourDepth::mono},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(colour_depth(c.term, c.colorterm, c.colours), c.depth) << c.term << " " << c.colours;
 }
 
 TEST(TermQuery, TerminalsWithoutCursorControlAreRefused) {
@@ -81,9 +120,58 @@ TEST(TermScreenText, PictureChoiceAndTooSmallMessage) {
     EXPECT_EQ(c.protocol, GraphicsProtocol::symbols);
     EXPECT_EQ(choose_picture(none, "symbols", "xterm").readable, !symbols_built_in());
 
-    EXPECT_EQ(too_small_message(80, 24),
-              "Okno terminala jest za male.\nPotrzeba 80x25 znakow, jest 80x24.\n"
-              "Prosze powiekszyc okno.");
+    EXPECT_EQ(too_small_message(79, 24),
+              "Okno terminala jest za male.\nPotrzeba co najmniej 80x24 znakow, jest 79x24.\n"
+              "Prosze powiekszyc okno.\nEsc lub q - koniec programu.");
+}
+
+// Waits of a second and more keep their whole seconds apart: nanosleep
+// refuses nanoseconds of a second or more, and the wait would spin.
+TEST(TermInput, WaitsOfSecondsAreWholeSecondsAndTheRest) {
+    struct Case {
+        uint64_t ms;
+        time_t sec;
+        long nsec;
+    } cases[] = {{0, 0, 0}, {40, 0, 40000000L}, {999, 0, 999000000L}, {1000, 1, 0}, {1500, 1, 500000000L},
+                 {86400001, 86400, 1000000L}};
+    for (const Case& c : cases) {
+        struct timespec ts = timespec_of_ms(c.ms);
+        EXPECT_EQ(ts.tv_sec, c.sec) << c.ms;
+        EXPECT_EQ(ts.tv_nsec, c.nsec) << c.ms;
+        EXPECT_LT(ts.tv_nsec, 1000000000L) << c.ms;
+    }
+}
+
+// While the terminal is too small to show anything, these keys end the program.
+TEST(TermInput, KeysThatEndWhileNothingIsShown) {
+    const KeyDecodeOptions o;
+    for (const char* bytes : {"\x1b", "q", "Q", "\x03", "\x1b[27u", "\x1b[99;5u"}) {
+        const std::vector<PcKey> keys = decode_all(bytes, o);
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), ends_while_unseen)) << bytes + 1;
+    }
+    for (const char* bytes : {"a", "\r", " ", "\x1b[A", "\x1bq"})
+        for (const PcKey& k : decode_all(bytes, o)) EXPECT_FALSE(ends_while_unseen(k)) << bytes;
+}
+
+// What enters the program's screen again after a stop is kept whole or
+// refused, never cut or dropped in silence.
+TEST(TermRestore, ResumeBytesAreKeptOrRefused) {
+    EXPECT_TRUE(set_terminal_resume_bytes(std::string(300, 'x')));
+    EXPECT_TRUE(set_terminal_resume_bytes(std::string(4096, 'x')));
+    EXPECT_FALSE(set_terminal_resume_bytes(std::string(4097, 'x')));
+    EXPECT_TRUE(set_terminal_resume_bytes("\x1b[?1049h"));
+}
+
+// Every signal whose default action ends the process gives the terminal back.
+TEST(TermRestore, EverySignalThatEndsTheProcessIsHandled) {
+    const std::vector<int> s = signals_that_end_the_process();
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                    SIGXCPU, SIGXFSZ, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGRTMIN,
+                    SIGRTMAX})
+        EXPECT_NE(std::find(s.begin(), s.end(), sig), s.end()) << strsignal(sig);
+    // Those that stop, continue or are ignored by default are not.
+    for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGURG, SIGSTOP, SIGKILL})
+        EXPECT_EQ(std::find(s.begin(), s.end(), sig), s.end()) << strsignal(sig);
 }
 
 // A graphics screen with a headline, a boxed label, a diagonal line and a

@@ -32,6 +32,7 @@ extern "C" bool obravik_symbols_picture(const IndexedImage& img, int depth, int 
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, cols, rows);
     chafa_canvas_config_set_canvas_mode(config, d == ColourDepth::truecolor ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                : d == ColourDepth::ansi256 ? CHAFA_CANVAS_MODE_INDEXED_240
                                                 : d == ColourDepth::ansi16  ? CHAFA_CANVAS_MODE_INDEXED_16
                                                                             : CHAFA_CANVAS_MODE_FGBG);
     chafa_canvas_config_set_symbol_map(config, map);
