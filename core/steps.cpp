@@ -179,7 +179,11 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
     std::vector<StepInterval> out;
     Real80 from = 0;
     for (Real80 to : roots) {
-        const Real80 probe = from == 0 ? to / 2 : std::sqrt(from) * std::sqrt(to);
+        // Two points inside the gap, and the sign where |c| is larger: c may
+        // touch 0 inside it (the neck of P = 1/8, a double root), and there
+        // its sign is rounding.
+        const Real80 a = from + (to - from) / 3, b = to - (to - from) / 3;
+        const Real80 probe = c.magnitude(a) >= c.magnitude(b) ? a : b;
         if (c.sign(probe) < 0) {
             if (!out.empty() && out.back().hi == from)
                 out.back().hi = to;

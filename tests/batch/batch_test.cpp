@@ -240,6 +240,14 @@ TEST(Steps, ScaledEigenvaluesScaleTheStepsExactlyAndSpecialCasesSaySo) {
     const std::vector<StepInterval> neck = stable_steps(0.125L, Eigenvalue{-2, 0});
     ASSERT_EQ(neck.size(), 1u);
     EXPECT_EQ(neck[0].hi, 4);
+    // The same for any eigenvalue on the axis, where z = -4 (the neck) lies
+    // halfway along the interval [-8, 0]: h up to 8/|lambda|.
+    for (Real80 l : {-9.86116044077753L, -155.76308606591672L, -3.0L, -1e-7L}) {
+        const std::vector<StepInterval> whole = stable_steps(0.125L, Eigenvalue{l, 0});
+        ASSERT_EQ(whole.size(), 1u) << number_text(l);
+        EXPECT_EQ(whole[0].lo, 0);
+        EXPECT_NEAR(static_cast<double>(whole[0].hi * -l), 8.0, 1e-15) << number_text(l);
+    }
     // lambda = 0 is stable for every h; a growing mode says so.
     EXPECT_TRUE(std::isinf(stable_steps(0.3L, Eigenvalue{0, 0})[0].hi));
     const std::string text = steps_text(0.3L, {Eigenvalue{1, 1}, Eigenvalue{-2, 0}});
