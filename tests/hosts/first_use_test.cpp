@@ -1,0 +1,219 @@
+// What a newcomer meets first in the terminal host, under tmux as it comes
+// (80x24, no picture protocol): every screen shown and usable in 24 rows,
+// no pane title left behind by the start-up queries, a printout announced
+// in the terminal's title, the program's colours kept apart.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../support/shell.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using test_shell::poll_until;
+using test_shell::quote;
+using test_shell::run;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+    std::vector<std::string> v;
+    std::stringstream in(s);
+    std::string l;
+    while (std::getline(in, l)) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        v.push_back(l);
+    }
+    while (!v.empty() && v.back().empty()) v.pop_back();
+    return v;
+}
+
+// The program in a tmux session of its own (TERM as tmux's panes have it
+// in a 256-colour terminal); the terminal host marks each wait for a key.
+class FirstUse : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        int st = 0;
+        run("command -v tmux >/dev/null 2>&1", &st);
+        if (st != 0) GTEST_SKIP() << "tmux is not installed";
+        dir_ = fs::path(OBRAVIK_TEST_TMP) / ("hosts-first-use-" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        socket_ = "obravik-first-use-" + std::to_string(getpid());
+        setenv("OBRAVIK_TEST_WAIT_MARK", (dir_ / "waits").c_str(), 1);
+        std::ofstream s(dir_ / "run.sh");
+        s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
+          << "sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 TERM=tmux-256color COLORTERM= "
+          << quote(OBRAVIK_BINARY) << " --host terminal'\n"
+          << "echo $? > status\nsleep 60\n";
+        s.close();
+        fs::permissions(dir_ / "run.sh", fs::perms::owner_all);
+    }
+    void TearDown() override {
+        if (!socket_.empty()) {
+            std::vector<pid_t> pids;
+            std::stringstream list(
+                run("tmux -L " + socket_ + " list-panes -a -F '#{pid} #{pane_pid}' 2>/dev/null"));
+            for (long p; list >> p;) pids.push_back(static_cast<pid_t>(p));
+            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0) pids.push_back(static_cast<pid_t>(p));
+            run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
+            for (pid_t p : pids) {
+                if (!poll_until([&] { return ::kill(p, 0) != 0; }, 10)) ::kill(p, SIGKILL);
+                poll_until([&] { return ::kill(p, 0) != 0; }, 5);
+            }
+        }
+        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
+    }
+    // A session whose pane starts with a known title; the program starts
+    // once the title is set.
+    bool start(int cols, int rows) {
+        int st = 0;
+        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
+                std::to_string(rows) + " " +
+                quote("printf '\\033]2;before\\033\\\\'; sleep 0.2; exec " + quote((dir_ / "run.sh").string())),
+            &st);
+        return st == 0;
+    }
+    std::string tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>/dev/null"); }
+    std::string screen() { return tmux("capture-pane -p"); }
+    std::string title() {
+        std::string t = tmux("display -p '#{pane_title}'");
+        while (!t.empty() && t.back() == '\n') t.pop_back();
+        return t;
+    }
+    void keys(const std::string& args) { tmux("send-keys " + args); }
+    bool wait_for(const std::string& text, double seconds = 10) {
+        return poll_until(
+            [&] {
+                std::string marks = read_file(dir_ / "waits");
+                return screen().find(text) != std::string::npos && !marks.empty() && marks.back() == 'w';
+            },
+            seconds);
+    }
+    bool ended() {
+        return poll_until([&] { return fs::exists(dir_ / "status") && fs::file_size(dir_ / "status") > 0; },
+                          10);
+    }
+    // The headless snapshots of the screens the keys lead through.
+    fs::path snapshots(const std::string& keys) {
+        fs::path d = dir_ / ("snap-" + std::to_string(++snapshot_runs_));
+        run("cd " + quote(dir_.string()) + " && ASAN_OPTIONS=detect_leaks=0 " + quote(OBRAVIK_BINARY) +
+            " --host headless --keys " + quote(keys) + " --snapshot " + quote(d.string()) + " >/dev/null 2>&1");
+        return d;
+    }
+    fs::path dir_;
+    std::string socket_;
+    int snapshot_runs_ = 0;
+};
+
+// The text screen's rows 2-25 of the headless snapshot (its first row is
+// blank or backdrop only on every screen).
+std::vector<std::string> rows_two_to_25(const fs::path& snapshot) {
+    std::vector<std::string> l = lines_of(read_file(snapshot));
+    EXPECT_EQ(l.size(), 25u) << snapshot;
+    if (!l.empty()) l.erase(l.begin());
+    return l;
+}
+
+// tmux's default size: the title, the menu, the help, the form and the
+// result screen are all there and answer their keys.
+TEST_F(FirstUse, EightyByTwentyFourShowsEveryScreen) {
+    const fs::path help = snapshots("Enter F1");
+    ASSERT_TRUE(fs::exists(help / "002.txt"));
+    ASSERT_TRUE(start(80, 24));
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    EXPECT_EQ(lines_of(screen()), rows_two_to_25(help / "000.txt"));
+    EXPECT_EQ(screen().find("za male"), std::string::npos);
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Informacje")) << screen();
+    EXPECT_EQ(lines_of(screen()), rows_two_to_25(help / "001.txt"));
+    keys("F1");
+    ASSERT_TRUE(wait_for("INFORMACJE")) << screen();
+    EXPECT_EQ(lines_of(screen()), rows_two_to_25(help / "002.txt"));
+    keys("Escape");
+    ASSERT_TRUE(wait_for("Oferta programu")) << screen();
+    keys("S");
+    ASSERT_TRUE(wait_for("Podaj wartosc parametru")) << screen();
+    keys("-H 08");
+    keys("-l 0.3");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
+    // The result screen in 24 rows: the headline, the panel and the key box whole.
+    const std::string pic = screen();
+    EXPECT_EQ(lines_of(pic).size(), 24u) << pic;
+    for (const char* text : {"OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA", "0.3000000", "Re_min  = -3.3333333",
+                             "Im_max  =", "KLAWISZE", "D - druk ekranu", "N - nowe dane", "Esc - koniec obl."})
+        EXPECT_NE(pic.find(text), std::string::npos) << text << "\n" << pic;
+    keys("Escape");
+    ASSERT_TRUE(wait_for("Oferta programu")) << screen();
+    keys("K");
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(read_file(dir_ / "status"), "0\n");
+}
+
+// The start-up queries leave no pane title behind, and the title the pane
+// had comes back when the program ends.
+TEST_F(FirstUse, NoPaneTitleIsLeftBehind) {
+    ASSERT_TRUE(start(80, 25));
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    EXPECT_EQ(title(), "before");
+    keys("Escape");
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(title(), "before");
+}
+
+// In 80x25 there is no row for a status line: the printout is announced in
+// the terminal's title, in the program's language, and the title is given
+// back at the end.
+TEST_F(FirstUse, PrintoutIsAnnouncedInTheTitle) {
+    ASSERT_TRUE(start(80, 25));
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    keys("Enter");
+    ASSERT_TRUE(wait_for("Informacje")) << screen();
+    keys("S");
+    ASSERT_TRUE(wait_for("Podaj wartosc parametru")) << screen();
+    keys("-H 08");
+    keys("-l 0.6");
+    keys("Enter");
+    ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
+    keys("D");
+    EXPECT_TRUE(poll_until(
+        [&] { return title() == "OBRAVIK - Wydruk zapisany w plikach obravik-print-000.prn i obravik-print-000.png"; },
+        10))
+        << title();
+    EXPECT_TRUE(fs::exists(dir_ / "obravik-print-000.png"));
+    keys("Escape");
+    ASSERT_TRUE(wait_for("Oferta programu")) << screen();
+    keys("K");
+    ASSERT_TRUE(ended());
+    EXPECT_EQ(title(), "before");
+}
+
+// A terminal with 256 colours gets the PC's colours from the fixed part of
+// its palette, not the 16 its theme may change: the title screen's brown
+// and yellow stay apart.
+TEST_F(FirstUse, BrownAndYellowStayApart) {
+    ASSERT_TRUE(start(80, 25));
+    ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
+    const std::string coloured = tmux("capture-pane -p -e");
+    EXPECT_NE(coloured.find("48;5;130m"), std::string::npos) << coloured;  // brown (0xAA5500)
+    EXPECT_NE(coloured.find("38;5;227m"), std::string::npos) << coloured;  // yellow (0xFFFF55)
+    for (const char* theme : {"[33m", "[43m", "[93m", "[103m", ";33m", ";43m", ";93m"})
+        EXPECT_EQ(coloured.find(theme), std::string::npos) << theme;
+}
+
+}  // namespace
