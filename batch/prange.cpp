@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "batch/batchio.h"
-#include "core/region.h"
 #include "batch/report.h"
+#include "core/obravik_core.h"
 
 namespace {
 
@@ -34,114 +34,8 @@ std::vector<std::string> split(const std::string& s, char sep) {
     return parts;
 }
 
-// A decimal number of the command line, exactly: (-1)^neg digits 10^exp.
-struct Decimal {
-    bool neg = false;
-    std::string digits;  // most significant first, no leading zeros; empty for zero
-    long exp = 0;
-};
-
-// The text as the entry field reads it (already checked by parse_p_value).
-Decimal decimal_of(const std::string& text) {
-    Decimal d;
-    std::size_t i = text.find_first_not_of(' ');
-    const std::size_t end = text.find_last_not_of(' ') + 1;
-    if (i == std::string::npos) return d;
-    if (text[i] == '+' || text[i] == '-') d.neg = text[i++] == '-';
-    for (; i < end && text[i] != 'e' && text[i] != 'E'; ++i) {
-        if (text[i] == '.') continue;
-        const bool fraction = text.find('.') < i;
-        d.digits += text[i];
-        if (fraction) --d.exp;
-    }
-    if (i < end) d.exp += std::strtol(text.c_str() + i + 1, nullptr, 10);
-    const std::size_t first = d.digits.find_first_not_of('0');
-    d.digits = first == std::string::npos ? "" : d.digits.substr(first);
-    return d;
-}
-
-int compare_digits(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
-}
-
-std::string times_small(const std::string& a, long m) {
-    std::string r(a.size() + 7, '0');
-    long carry = 0;
-    std::size_t k = r.size();
-    for (std::size_t i = a.size(); i-- > 0;) {
-        const long v = (a[i] - '0') * m + carry;
-        r[--k] = static_cast<char>('0' + v % 10);
-        carry = v / 10;
-    }
-    while (carry > 0) {
-        r[--k] = static_cast<char>('0' + carry % 10);
-        carry /= 10;
-    }
-    const std::size_t first = r.find_first_not_of('0');
-    return first == std::string::npos ? "" : r.substr(first);
-}
-
-// a + b, or a - b for a >= b.
-std::string add_digits(const std::string& a, const std::string& b, bool subtract) {
-    std::string r(std::max(a.size(), b.size()) + 1, '0');
-    int carry = 0;
-    for (std::size_t k = 0; k < r.size(); ++k) {
-        const int x = k < a.size() ? a[a.size() - 1 - k] - '0' : 0;
-        const int y = k < b.size() ? b[b.size() - 1 - k] - '0' : 0;
-        int v = subtract ? x - y - carry : x + y + carry;
-        carry = subtract ? (v < 0 ? 1 : 0) : v / 10;
-        if (v < 0) v += 10;
-        r[r.size() - 1 - k] = static_cast<char>('0' + v % 10);
-    }
-    const std::size_t first = r.find_first_not_of('0');
-    return first == std::string::npos ? "" : r.substr(first);
-}
-
-// (from (n - k) + to k) / n, computed exactly from the decimal texts and
-// rounded once to the nearest 80-bit real: a range of decimal steps holds
-// the same values as the P typed one at a time (0.5 in 0.05:0.6:56 is 0.5).
-Real80 range_value(const Decimal& from, const Decimal& to, long k, long n) {
-    const long e = std::min(from.exp, to.exp);
-    const std::string a =
-        times_small(from.digits + std::string(static_cast<std::size_t>(from.exp - e), '0'), n - k);
-    const std::string b = times_small(to.digits + std::string(static_cast<std::size_t>(to.exp - e), '0'), k);
-    bool neg = from.neg;
-    std::string sum;
-    if (from.neg == to.neg) {
-        sum = add_digits(a, b, false);
-    } else if (compare_digits(a, b) >= 0) {
-        sum = add_digits(a, b, true);
-    } else {
-        sum = add_digits(b, a, true);
-        neg = to.neg;
-    }
-    if (sum.empty()) return 0;
-    // Long division by n: the digits of the sum, then as many more as 45
-    // significant digits need (or until it comes out even).
-    std::string q;
-    long rem = 0, extra = 0;
-    std::size_t significant = 0;
-    for (std::size_t i = 0; i < sum.size() || (rem != 0 && significant < 45); ++i) {
-        rem = rem * 10 + (i < sum.size() ? sum[i] - '0' : 0);
-        if (i >= sum.size()) ++extra;
-        const long digit = rem / n;
-        rem %= n;
-        if (digit != 0 || !q.empty()) {
-            q += static_cast<char>('0' + digit);
-            ++significant;
-        }
-    }
-    const std::string text = (neg ? "-" : "") + q + "e" + std::to_string(e - extra);
-    return std::strtold(text.c_str(), nullptr);
-}
-
 bool blank(const std::string& s) {
     return s.find_first_not_of(' ') == std::string::npos;
-}
-
-const char* case_name(Real80 p) {
-    return p > 0.125L ? "A" : p > 0 ? "B" : p == 0 ? "C" : "D";
 }
 
 }  // namespace
@@ -169,16 +63,7 @@ bool parse_p_values(const std::string& text, PValues& ps, std::string& error) {
         long double from = 0, to = 0;
         if (!parse_p_value(parts[0], from, error) || !parse_p_value(parts[1], to, error)) return false;
         ps.single = false;
-        ps.values.reserve(static_cast<std::size_t>(count));
-        if (count == 1) {
-            ps.values.push_back(from);
-            return true;
-        }
-        // Each value from the two ends alone, so that both ends are exact
-        // and no error accumulates along the range.
-        const Decimal a = decimal_of(parts[0]), b = decimal_of(parts[1]);
-        for (int k = 0; k < count; ++k)
-            ps.values.push_back(k == 0 ? from : k == count - 1 ? to : range_value(a, b, k, count - 1));
+        ps.values = decimal_range(parts[0], from, parts[1], to, count);
         return true;
     }
     const std::vector<std::string> parts = split(text, ',');
@@ -223,20 +108,19 @@ std::string ranges_json_all(const std::vector<Real80>& ps) {
 std::string ranges_csv(const std::vector<Real80>& ps) {
     std::string out = "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval\n";
     for (Real80 p : ps) {
-        // The figures of the region module after classifying P, as in the
-        // "intervals" of the JSON object.
+        // The figures of the region, as in the "intervals" of the JSON object.
         const RegionState region = classify_region(p);
-        const int intervals = region.wide_region ? 1 : region.interval_count;
+        const std::span<const RealInterval> intervals = region.stable_intervals();
         out += shortest_real_text(p);
         out += ',';
-        out += case_name(p);
-        for (int i = 1; i <= 2; ++i) {
-            if (i <= intervals)
-                out += ',' + number_text(region.re_min[i]) + ',' + number_text(region.re_max[i]);
+        out += case_letter(region.region_case);
+        for (std::size_t i = 0; i < 2; ++i) {
+            if (i < intervals.size())
+                out += ',' + number_text(intervals[i].re_min) + ',' + number_text(intervals[i].re_max);
             else
                 out += ",,";
         }
-        out += ',' + number_text(region.im_max) + ',' + number_text(region_imaginary_interval(p)) + '\n';
+        out += ',' + number_text(region.im_max) + ',' + number_text(region.imaginary_interval()) + '\n';
     }
     return out;
 }
@@ -245,7 +129,7 @@ std::string boundary_csv_all(const std::vector<Real80>& ps) {
     std::string out = "p,arc,kind,t,x,y\n";
     for (Real80 p : ps) {
         const std::string prefix = shortest_real_text(p) + ",";
-        for (const BoundarySample& s : boundary_samples(p)) {
+        for (const BoundarySample& s : boundary_samples(classify_region(p))) {
             out += prefix;
             out += std::to_string(s.arc);
             out += ',';

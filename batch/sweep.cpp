@@ -14,10 +14,7 @@
 #include "program/text_windows/exitproc.h"
 
 IndexedImage result_screen_picture(Real80 p) {
-    fp_clear();
-    current_region = classify_region(p);
-    start_graphics();
-    draw_result_screen();
+    show_result_screen(p);
     IndexedImage img = graphics_screen_image();
     leave_graphics();
     return img;

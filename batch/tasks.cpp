@@ -78,10 +78,7 @@ int batch_plot(const CommandLine& cl, BatchHost& batch_host) {
     set_host(&batch_host);
     start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
     set_result_colours();
-    fp_clear();
-    current_region = classify_region(p);
-    start_graphics();
-    draw_result_screen();
+    show_result_screen(p);
     // The picture and the printout are written together: either both names
     // get their new files or both keep what they had.
     std::vector<uint8_t> png;

@@ -56,7 +56,7 @@ void BM_SweepGifFrames(benchmark::State& state) {
         for (Real80 p : ps) {
             cleardevice();
             current_region = classify_region(p);
-            draw_result_screen();
+            draw_result_screen(current_region);
             gif->add_frame(graphics_screen_image(), error);
         }
         gif->finish(out, error);

@@ -20,7 +20,7 @@ void draw_result_screen_for(benchmark::State& state, Real80 p) {
     for (auto _ : state) {
         cleardevice();
         current_region = classify_region(p);
-        draw_result_screen();
+        draw_result_screen(current_region);
         benchmark::DoNotOptimize(machine().g.fb.data());
     }
     closegraph();
@@ -36,7 +36,7 @@ void BM_ResultScreenTwoParts(benchmark::State& state) {
 void BM_EncodeScreenPng(benchmark::State& state) {
     start_result_vga();
     current_region = classify_region(0.6L);
-    draw_result_screen();
+    draw_result_screen(current_region);
     const IndexedImage image = graphics_screen_image();
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -53,7 +53,7 @@ void BM_EncodeScreenPng(benchmark::State& state) {
 void BM_EncodeScreenStraight(benchmark::State& state) {
     start_result_vga();
     current_region = classify_region(0.6L);
-    draw_result_screen();
+    draw_result_screen(current_region);
     PngCompression how;
     how.level = static_cast<int>(state.range(0));
     how.strategy = static_cast<int>(state.range(1));

@@ -20,7 +20,7 @@ namespace {
 bool result_screen(Real80 p) {
     if (!start_result_vga()) return false;
     current_region = classify_region(p);
-    draw_result_screen();
+    draw_result_screen(current_region);
     return true;
 }
 

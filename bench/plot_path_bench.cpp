@@ -24,9 +24,7 @@ static void BM_PlotPathToPngBytes(benchmark::State& state) {
     long double p = ps[state.range(0)];
     std::size_t bytes = 0;
     for (auto _ : state) {
-        current_region = classify_region(p);
-        start_graphics();
-        draw_result_screen();
+        show_result_screen(p);
         std::vector<uint8_t> png = encode_png(graphics_screen_image());
         bytes = png.size();
         benchmark::DoNotOptimize(png.data());

@@ -48,7 +48,7 @@ const std::string& screen_file() {
     static const std::string path = [] {
         start_result_vga();
         current_region = classify_region(0.6L);
-        draw_result_screen();
+        draw_result_screen(current_region);
         std::string p = (work_dir() / "screen.raw").string();
         std::FILE* f = std::fopen(p.c_str(), "wb");
         std::fwrite(machine().g.fb.data(), 1, machine().g.fb.size(), f);

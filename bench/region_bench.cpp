@@ -24,10 +24,10 @@ BENCHMARK_CAPTURE(BM_classify_region, tiny_1e_4000, 1e-4000L);
 BENCHMARK_CAPTURE(BM_classify_region, tiny_negative_1e_4900, -1e-4900L);
 
 // One arc of 101 samples as the tracer takes them.
-void BM_boundary_arc(benchmark::State& state, Real80 p, int16_t mode) {
+void BM_boundary_arc(benchmark::State& state, Real80 p, BoundaryMode mode) {
     const RegionState r = classify_region(p);
     const BoundarySelectors sel{mode, false, true, true};
-    const Real80 t0 = mode == 3 ? 0 : r.re_min[1], t1 = mode == 3 ? r.cross_height : r.re_max[1];
+    const Real80 t0 = mode == BoundaryMode::abscissa ? 0 : r.re_min(1), t1 = mode == BoundaryMode::abscissa ? r.cross_height : r.re_max(1);
     const Real80 h = (t1 - t0) / 100;
     for (auto _ : state) {
         for (int k = 0; k <= 100; ++k) {
@@ -38,11 +38,11 @@ void BM_boundary_arc(benchmark::State& state, Real80 p, int16_t mode) {
     }
     state.SetItemsProcessed(state.iterations() * 101);
 }
-BENCHMARK_CAPTURE(BM_boundary_arc, over_x_0_6, 0.6L, int16_t{2});
-BENCHMARK_CAPTURE(BM_boundary_arc, over_x_0_01, 0.01L, int16_t{2});
-BENCHMARK_CAPTURE(BM_boundary_arc, over_x_near_0_125, 0.125L + 1e-15L, int16_t{2});
-BENCHMARK_CAPTURE(BM_boundary_arc, bulge_0_6, 0.6L, int16_t{3});
-BENCHMARK_CAPTURE(BM_boundary_arc, circle_0, 0.0L, int16_t{1});
+BENCHMARK_CAPTURE(BM_boundary_arc, over_x_0_6, 0.6L, BoundaryMode::ordinate);
+BENCHMARK_CAPTURE(BM_boundary_arc, over_x_0_01, 0.01L, BoundaryMode::ordinate);
+BENCHMARK_CAPTURE(BM_boundary_arc, over_x_near_0_125, 0.125L + 1e-15L, BoundaryMode::ordinate);
+BENCHMARK_CAPTURE(BM_boundary_arc, bulge_0_6, 0.6L, BoundaryMode::abscissa);
+BENCHMARK_CAPTURE(BM_boundary_arc, circle_0, 0.0L, BoundaryMode::circle);
 
 // The ordinate over the abscissa evaluated as the formulas stand, without
 // fault checks: the cost of the rearranged arithmetic and of the checks.

@@ -17,3 +17,11 @@ std::string format_real(Real80 x, int16_t width, bool& exponent_form);
 // The two forms on their own.
 std::string real_fixed_text(Real80 x);
 std::string real_exponent_text(Real80 x);
+
+// A real as the numeric outputs write it: 21 significant digits, 0 for
+// either zero.  A NaN or an infinity is a run-time error.
+std::string number_text(Real80 v);
+
+// The fewest significant digits (at most 21) that read back to the same
+// 80-bit value; 0 for either zero.  A NaN or an infinity is a run-time error.
+std::string shortest_real_text(Real80 v);

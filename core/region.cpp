@@ -31,18 +31,6 @@ RegionState current_region = [] {
     return r;
 }();
 
-const std::string region_titles[5] = {
-    "",
-    "OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA   P = a*v = ",
-    "OBSZAR SPOJNY",
-    "OBIE CZESCI OBSZARU",
-    "CZESC OBSZARU BLIZSZA  (0,0)",
-};
-
-const std::string range_labels[8] = {
-    "", "Re_min1 = ", "Re_max1 = ", "Re_min2 = ", "Re_max2 = ", "Re_min  = ", "Re_max  = ", "Im_max  = ",
-};
-
 namespace {
 
 constexpr int fault_flags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
@@ -171,6 +159,12 @@ void bulge_point(const RegionState& r, const BoundarySelectors& sel, Real80 t, R
     y = sel.upper_half ? t : -t;
 }
 
+// sqrt(2P - 1)/P: the cross height of a wide region, half the stable
+// segment of the imaginary axis.
+Real80 cross_height_of(Real80 p) {
+    return std::sqrt(p * 2 - 1) / p;
+}
+
 // Ordinate window for the largest ordinate found: the fixed limits 2 and -2,
 // or 1.1 times the largest ordinate when that is 0.7 or less.
 void ordinate_window(Real80 im, Real80& y_min, Real80& y_max) {
@@ -248,7 +242,7 @@ Real80 region_im_extent(Real80 p) {
 Real80 region_imaginary_interval(Real80 p) {
     FpWatch w;
     watch_begin(w);
-    const Real80 r = p > 0.5L ? std::sqrt(p * 2 - 1) / p : 0.0L;
+    const Real80 r = p > 0.5L ? cross_height_of(p) : 0.0L;
     watch_end(w, "region_imaginary_interval");
     return r;
 }
@@ -261,14 +255,14 @@ Real80 region_imaginary_interval(Real80 p) {
 // samples).
 void boundary_point(const RegionState& region, const BoundarySelectors& sel, Real80 t, Real80& x, Real80& y,
                     bool at_end) {
-    const int16_t mode = sel.boundary_mode;
-    if (mode < 1 || mode > 3) return;
+    const BoundaryMode mode = sel.boundary_mode;
+    if (mode != BoundaryMode::circle && mode != BoundaryMode::ordinate && mode != BoundaryMode::abscissa) return;
     Real80 bx = t, by = 0;
-    if (mode == 3) {
+    if (mode == BoundaryMode::abscissa) {
         bulge_point(region, sel, t, bx, by);
     } else if (!sel.on_axis) {
         Real80 d;
-        if (mode == 1) {
+        if (mode == BoundaryMode::circle) {
             // The circle |1 + z| = 1: 1 - (x + 1)^2 = -x (x + 2).
             d = -(t * (t + 2));
             d = d > 0 ? std::sqrt(d) : 0;
@@ -304,9 +298,23 @@ const char* arc_kind_name(ArcKind kind) {
     return "";
 }
 
+char case_letter(RegionCase c) {
+    switch (c) {
+        case RegionCase::a:
+            return 'A';
+        case RegionCase::b:
+            return 'B';
+        case RegionCase::c:
+            return 'C';
+        case RegionCase::d:
+            return 'D';
+    }
+    return '?';
+}
+
 BoundaryArcs boundary_arcs(const RegionState& r) {
     BoundaryArcs arcs;
-    auto add = [&](int16_t part, ArcKind kind, Real80 from, Real80 to, int16_t mode, bool on_axis,
+    auto add = [&](int16_t part, ArcKind kind, Real80 from, Real80 to, BoundaryMode mode, bool on_axis,
                    bool upper_branch, bool upper_half) {
         if (arcs.count == static_cast<int>(std::size(arcs.arc))) run_error(rt_range_check, "boundary_arcs");
         arcs.arc[arcs.count++] =
@@ -314,7 +322,7 @@ BoundaryArcs boundary_arcs(const RegionState& r) {
     };
     if (r.part_count < 1 || r.part_count > 2) run_error(rt_range_check, "boundary_arcs: part count");
     for (int16_t i = 1; i <= r.part_count; ++i) {
-        const Real80 from = r.re_min[i], to = r.re_max[i];
+        const Real80 from = r.re_min(i), to = r.re_max(i);
         add(i, ArcKind::band, from, to, r.boundary_mode, true, true, true);
         add(i, ArcKind::upper, from, to, r.boundary_mode, false, true, true);
         add(i, ArcKind::lower, from, to, r.boundary_mode, false, false, true);
@@ -322,118 +330,178 @@ BoundaryArcs boundary_arcs(const RegionState& r) {
             // The four bulges beyond x = 0 and x = -1/P: (right, upper),
             // (left, upper), (left, lower), (right, lower).
             const bool branches[4][2] = {{true, true}, {false, true}, {false, false}, {true, false}};
-            for (const auto& b : branches) add(i, ArcKind::bulge, 0, r.cross_height, 3, false, b[0], b[1]);
+            for (const auto& b : branches)
+                add(i, ArcKind::bulge, 0, r.cross_height, BoundaryMode::abscissa, false, b[0], b[1]);
         }
     }
     return arcs;
 }
 
-RegionState classify_region(Real80 param_p) {
-    FpWatch w;
-    watch_begin(w);
-    const Real80 p = fp_check_value(param_p, "classify_region");
+std::vector<BoundarySample> boundary_samples(const RegionState& region) {
+    const BoundaryArcs arcs = boundary_arcs(region);
+    std::vector<BoundarySample> out;
+    out.reserve(static_cast<std::size_t>(arcs.count) * (arc_trace_steps + 1));
+    int number = 0;
+    for (const BoundaryArc& arc : arcs) {
+        // As the curve tracer samples: t = k h + t_start, at_end for the
+        // first and the last sample.
+        ++number;
+        const Real80 h = (arc.t_end - arc.t_start) / arc_trace_steps;
+        fp_clear();
+        for (int k = 0; k <= arc_trace_steps; ++k) {
+            const Real80 t = static_cast<Real80>(k) * h + arc.t_start;
+            Real80 x = 0, y = 0;
+            boundary_point(region, arc.selectors, t, x, y, k == 0 || k == arc_trace_steps);
+            out.push_back(BoundarySample{number, arc_kind_name(arc.kind), t, x, y});
+        }
+        fp_check("boundary samples");
+    }
+    return out;
+}
 
-    // Every field starts from its default; nothing of an earlier P is kept.
-    RegionState r;
-    r.param_p = p;
-    r.re_min[1] = r.re_min[2] = 0;
-    r.re_max[1] = r.re_max[2] = 0.0L;
-    r.centre_re = r.half_width = r.cross_height = 0;
-    r.part_count = 1;
-    r.boundary_mode = 2;
-    r.wide_region = p > 0.5L;
+namespace {
 
+// The coefficients of the boundary equation.
+void set_coefficients(RegionState& r) {
+    const Real80 p = r.param_p;
     r.p_squared = p * p;
     r.two_p = p + p;
     r.two_p_squared = r.p_squared + r.p_squared;
     r.four_p_minus_one = p * 4 - 1;
     fp_check("classify_region");
+}
 
-    if (p > 0.125L) {
-        r.interval_count = 1;
-        r.part_count = 1;
-        r.case_title = 2;
-        r.first_label = 5;
-        r.re_min[1] = -1 / p;
-        if (r.wide_region) {
-            r.centre_re = r.re_min[1] / 2;
-            const Real80 root = std::sqrt(r.four_p_minus_one);
-            r.half_width = 1 / root;
-            r.cross_height = std::sqrt(p * 2 - 1) / p;
-            // -1/(2P) + 1/sqrt(4P - 1) = (2P - 1)^2 / (2P sqrt(4P - 1) (2P + sqrt(4P - 1))).
-            const Real80 a = r.two_p - 1;
-            r.re_max[2] = (a / r.two_p) * (a / (root * (r.two_p + root)));
-            r.re_min[2] = r.centre_re - r.half_width;
-        }
-    } else if (p > 0) {
-        r.interval_count = 2;
-        r.part_count = p > 0.03L ? 2 : 1;
-        r.case_title = p > 0.03L ? 3 : 4;
-        r.first_label = 1;
-        // The panel lists -1/P: below the reciprocal of the largest real that
-        // figure itself is out of range, and its overflow is the run-time error.
-        r.re_min[2] = -1 / p;
-        fp_check("classify_region");
-        r.re_max[2] = -outer_root(p);
-        r.re_min[1] = -inner_root(p);
-    } else if (p == 0) {
-        r.interval_count = 1;
-        r.part_count = 1;
-        r.case_title = 2;
-        r.first_label = 5;
-        r.boundary_mode = 1;
-        r.re_min[1] = -2.0L;
-    } else {
-        r.interval_count = 2;
-        r.part_count = p < -0.03L ? 2 : 1;
-        r.case_title = p < -0.03L ? 3 : 4;
-        r.first_label = 1;
-        r.re_min[2] = -1 / p;
-        fp_check("classify_region");
-        r.re_min[1] = -outer_root(p);
-        r.re_max[2] = r.re_min[2] - r.re_min[1];
+// Case A, P > 1/8: one interval [-1/P, 0]; a wide region (P > 1/2) also
+// has its extent beyond both ends.
+void set_case_a(RegionState& r) {
+    const Real80 p = r.param_p;
+    r.region_case = RegionCase::a;
+    r.interval_count = 1;
+    r.part_count = 1;
+    r.case_title = CaseTitle::connected;
+    RealInterval& stable = r.ranges[0];
+    stable.re_min = -1 / p;
+    if (r.wide_region) {
+        RealInterval& extent = r.ranges[1];
+        r.centre_re = stable.re_min / 2;
+        const Real80 root = std::sqrt(r.four_p_minus_one);
+        r.half_width = 1 / root;
+        r.cross_height = cross_height_of(p);
+        // -1/(2P) + 1/sqrt(4P - 1) = (2P - 1)^2 / (2P sqrt(4P - 1) (2P + sqrt(4P - 1))).
+        const Real80 a = r.two_p - 1;
+        extent.re_max = (a / r.two_p) * (a / (root * (r.two_p + root)));
+        extent.re_min = r.centre_re - r.half_width;
     }
+}
 
+// Case B, 0 < P <= 1/8: [-inner_root, 0] and [-1/P, -outer_root]; both
+// parts are drawn when P > 0.03.
+void set_case_b(RegionState& r) {
+    const Real80 p = r.param_p;
+    r.region_case = RegionCase::b;
+    r.interval_count = 2;
+    r.part_count = p > 0.03L ? 2 : 1;
+    r.case_title = p > 0.03L ? CaseTitle::both_parts : CaseTitle::near_part;
+    // The panel lists -1/P: below the reciprocal of the largest real that
+    // figure itself is out of range, and its overflow is the run-time error.
+    r.ranges[1].re_min = -1 / p;
     fp_check("classify_region");
+    r.ranges[1].re_max = -outer_root(p);
+    r.ranges[0].re_min = -inner_root(p);
+}
 
-    // Abscissa range with margins.
-    Real80 x_min, x_max;
-    if (p >= 0 && r.wide_region) {
-        x_min = r.re_min[2];
-        x_max = r.re_max[2];
-    } else if (p >= 0) {
-        x_min = r.re_min[r.part_count];
-        x_max = r.re_max[1];
+// Case C, P = 0: the circle |1 + z| = 1 over [-2, 0].
+void set_case_c(RegionState& r) {
+    r.region_case = RegionCase::c;
+    r.interval_count = 1;
+    r.part_count = 1;
+    r.case_title = CaseTitle::connected;
+    r.boundary_mode = BoundaryMode::circle;
+    r.ranges[0].re_min = -2.0L;
+}
+
+// Case D, P < 0: [-outer_root, 0] and the interval of the same length from
+// -1/P on the positive axis; both parts are drawn when P < -0.03.
+void set_case_d(RegionState& r) {
+    const Real80 p = r.param_p;
+    r.region_case = RegionCase::d;
+    r.interval_count = 2;
+    r.part_count = p < -0.03L ? 2 : 1;
+    r.case_title = p < -0.03L ? CaseTitle::both_parts : CaseTitle::near_part;
+    r.ranges[1].re_min = -1 / p;
+    fp_check("classify_region");
+    r.ranges[0].re_min = -outer_root(p);
+    r.ranges[1].re_max = r.ranges[1].re_min - r.ranges[0].re_min;
+}
+
+// The abscissa range of the plot: the extent of a wide region, else the
+// intervals of the parts drawn, with a margin of 1/16 (on the right of a
+// range that ends at 0, 1/16 of its width).
+void set_abscissa_range(const RegionState& r, Real80& x_min, Real80& x_max) {
+    if (r.param_p >= 0 && r.wide_region) {
+        x_min = r.re_min(2);
+        x_max = r.re_max(2);
+    } else if (r.param_p >= 0) {
+        x_min = r.re_min(r.part_count);
+        x_max = r.re_max(1);
     } else {
-        x_min = r.re_min[1];
-        x_max = r.re_max[r.part_count];
+        x_min = r.re_min(1);
+        x_max = r.re_max(r.part_count);
     }
     x_min = x_min * 1.0625L;
     x_max = x_max * 1.0625L;
     if (x_max == 0) x_max = x_max + (x_max - x_min) * 0.0625L;
+}
 
-    // Largest ordinate, on the upper arc off the axis.
+// The largest ordinate on the upper arc off the axis: over 201 samples from
+// 0 to -1/P in case A, else at the middle of interval 1.
+Real80 largest_ordinate(const RegionState& r) {
     const BoundarySelectors upper{r.boundary_mode, false, true, true};
-    if (p > 0.125L) {
-        r.im_max = 0;
-        const Real80 step = (r.re_min[1] - r.re_max[1]) / 200;
+    const RealInterval& first = r.ranges[0];
+    if (r.region_case == RegionCase::a) {
+        Real80 im = 0;
+        const Real80 step = (first.re_min - first.re_max) / 200;
         for (int i = 0; i <= 200; ++i) {
-            const Real80 x = static_cast<Real80>(i) * step + r.re_max[1];
+            const Real80 x = static_cast<Real80>(i) * step + first.re_max;
             Real80 bx = 0, by = 0;
             boundary_point(r, upper, x, bx, by, i == 0 || i == 200);
-            if (by > r.im_max) r.im_max = by;
+            if (by > im) im = by;
         }
-    } else {
-        const Real80 x = (r.re_max[1] + r.re_min[1]) * 0.5L;
-        Real80 bx = 0, by = 0;
-        boundary_point(r, upper, x, bx, by, false);
-        r.im_max = by;
+        return im;
     }
+    const Real80 x = (first.re_max + first.re_min) * 0.5L;
+    Real80 bx = 0, by = 0;
+    boundary_point(r, upper, x, bx, by, false);
+    return by;
+}
 
-    // Ordinate range.
+}  // namespace
+
+RegionState classify_region(Real80 param_p) {
+    FpWatch w;
+    watch_begin(w);
+    // Every field starts from its default; nothing of an earlier P is kept.
+    RegionState r;
+    r.param_p = fp_check_value(param_p, "classify_region");
+    r.wide_region = r.param_p > 0.5L;
+    set_coefficients(r);
+
+    const Real80 p = r.param_p;
+    if (p > 0.125L)
+        set_case_a(r);
+    else if (p > 0)
+        set_case_b(r);
+    else if (p == 0)
+        set_case_c(r);
+    else
+        set_case_d(r);
+    fp_check("classify_region");
+
+    Real80 x_min = 0, x_max = 0;
+    set_abscissa_range(r, x_min, x_max);
+    r.im_max = largest_ordinate(r);
     Real80 y_min = 0, y_max = 0;
     ordinate_window(r.im_max, y_min, y_max);
-
     r.plot_window = RegionWindow{x_min, x_max, y_min, y_max};
     watch_end(w, "classify_region");
     return r;

@@ -28,8 +28,8 @@ bool finite(Real80 v) {
 
 void check_region(const RegionState& r) {
     for (int i = 1; i <= 2; ++i) {
-        FUZZ_CHECK(finite(r.re_min[i]) && finite(r.re_max[i]), "finite stable intervals");
-        FUZZ_CHECK(r.re_min[i] <= r.re_max[i], "an interval runs from its left end to its right end");
+        FUZZ_CHECK(finite(r.re_min(i)) && finite(r.re_max(i)), "finite stable intervals");
+        FUZZ_CHECK(r.re_min(i) <= r.re_max(i), "an interval runs from its left end to its right end");
     }
     FUZZ_CHECK(finite(r.im_max) && r.im_max >= 0, "a finite largest ordinate");
     const RegionWindow& w = r.plot_window;
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         fp_clear();
         check_region(classify_region(p));
         fp_clear();
-        const std::vector<BoundarySample> samples = boundary_samples(p);
+        const std::vector<BoundarySample> samples = boundary_samples(classify_region(p));
         FUZZ_CHECK(!samples.empty(), "a region has a boundary");
         for (const BoundarySample& s : samples)
             FUZZ_CHECK(finite(s.t) && finite(s.x) && finite(s.y), "finite boundary points");

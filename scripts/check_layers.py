@@ -35,12 +35,12 @@ EXTRA_FOLDERS = {
 }
 # Folders that use another's declarations without linking it: the shared host
 # code reads the machine's screen (its types only), the GIF and figure modules
-# take the platform's picture types, and the front end opens the window module
+# take the services' picture types (the figure module also the core's scene), and the front end opens the window module
 # by the entry points its header declares.
 HEADERS_ONLY = {
     "hosts/shared": {"platform"},
     "hosts/gif": {"platform", "services"},
-    "hosts/figure": {"platform", "services"},
+    "hosts/figure": {"platform", "services", "core"},
     "hosts/front": {"hosts/sdl"},
     # The text screen reads the machine's screen memory (its types only).
     "hosts/text_screen": {"platform", "services", "hosts/shared"},

@@ -1,6 +1,6 @@
 // Pictures through the loadable modules: animated GIFs of the emulated
-// screen (giflib, module "gif") and vector figures of stability regions
-// (cairo, module "figure").  The libraries load only when such a picture
+// screen (giflib, module "gif") and vector figures of a scene the caller
+// makes (cairo, module "figure").  The libraries load only when such a picture
 // is made.
 #pragma once
 
@@ -26,30 +26,11 @@ class GifWriter {
 // as the format does); nullptr with a message when giflib cannot load.
 std::unique_ptr<GifWriter> open_gif_writer(int delay_ms, std::string& error);
 
-// A figure: regions filled and outlined, a legend, axes through the origin
-// with ticks, the stable real intervals marked on the real axis.  World
-// coordinates are z = x + iy.
-struct FigurePoint {
-    double x = 0, y = 0;
-};
-
-struct FigureRegion {
-    std::string label;                               // the legend text, "P = 0.25"
-    std::string id;                                  // the group name in an SVG, "P=0.25"
-    std::vector<std::vector<FigurePoint>> outlines;  // closed curves; the region is their inside
-    std::vector<FigurePoint> intervals;              // stable real intervals: x = from, y = to
-};
-
-struct FigureTick {
-    double at = 0;
-    std::string label;
-};
-
-struct FigureScene {
-    double x_min = -1, x_max = 1, y_min = -1, y_max = 1;  // the world window (equal scales)
-    std::vector<FigureTick> x_ticks, y_ticks;
-    std::vector<FigureRegion> regions;
-};
+// A figure of stability regions (the core's FigureScene: regions filled and
+// outlined, a legend, axes through the origin with ticks, the stable real
+// intervals marked on the real axis).  It is handed to the figure module as
+// it is; nothing here reads it.
+struct FigureScene;
 
 enum class FigureFormat { svg, pdf, png };
 

@@ -272,8 +272,8 @@ bool finite_region(const RegionState& region, std::string& what) {
         if (!std::isfinite(v) && what.empty()) what = name;
     };
     for (int i = 1; i <= 2; ++i) {
-        check(region.re_min[i], "re_min");
-        check(region.re_max[i], "re_max");
+        check(region.re_min(i), "re_min");
+        check(region.re_max(i), "re_max");
     }
     check(region.im_max, "im_max");
     check(region.plot_window.x_min, "plot window x_min");
@@ -297,7 +297,7 @@ Result run_value(Real80 p, BatchHost& host, CommandLine& cl) {
             return r;
         }
         fp_clear();
-        const std::vector<BoundarySample> samples = boundary_samples(p);
+        const std::vector<BoundarySample> samples = boundary_samples(classify_region(p));
         for (const BoundarySample& s : samples)
             if (!std::isfinite(s.t) || !std::isfinite(s.x) || !std::isfinite(s.y)) {
                 r.outcome = Outcome::non_finite;
@@ -313,10 +313,7 @@ Result run_value(Real80 p, BatchHost& host, CommandLine& cl) {
         fp_clear();
         (void)boundary_csv(p);
         r.stage = "result screen";
-        fp_clear();
-        current_region = classify_region(p);
-        start_graphics();
-        draw_result_screen();
+        show_result_screen(p);
         leave_graphics();
     } catch (const RunError& e) {
         // The numeric outputs turn a NaN or an infinity into a run-time error of their own.

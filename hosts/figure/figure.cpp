@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/figure.h"
 #include "services/pictures.h"
 
 namespace {

@@ -67,7 +67,7 @@ std::string p_text_of(Real80 p) {
 void show_result_on_page(Real80 p, const std::string& p_text) {
     std::string ranges;
     try {
-        ranges = ranges_text(p);
+        ranges = ranges_text(current_region);
     } catch (const RunError& e) {
         ranges = "";
     }
@@ -91,10 +91,7 @@ void on_wait() {
 void live_result(Real80 p, const std::string& p_text) {
     set_result_colours();  // by the look, as at the program's start
     try {
-        fp_clear();
-        current_region = classify_region(p);
-        start_graphics();
-        draw_result_screen();
+        show_result_screen(p);
     } catch (const RunError&) {
         // The run-time error box follows; the page shows this P without ranges.
         shown_result = true;

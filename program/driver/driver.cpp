@@ -20,11 +20,11 @@
 
 namespace {
 
-// Fields 0..7 of a colour word, field 0 in the lowest four bits.
-constexpr uint32_t fields(unsigned f0, unsigned f1, unsigned f2, unsigned f3, unsigned f4, unsigned f5,
-                          unsigned f6, unsigned f7) {
-    return f0 | f1 << 4 | f2 << 8 | f3 << 12 | f4 << 16 | f5 << 20 | f6 << 24 | f7 << 28;
-}
+// The plot's look in colour and in monochrome: a black area, a thin solid
+// frame, and the frame, axes and grid in white, yellow and green or all in
+// light grey.
+constexpr PlotLook colour_plot{.background = 0, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
+constexpr PlotLook mono_plot{.background = 0, .frame = 7, .axis = 7, .grid = 7, .line_width = 1, .line_style = 0};
 
 void start_cycle() {
     for (;;) {
@@ -37,9 +37,7 @@ void start_cycle() {
         bool changed = false;
         run_form(changed, screen_state.entry_colours);
 
-        current_region = classify_region(current_region.param_p);
-        start_graphics();
-        draw_result_screen();
+        show_result_screen(current_region.param_p);
 
         for (;;) {
             read_key();
@@ -59,11 +57,11 @@ void start_cycle() {
 
 void set_result_colours() {
     if (screen_state.is_mono) {
-        plot_colours = fields(0, 7, 7, 7, 1, 0, 0, 0);
+        plot_colours = mono_plot;
         result_state.title_fill = 0;
         result_state.axis_band_colour = 0;
     } else {
-        plot_colours = fields(0, 15, 14, 2, 1, 0, 1, 0);
+        plot_colours = colour_plot;
         result_state.title_fill = 1;
         result_state.axis_band_colour = 12;
     }

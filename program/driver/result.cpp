@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/realfmt.h"
-#include "core/region.h"
+#include "core/result_panel.h"
 #include "program/driver/textbox.h"
+#include "program/graphics_screen/gstart.h"
 #include "platform/graph.h"
 #include "platform/runtime.h"
 
@@ -17,18 +17,12 @@ int16_t nearest(Real80 v) {
     return round16(v);
 }
 
-// An index into a table of 1 .. size entries.
-int checked_index(int v, int size) {
-    if (v < 1 || v > size) run_error(rt_range_check, "result screen: index");
-    return v;
-}
-
-// A label ending at the centre line and its value starting there.
-void write_label(int16_t px, int16_t y, const std::string& label, const std::string& value) {
+// A panel line: the label ends at the centre line and the value starts there.
+void write_line(int16_t px, int16_t y, const PanelLine& line) {
     settextjustify(RIGHT_TEXT, TOP_TEXT);
-    outtextxy(px, y, label);
+    outtextxy(px, y, line.label);
     settextjustify(LEFT_TEXT, TOP_TEXT);
-    outtextxy(px, y, value);
+    outtextxy(px, y, line.value);
 }
 
 void key_box(int16_t px, int16_t y, const char* text) {
@@ -39,14 +33,20 @@ void key_box(int16_t px, int16_t y, const char* text) {
 
 void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill) {
     const TextBoxStyle title{.text_colour = 15, .fill_colour = cku16(fill), .frame_colour = 15};
-    graph_text_box(x, y, region_titles[1] + result_state.p_text, title);
-    graph_text_box(x, add16(y, dy), region_titles[checked_index(current_region.case_title, 4)], title);
+    graph_text_box(x, y, region_title(1) + result_state.p_text, title);
+    graph_text_box(x, add16(y, dy), result_state.case_text, title);
     graph_text_box(result_state.ranges_title_x, result_state.ranges_title_y, "ZAKRESY", title);
     graph_text_box(result_state.keys_title_x, result_state.keys_title_y, "KLAWISZE", title);
 }
 
-void draw_result_screen() {
-    const RegionState& region = current_region;
+void show_result_screen(Real80 p) {
+    fp_clear();
+    current_region = classify_region(p);
+    start_graphics();
+    draw_result_screen(current_region);
+}
+
+void draw_result_screen(const RegionState& region) {
     const int16_t max_x = ck16(getmaxx());
     const int16_t max_y = ck16(getmaxy());
 
@@ -61,9 +61,10 @@ void draw_result_screen() {
     const int16_t h = ck16(textheight("My"));
     setcolor(15);
 
-    // 3. P for the headline.
-    bool exponent_form = false;
-    result_state.p_text = cut(format_real(region.param_p, 0, exponent_form), 20);
+    // 3. The texts: the headlines and the panel's lines.
+    const ResultPanel panel = result_panel(region);
+    result_state.p_text = panel.p_text;
+    result_state.case_text = panel.case_headline;
 
     // 4. Headline position.
     result_state.headline_x = nearest(max_x * 0.5L);
@@ -80,33 +81,20 @@ void draw_result_screen() {
     const int16_t pitch = add16(h, 2);
 
     // 6. The grey bar under the ranges.
-    const int intervals = checked_index(region.interval_count, 2);
+    const int intervals = panel.interval_lines();
     setfillstyle(SOLID_FILL, 7);
     bar(add16(pl, cw), y, sub16(max_x, cw), add16(y, mul16(3 * intervals + 3, pitch)));
     setcolor(0);
     y = add16(y, pitch);
 
-    // 7. The ranges; a minimum and its maximum share one width.
-    int k = region.first_label;
-    for (int i = 1; i <= intervals; ++i) {
-        const int j = region.wide_region ? 2 : i;
-        bool min_exp = false, max_exp = false;
-        const std::size_t w = std::max(format_real(region.re_min[j], 0, min_exp).size(),
-                                       format_real(region.re_max[j], 0, max_exp).size());
-        const int16_t width = ck16(static_cast<long long>(w));
-        bool e = min_exp || max_exp;
-        write_label(px, y, range_labels[checked_index(k, 7)], format_real(region.re_min[j], width, e));
-        y = add16(y, pitch);
-        ++k;
-        bool reset = false;
-        write_label(px, y, range_labels[checked_index(k, 7)], format_real(region.re_max[j], width, reset));
-        y = add16(y, mul16(2, pitch));
-        ++k;
+    // 7. The ranges: a minimum, the next line its maximum, a blank line.
+    for (std::size_t i = 0; i < panel.ranges.size(); ++i) {
+        write_line(px, y, panel.ranges[i]);
+        y = add16(y, mul16(i % 2 == 0 ? 1 : 2, pitch));
     }
 
     // 8. The largest ordinate, then the "KLAWISZE" position.
-    bool im_exp = false;
-    write_label(px, y, range_labels[7], format_real(region.im_max, 0, im_exp));
+    write_line(px, y, panel.im_max);
     y = add16(y, mul16(6, pitch));
     result_state.keys_title_x = px;
     result_state.keys_title_y = y;
@@ -128,12 +116,12 @@ void draw_result_screen() {
         if (a->kind == ArcKind::band) {
             // A thick band over the stable interval, a thin dark line along its middle.
             trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
-                        a->t_end, 100, result_state.axis_band_colour, result_state.axis_band_thickness);
+                        a->t_end, arc_trace_steps, result_state.axis_band_colour, result_state.axis_band_thickness);
             trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
-                        a->t_end, 100, 0, 1);
+                        a->t_end, arc_trace_steps, 0, 1);
         } else {
             trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
-                        a->t_end, 100, 15, 1);
+                        a->t_end, arc_trace_steps, 15, 1);
         }
         if (a + 1 == arcs.end() || a[1].part != a->part) setviewport(0, 0, max_x, max_y, true);
     }

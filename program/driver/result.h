@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/region.h"
 #include "program/plot/frame.h"
 #include "program/plot/tracer.h"
 
@@ -15,8 +16,10 @@ struct ResultState {
     int16_t axis_band_colour = 12;    // band over a stable real interval: 12 in colour, 0 in monochrome
     int16_t axis_band_thickness = 3;  // 3 (thick line)
 
-    // P as shown in the first headline (at most 20 characters).
+    // The headlines of the last drawing: P as the first shows it (at most 20
+    // characters) and the headline of the case.
     std::string p_text;
+    std::string case_text;
 
     // Positions of the last drawing (box centres), used around a printout.
     int16_t headline_x = 0, headline_y = 0,
@@ -32,11 +35,15 @@ struct ResultState {
 };
 extern ResultState result_state;
 
-// Draws the whole result screen for current_region, which must hold the
-// classification of its P.  Graphics mode must be on.
-void draw_result_screen();
+// Draws the whole result screen of a classified region.  Graphics mode must
+// be on.
+void draw_result_screen(const RegionState& region);
+
+// The program's way to a result screen: classifies P into current_region
+// (the floating-point faults cleared first), starts graphics and draws it.
+void show_result_screen(Real80 p);
 
 // The two headline boxes at (x, y) and (x, y + dy) with the given fill, and
-// the panel headings "ZAKRESY" and "KLAWISZE" at their positions; the case
-// headline is that of current_region.
+// the panel headings "ZAKRESY" and "KLAWISZE" at their positions; the
+// headlines are those of the last drawing.
 void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill);

@@ -10,7 +10,7 @@
 
 #include "platform/graph.h"
 
-PlotColours plot_colours = 0x01012EF0;  // the colour look; the main driver sets it at start
+PlotLook plot_colours;  // the colour look; the main driver sets it at start
 
 namespace {
 
@@ -44,17 +44,13 @@ std::string fixed_text(Real80 v, int16_t width, int16_t decimals) {
     return buf;
 }
 
-int16_t widest(const AxisLabels& labels, int16_t last) {
+int16_t widest(const AxisLabels& labels) {
     int w = 0;
-    for (int16_t k = 0; k <= last; ++k) w = std::max(w, textwidth(labels[k]));
+    for (const AxisLabel& label : labels) w = std::max(w, textwidth(label.text));
     return ck16(w);
 }
 
 }  // namespace
-
-uint16_t plot_colour_field(PlotColours colours, int field) {
-    return static_cast<uint16_t>((colours >> (4 * field)) & 0xFu);
-}
 
 Real80 floor_real(Real80 x) {
     if (std::isnan(x)) run_error(rt_fp_invalid, "floor_real");
@@ -127,7 +123,7 @@ bool label_value(const std::string& text, Real80& value) {
     return true;
 }
 
-void make_axis_labels(Real80& lo, Real80& hi, int16_t& last, AxisLabels& labels) {
+AxisLabels make_axis_labels(Real80& lo, Real80& hi) {
     if (std::isnan(lo) || std::isnan(hi)) run_error(rt_fp_invalid, "make_axis_labels");
     if (lo > hi) std::swap(lo, hi);
     Real80 m = 0.00001L * std::max(std::fabs(lo), std::fabs(hi));
@@ -144,9 +140,9 @@ void make_axis_labels(Real80& lo, Real80& hi, int16_t& last, AxisLabels& labels)
     int16_t exponent = 0;
     nice_step(lo, hi, step, exponent);
 
+    AxisLabels labels;
     Real80 t = floor_real(lo / step + 0.5L) * step;
     if (t < lo) t += step;
-    last = -1;
     while (t <= hi) {
         // The tick near zero carries what is left of the additions: it is 0.
         if (std::fabs(t) < 0.001L * step) t = 0;
@@ -154,166 +150,168 @@ void make_axis_labels(Real80& lo, Real80& hi, int16_t& last, AxisLabels& labels)
         label_format(t, exponent, width, decimals);
         const std::string text =
             cut(width > 12 ? scientific_text(t) : fixed_text(t, width, decimals), label_length);
+        // The tick is the number its text reads as.
         if (!label_value(text, t)) break;
-        if (last + 1 >= label_capacity) break;  // the list is full
-        ++last;
-        labels[last] = text;
+        if (labels.size() >= label_capacity) break;  // the list is full
+        labels.push_back({t, text});
         t += step;
     }
+    return labels;
 }
 
-void draw_plot_frame(const FramePlacement& placement, const RegionWindow& window, PlotColours colours,
-                     PlotViewport& view, const std::string& x_title, const std::string& y_title) {
-    auto field = [&](int n) { return plot_colour_field(colours, n); };
-    const std::string xt = cut(x_title, 5);
-    const std::string yt = cut(y_title, 5);
+namespace {
 
-    // 1. Area.
-    RegionWindow w = window;
-    int16_t x1 = round16(getmaxx() * placement.left);
-    int16_t x2 = round16(getmaxx() * placement.right);
-    int16_t y1 = round16(getmaxy() * placement.top);
-    int16_t y2 = round16(getmaxy() * placement.bottom);
+// The rectangle of the frame as it is laid out step by step, over the window
+// widened by its labels.
+struct FrameLayout {
+    RegionWindow w;
+    int16_t x1, x2, y1, y2;
+    int16_t th = 0;  // height of a label
 
     // Pixels of a value on the axes of the widened window and the rectangle now.
-    auto x_of = [&](Real80 v) {
+    int16_t x_of(Real80 v) const {
         int16_t px = 0, py = 0;
         world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, v, w.y_min, x1, x2, y2, y1, px, py);
         return px;
-    };
-    auto y_of = [&](Real80 v) {
+    }
+    int16_t y_of(Real80 v) const {
         int16_t px = 0, py = 0;
         world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, w.x_min, v, x1, x2, y2, y1, px, py);
         return py;
-    };
-    auto value_of = [](const std::string& text) {
-        Real80 v = 0;
-        label_value(text, v);
-        return v;
-    };
+    }
+};
 
-    // 2. Background.
-    setfillstyle(SOLID_FILL, field(0));
-    bar(x1, y1, x2, y2);
+// The area of the placement on the screen, the background and the outer frame.
+FrameLayout draw_area(const FramePlacement& placement, const RegionWindow& window, const PlotLook& look) {
+    FrameLayout f{window,
+                  round16(getmaxx() * placement.left),
+                  round16(getmaxx() * placement.right),
+                  round16(getmaxy() * placement.top),
+                  round16(getmaxy() * placement.bottom)};
+    setfillstyle(SOLID_FILL, look.background);
+    bar(f.x1, f.y1, f.x2, f.y2);
+    setcolor(look.frame);
+    setlinestyle(look.line_style, 0, look.line_width);
+    rectangle(f.x1, f.y1, f.x2, f.y2);
+    return f;
+}
 
-    // 3. Outer frame.
-    setcolor(field(1));
-    setlinestyle(field(5), 0, field(4));
-    rectangle(x1, y1, x2, y2);
-
-    // 4. Y labels.
-    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    AxisLabels y_labels, x_labels;
-    int16_t y_last = -1, x_last = -1;
-    make_axis_labels(w.y_min, w.y_max, y_last, y_labels);
-    x1 = add16(add16(x1, widest(y_labels, y_last)), 6);
-
-    // 5. X labels.
-    x2 = sub16(x2, 3);
-    make_axis_labels(w.x_min, w.x_max, x_last, x_labels);
-    const int16_t wx = widest(x_labels, x_last);
-
-    // 6. Vertical room, with a second row of X labels when they are close.
-    const int16_t th = ck16(textheight("0"));
+// Room for the labels: the Y labels on the left, a text height (two when the
+// X labels stand too close for one row) below.
+void make_room(FrameLayout& f, const AxisLabels& y_labels, const AxisLabels& x_labels) {
+    f.x1 = add16(add16(f.x1, widest(y_labels)), 6);
+    f.x2 = sub16(f.x2, 3);
+    const int16_t wx = widest(x_labels);
+    f.th = ck16(textheight("0"));
     const bool second_row =
-        x_last >= 1 && add16(wx, 4) >= sub16(x_of(value_of(x_labels[1])), x_of(value_of(x_labels[0])));
-    y1 = add16(y1, 3);
-    y2 = sub16(y2, add16(th, 6));
-    if (second_row) y2 = sub16(y2, add16(th, 3));
+        x_labels.size() >= 2 && add16(wx, 4) >= sub16(f.x_of(x_labels[1].value), f.x_of(x_labels[0].value));
+    f.y1 = add16(f.y1, 3);
+    f.y2 = sub16(f.y2, add16(f.th, 6));
+    if (second_row) f.y2 = sub16(f.y2, add16(f.th, 3));
+}
 
-    auto grid_line_style = [&](int16_t k) {
-        if (k == 0) {
-            setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
-            setcolor(field(2));
-        } else {
-            setlinestyle(DOTTED_LINE, 0, NORM_WIDTH);
-            setcolor(field(3));
-        }
-    };
+// The first grid line is solid in the axis colour, the others dotted.
+void grid_line_style(const PlotLook& look, std::size_t k) {
+    if (k == 0) {
+        setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
+        setcolor(look.axis);
+    } else {
+        setlinestyle(DOTTED_LINE, 0, NORM_WIDTH);
+        setcolor(look.grid);
+    }
+}
 
-    // 7. Horizontal grid and Y labels; a label closer than a text height to
-    // the last one written, or sticking out at the top, is left out.
+// Horizontal grid and Y labels; a label closer than a text height to the
+// last one written, or sticking out at the top, is left out.
+void draw_horizontal_grid(const FrameLayout& f, const PlotLook& look, const AxisLabels& y_labels) {
     settextjustify(RIGHT_TEXT, CENTER_TEXT);
     int16_t last_written_y = 0;
-    for (int16_t k = 0; k <= y_last; ++k) {
-        grid_line_style(k);
-        const int16_t py = y_of(value_of(y_labels[k]));
-        line(x1, py, x2, py);
-        if (k == 0 || (mul16(2, sub16(py, y1)) >= th && sub16(last_written_y, py) >= th)) {
-            setcolor(field(1));
-            outtextxy(sub16(x1, 3), py, y_labels[k]);
+    for (std::size_t k = 0; k < y_labels.size(); ++k) {
+        grid_line_style(look, k);
+        const int16_t py = f.y_of(y_labels[k].value);
+        line(f.x1, py, f.x2, py);
+        if (k == 0 || (mul16(2, sub16(py, f.y1)) >= f.th && sub16(last_written_y, py) >= f.th)) {
+            setcolor(look.frame);
+            outtextxy(sub16(f.x1, 3), py, y_labels[k].text);
             last_written_y = py;
         }
     }
+}
 
-    // 8. Vertical grid and X labels in two rows.
+// Vertical grid and X labels, in a second row where the first is taken; a
+// label that would reach the right edge is left out.
+void draw_vertical_grid(const FrameLayout& f, const PlotLook& look, const AxisLabels& x_labels) {
     settextjustify(LEFT_TEXT, TOP_TEXT);
-    int16_t row1_end = x1, row2_end = x1;
-    for (int16_t k = 0; k <= x_last; ++k) {
-        grid_line_style(k);
-        const int16_t px = x_of(value_of(x_labels[k]));
-        line(px, y2, px, y1);
-        setcolor(field(1));
-        const int16_t lw = add16(textwidth(x_labels[k]), 3);
+    int16_t row1_end = f.x1, row2_end = f.x1;
+    for (std::size_t k = 0; k < x_labels.size(); ++k) {
+        grid_line_style(look, k);
+        const int16_t px = f.x_of(x_labels[k].value);
+        line(px, f.y2, px, f.y1);
+        setcolor(look.frame);
+        const int16_t lw = add16(textwidth(x_labels[k].text), 3);
         const int16_t end = add16(px, lw);
-        if (row1_end <= px && end < x2) {
-            outtextxy(add16(px, 2), add16(y2, 3), x_labels[k]);
+        if (row1_end <= px && end < f.x2) {
+            outtextxy(add16(px, 2), add16(f.y2, 3), x_labels[k].text);
             row1_end = end;
-        } else if (row2_end <= px && end < x2) {
-            outtextxy(add16(px, 2), add16(add16(y2, 4), th), x_labels[k]);
+        } else if (row2_end <= px && end < f.x2) {
+            outtextxy(add16(px, 2), add16(add16(f.y2, 4), f.th), x_labels[k].text);
             row2_end = end;
         }
     }
+}
 
-    // 9. Axes and axis titles.
-    settextjustify(LEFT_TEXT, TOP_TEXT);
-    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    setlinestyle(SOLID_LINE, 0, axis_thickness);
-    setcolor(field(2));
-
-    const bool vertical_axis = w.x_min * w.x_max <= 0;
+// The vertical axis with its arrowhead where the window holds x = 0, and the
+// Y title beside it (or beside the first X tick, or the left edge): on its
+// right, or on its left when the right has no room.
+void draw_vertical_axis(const FrameLayout& f, const AxisLabels& x_labels, const std::string& yt) {
+    const bool vertical_axis = f.w.x_min * f.w.x_max <= 0;
     int16_t ax = 0;
     if (vertical_axis) {
-        ax = x_of(0);
-        line(ax, y2, ax, y1);
-        moveto(ax, y1);
+        ax = f.x_of(0);
+        line(ax, f.y2, ax, f.y1);
+        moveto(ax, f.y1);
         linerel(-3, 6);
         linerel(6, 0);
         linerel(-3, -6);
     }
-    int16_t anchor = x1, offset = 0;
+    int16_t anchor = f.x1, offset = 0;
     if (vertical_axis) {
         anchor = ax;
         offset = 3;
-    } else if (x_last >= 0) {
-        anchor = x_of(value_of(x_labels[0]));
+    } else if (!x_labels.empty()) {
+        anchor = f.x_of(x_labels[0].value);
     }
-    const int16_t title_top = add16(y1, 3);
-    if (sub16(x2, add16(anchor, offset)) < add16(textwidth(yt), 6)) {
+    const int16_t title_top = add16(f.y1, 3);
+    if (sub16(f.x2, add16(anchor, offset)) < add16(textwidth(yt), 6)) {
         settextjustify(RIGHT_TEXT, TOP_TEXT);
         outtextxy(sub16(sub16(anchor, offset), 3), title_top, yt);
     } else {
         outtextxy(add16(add16(anchor, offset), 3), title_top, yt);
     }
+}
 
-    const bool horizontal_axis = w.y_min * w.y_max <= 0;
+// The horizontal axis with its arrowhead where the window holds y = 0, and
+// the X title at the right end: under the axis, over it, or at the first Y
+// tick when neither has room; without the axis, at the bottom.
+void draw_horizontal_axis(const FrameLayout& f, const AxisLabels& y_labels, const std::string& xt) {
+    const bool horizontal_axis = f.w.y_min * f.w.y_max <= 0;
     int16_t ay = 0;
     if (horizontal_axis) {
-        ay = y_of(0);
-        line(x1, ay, x2, ay);
-        moveto(x2, ay);
+        ay = f.y_of(0);
+        line(f.x1, ay, f.x2, ay);
+        moveto(f.x2, ay);
         linerel(-6, -3);
         linerel(0, 6);
         linerel(6, -3);
     }
-    const int16_t title_right = sub16(x2, 2);
+    const int16_t title_right = sub16(f.x2, 2);
     const int16_t hx = ck16(textheight(xt));
-    const int16_t py0 = y_last >= 0 ? y_of(value_of(y_labels[0])) : y2;
+    const int16_t py0 = !y_labels.empty() ? f.y_of(y_labels[0].value) : f.y2;
     if (horizontal_axis) {
-        if (sub16(sub16(y2, add16(ay, 3)), add16(hx, 4)) >= 0) {
+        if (sub16(sub16(f.y2, add16(ay, 3)), add16(hx, 4)) >= 0) {
             settextjustify(RIGHT_TEXT, TOP_TEXT);
             outtextxy(title_right, add16(ay, 5), xt);
-        } else if (sub16(sub16(sub16(ay, 3), add16(y1, 2)), add16(hx, 4)) >= 0) {
+        } else if (sub16(sub16(sub16(ay, 3), add16(f.y1, 2)), add16(hx, 4)) >= 0) {
             settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
             outtextxy(title_right, sub16(ay, 5), xt);
         } else {
@@ -322,16 +320,42 @@ void draw_plot_frame(const FramePlacement& placement, const RegionWindow& window
         }
     } else {
         settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
-        if (sub16(sub16(y2, py0), add16(hx, 6)) >= 0)
-            outtextxy(title_right, sub16(y2, 4), xt);
+        if (sub16(sub16(f.y2, py0), add16(hx, 6)) >= 0)
+            outtextxy(title_right, sub16(f.y2, 4), xt);
         else
             outtextxy(title_right, sub16(py0, 2), xt);
     }
+}
 
-    // 10. The rectangle of the window itself, just inside the gridded area.
+}  // namespace
+
+void draw_plot_frame(const FramePlacement& placement, const RegionWindow& window, const PlotLook& look,
+                     PlotViewport& view, const std::string& x_title, const std::string& y_title) {
+    const std::string xt = cut(x_title, 5);
+    const std::string yt = cut(y_title, 5);
+
+    FrameLayout f = draw_area(placement, window, look);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    const AxisLabels y_labels = make_axis_labels(f.w.y_min, f.w.y_max);
+    const AxisLabels x_labels = make_axis_labels(f.w.x_min, f.w.x_max);
+    make_room(f, y_labels, x_labels);
+    draw_horizontal_grid(f, look, y_labels);
+    draw_vertical_grid(f, look, x_labels);
+
+    settextjustify(LEFT_TEXT, TOP_TEXT);
+    settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
+    setlinestyle(SOLID_LINE, 0, axis_thickness);
+    setcolor(look.axis);
+    draw_vertical_axis(f, x_labels, yt);
+    draw_horizontal_axis(f, y_labels, xt);
+
+    // The rectangle of the window itself, just inside the gridded area.
+    const RegionWindow& w = f.w;
     int16_t vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
-    world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, window.x_min, window.y_max, x1, x2, y2, y1, vx1, vy1);
-    world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, window.x_max, window.y_min, x1, x2, y2, y1, vx2, vy2);
+    world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, window.x_min, window.y_max, f.x1, f.x2, f.y2, f.y1, vx1,
+                   vy1);
+    world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, window.x_max, window.y_min, f.x1, f.x2, f.y2, f.y1, vx2,
+                   vy2);
     view.x1 = vx1;
     view.y1 = vy1;
     view.x2 = vx2;

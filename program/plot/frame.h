@@ -3,9 +3,9 @@
 // pixel rectangle into which the curves of the window are traced.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/runtime.h"
 #include "program/plot/tracer.h"
@@ -18,37 +18,43 @@ struct FramePlacement {
     Real80 left, right, bottom, top;
 };
 
-// Eight 4-bit fields, field 0 in the lowest bits:
-//   0 background of the plot area        1 outer frame and tick labels
-//   2 axes, axis titles, first grid line 3 the other (dotted) grid lines
-//   4 thickness of the outer frame       5 line style of the outer frame
-//   6, 7 not read by the frame
-using PlotColours = uint32_t;
+// The look of a plot: the colours of its parts and the line of its outer frame.
+struct PlotLook {
+    uint16_t background = 0;  // the plot area
+    uint16_t frame = 15;      // the outer frame and the tick labels
+    uint16_t axis = 14;       // the axes, the axis titles and the first grid line
+    uint16_t grid = 2;        // the other (dotted) grid lines
+    uint16_t line_width = 1;  // thickness of the outer frame (NORM_WIDTH)
+    uint16_t line_style = 0;  // line style of the outer frame (SOLID_LINE)
+};
 
-// The colours of the program's plots; set by the main driver at start.
-extern PlotColours plot_colours;
+// The look of the program's plots; set by the main driver at start.
+extern PlotLook plot_colours;
 
 // Line thickness of the two axes.
 inline constexpr int16_t axis_thickness = 3;
 
-// Tick labels of one axis, in ascending order of value: indices 0 .. last.
-inline constexpr int label_capacity = 31;
+// One tick label: the value of the tick (the number its text reads as) and
+// its text.
+struct AxisLabel {
+    Real80 value = 0;
+    std::string text;
+};
+// Tick labels of one axis, in ascending order of value: at most label_capacity.
+inline constexpr std::size_t label_capacity = 31;
 inline constexpr std::size_t label_length = 20;
-using AxisLabels = std::array<std::string, label_capacity>;
-
-// Field n (0..7) of a colour word.
-uint16_t plot_colour_field(PlotColours colours, int field);
+using AxisLabels = std::vector<AxisLabel>;
 
 // Draws the frame in screen coordinates (the current viewport must be the
 // whole screen) and writes x1, y1, x2, y2 of view; view.clip is left alone.
 // The axis titles are cut to 5 characters.
-void draw_plot_frame(const FramePlacement& placement, const RegionWindow& window, PlotColours colours,
+void draw_plot_frame(const FramePlacement& placement, const RegionWindow& window, const PlotLook& look,
                      PlotViewport& view, const std::string& x_title, const std::string& y_title);
 
 // Builds the labels of the range lo .. hi and widens lo and hi in place (one
-// per cent on each side; a degenerate range first by a small margin).  last
-// is the index of the last label, -1 when there is none.
-void make_axis_labels(Real80& lo, Real80& hi, int16_t& last, AxisLabels& labels);
+// per cent on each side; a degenerate range first by a small margin).  Each
+// tick is the value its text reads as, and the next tick follows from it.
+AxisLabels make_axis_labels(Real80& lo, Real80& hi);
 
 // The tick step for lo .. hi (1, 0.6, 0.4, 0.2 or 0.1 times a power of ten)
 // and the decimal exponent of the step.

@@ -446,9 +446,7 @@ namespace {
 TEST_F(GScreen, TheResultScreenPrintsOnTheVirtualPrinterAsOnTheScreen) {
     fs::path out = fresh("result-print");
     set_result_colours();
-    current_region = classify_region(0.6L);
-    start_graphics();
-    draw_result_screen();
+    show_result_screen(0.6L);
     ScreenMemory before = machine().g.fb;
     machine().printer = make_printer_target("", out.string());
 
@@ -518,9 +516,7 @@ TEST_F(GScreen, InColourTheResultScreenIsPrintedWithBlackHeadlinesAndTheEscBoxOf
         SCOPED_TRACE(mono ? "mono" : "colour");
         start(Adapter::vga, mono);
         set_result_colours();
-        current_region = classify_region(0.6L);
-        start_graphics();
-        draw_result_screen();
+        show_result_screen(0.6L);
         const ScreenMemory before = machine().g.fb;
         auto printer = std::make_shared<ScreenAtPrint>();
         machine().printer = printer;

@@ -20,10 +20,15 @@ int error_code(auto&& f) {
 }
 
 std::vector<std::string> labels_of(Real80& lo, Real80& hi) {
-    AxisLabels labels;
-    int16_t last = -2;
-    make_axis_labels(lo, hi, last, labels);
-    return std::vector<std::string>(labels.begin(), labels.begin() + (last + 1));
+    std::vector<std::string> texts;
+    for (const AxisLabel& label : make_axis_labels(lo, hi)) {
+        // Each label carries the value its text reads as.
+        Real80 v = 0;
+        EXPECT_TRUE(label_value(label.text, v)) << label.text;
+        EXPECT_EQ(v, label.value) << label.text;
+        texts.push_back(label.text);
+    }
+    return texts;
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ class Accuracy : public ::testing::Test {
 TEST_F(Accuracy, EveryTracedPointLiesOnTheBoundary) {
     for (Real80 p : accepted_p()) {
         SCOPED_TRACE(std::to_string(static_cast<double>(p)));
-        const std::vector<BoundarySample> samples = boundary_samples(p);
+        const std::vector<BoundarySample> samples = boundary_samples(classify_region(p));
         const RegionState region = classify_region(p);
         const Q size = q(region.plot_window.x_max - region.plot_window.x_min) > 2 * q(region_im_extent(p))
                            ? q(region.plot_window.x_max - region.plot_window.x_min)
@@ -123,24 +123,24 @@ TEST_F(Accuracy, IntervalsSolveTheirDefiningEquations) {
         const RegionState region = classify_region(p);
         const Q P = q(p);
         // Ends where R(x) = 1: x = 0 and x = -1/P.
-        EXPECT_EQ(region.re_max[1], 0);
+        EXPECT_EQ(region.re_max(1), 0);
         if (p > 0.125L) {
-            EXPECT_LE(dbl(rel(q(region.re_min[1]), -1 / P)), 1e-19);
+            EXPECT_LE(dbl(rel(q(region.re_min(1)), -1 / P)), 1e-19);
         } else {
             // Ends where R(x) = -1: P x^2 + x + 2 = 0, roots -4/(1 + S) and
             // -(1 + S)/(2P) with S = sqrt(1 - 8P).
             const Q S = sqrtq(1 - 8 * P);
             const Q near = -4 / (1 + S), far = -(1 + S) / (2 * P);
-            EXPECT_LE(dbl(rel(q(region.re_min[1]), near)), 1e-18);
-            EXPECT_LE(dbl(qabs(P * q(region.re_min[1]) * q(region.re_min[1]) + q(region.re_min[1]) + 2)),
+            EXPECT_LE(dbl(rel(q(region.re_min(1)), near)), 1e-18);
+            EXPECT_LE(dbl(qabs(P * q(region.re_min(1)) * q(region.re_min(1)) + q(region.re_min(1)) + 2)),
                       1e-18);
-            EXPECT_LE(dbl(rel(q(region.re_min[2]), -1 / P)), 1e-19);
+            EXPECT_LE(dbl(rel(q(region.re_min(2)), -1 / P)), 1e-19);
             if (p > 0) {
-                EXPECT_LE(dbl(rel(q(region.re_max[2]), far)), 1e-18);
+                EXPECT_LE(dbl(rel(q(region.re_max(2)), far)), 1e-18);
             } else {
-                EXPECT_LE(dbl(rel(q(region.re_max[2]), -1 / P - near)), 1e-18);
+                EXPECT_LE(dbl(rel(q(region.re_max(2)), -1 / P - near)), 1e-18);
             }
-            const Q x2 = q(region.re_max[2]);
+            const Q x2 = q(region.re_max(2));
             EXPECT_LE(dbl(qabs(P * x2 * x2 + x2 + 2) / (qabs(P * x2 * x2) + qabs(x2) + 2)), 1e-18);
         }
         if (region.wide_region) {
@@ -150,11 +150,11 @@ TEST_F(Accuracy, IntervalsSolveTheirDefiningEquations) {
             EXPECT_LE(dbl(rel(q(region.centre_re), -1 / (2 * P))), 1e-19);
             EXPECT_LE(dbl(rel(q(region.half_width), 1 / r)), 1e-18);
             EXPECT_LE(dbl(rel(q(region.cross_height), sqrtq(2 * P - 1) / P)), 1e-18);
-            EXPECT_LE(dbl(rel(q(region.re_min[2]), -1 / (2 * P) - 1 / r)), 1e-18);
+            EXPECT_LE(dbl(rel(q(region.re_min(2)), -1 / (2 * P) - 1 / r)), 1e-18);
             const Q a = 2 * P - 1;
-            EXPECT_LE(dbl(rel(q(region.re_max[2]), a * a / (2 * P * r * (2 * P + r)))), 1e-18);
+            EXPECT_LE(dbl(rel(q(region.re_max(2)), a * a / (2 * P * r * (2 * P + r)))), 1e-18);
             if (p > 0.55L) {
-                EXPECT_LE(dbl(rel(q(region.re_max[2]), -1 / (2 * P) + 1 / r)), 1e-17);
+                EXPECT_LE(dbl(rel(q(region.re_max(2)), -1 / (2 * P) + 1 / r)), 1e-17);
             }
         }
     }
@@ -207,7 +207,7 @@ TEST_F(Accuracy, LargestOrdinateAndExtent) {
         EXPECT_LE(dbl(q(region.im_max)), dbl(extent * (1 + Q(1e-18))));
         if (p <= 0.125L) {
             // One point at the middle of the near interval, on the upper arc.
-            const Q x = (q(region.re_min[1]) + q(region.re_max[1])) / 2;
+            const Q x = (q(region.re_min(1)) + q(region.re_max(1))) / 2;
             const Level l = level(P, x, q(region.im_max));
             const Q fy = 2 * (1 + x + P * (x * x - q(region.im_max) * q(region.im_max))) *
                              (-2 * P * q(region.im_max)) +

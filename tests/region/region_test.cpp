@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/realfmt.h"
+#include "core/result_panel.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
 
@@ -20,7 +21,7 @@ class Region : public ::testing::Test {
     void SetUp() override {
         reset_machine();
         region = RegionState{};
-        sel.boundary_mode = 2;
+        sel.boundary_mode = BoundaryMode::ordinate;
         sel.on_axis = false;
         sel.upper_branch = true;
         sel.upper_half = true;
@@ -154,16 +155,17 @@ TEST_F(Region, ReproducesTheReferenceTable) {
     for (const Reference& r : references) {
         SCOPED_TRACE(static_cast<double>(r.p));
         classify(r.p);
-        EXPECT_EQ(region.case_title, r.case_title);
+        EXPECT_EQ(case_headline(region.case_title), region_title(r.case_title));
         EXPECT_EQ(region.interval_count, r.interval_count);
         EXPECT_EQ(region.part_count, r.part_count);
-        EXPECT_EQ(region.first_label, r.first_label);
+        EXPECT_EQ(result_panel(region).ranges.at(0).label, range_label(r.first_label));
         EXPECT_EQ(region.wide_region, r.wide);
-        for (int i = 1; i <= region.interval_count; ++i) {
-            const int j = region.wide_region ? 2 : i;
-            EXPECT_EQ(fixed(region.re_min[j]), r.ranges[2 * (i - 1)]);
-            EXPECT_EQ(fixed(region.re_max[j]), r.ranges[2 * (i - 1) + 1]);
+        std::size_t k = 0;
+        for (const RealInterval& interval : region.listed_intervals()) {
+            EXPECT_EQ(fixed(interval.re_min), r.ranges[k++]);
+            EXPECT_EQ(fixed(interval.re_max), r.ranges[k++]);
         }
+        EXPECT_EQ(k, 2u * r.interval_count);
         EXPECT_NEAR(static_cast<double>(region.im_max), static_cast<double>(r.im),
                     static_cast<double>(r.im_tolerance));
         EXPECT_NEAR(static_cast<double>(region.plot_window.x_min), static_cast<double>(r.x_min), 5e-8);
@@ -172,8 +174,8 @@ TEST_F(Region, ReproducesTheReferenceTable) {
         EXPECT_NEAR(static_cast<double>(region.plot_window.y_max), static_cast<double>(r.y_max), 5e-8);
     }
     classify(0.6L);
-    EXPECT_EQ(fixed(region.re_min[1]), "-1.6666667");
-    EXPECT_EQ(region.re_max[1], 0);
+    EXPECT_EQ(fixed(region.re_min(1)), "-1.6666667");
+    EXPECT_EQ(region.re_max(1), 0);
 }
 
 TEST_F(Region, CoefficientsAndWideQuantities) {
@@ -185,23 +187,23 @@ TEST_F(Region, CoefficientsAndWideQuantities) {
     EXPECT_EQ(region.centre_re, -1 / 0.6L / 2);
     EXPECT_NEAR(static_cast<double>(region.half_width), 1 / std::sqrt(1.4), 1e-15);
     EXPECT_NEAR(static_cast<double>(region.cross_height), std::sqrt(0.2) / 0.6, 1e-15);
-    EXPECT_NEAR(static_cast<double>(region.re_min[2]), -1 / 1.2 - 1 / std::sqrt(1.4), 1e-15);
-    EXPECT_NEAR(static_cast<double>(region.re_max[2]), -1 / 1.2 + 1 / std::sqrt(1.4), 1e-15);
-    EXPECT_EQ(region.boundary_mode, 2);
+    EXPECT_NEAR(static_cast<double>(region.re_min(2)), -1 / 1.2 - 1 / std::sqrt(1.4), 1e-15);
+    EXPECT_NEAR(static_cast<double>(region.re_max(2)), -1 / 1.2 + 1 / std::sqrt(1.4), 1e-15);
+    EXPECT_EQ(region.boundary_mode, BoundaryMode::ordinate);
 }
 
 TEST_F(Region, ThresholdsOfTheCases) {
     // 0.125 is case B with both parts; the intervals touch at -4.
     classify(0.125L);
-    EXPECT_EQ(region.case_title, 3);
+    EXPECT_EQ(region.case_title, CaseTitle::both_parts);
     EXPECT_EQ(region.part_count, 2);
-    EXPECT_EQ(region.re_min[1], -4);
-    EXPECT_EQ(region.re_max[2], -4);
-    EXPECT_EQ(region.re_min[2], -8);
+    EXPECT_EQ(region.re_min(1), -4);
+    EXPECT_EQ(region.re_max(2), -4);
+    EXPECT_EQ(region.re_min(2), -8);
 
     // Just above 0.125 is case A.
     classify(std::nextafter(0.125L, 1.0L));
-    EXPECT_EQ(region.case_title, 2);
+    EXPECT_EQ(region.case_title, CaseTitle::connected);
     EXPECT_EQ(region.interval_count, 1);
 
     // +-0.03 list two intervals but draw the near part only, with headline 4.
@@ -209,30 +211,30 @@ TEST_F(Region, ThresholdsOfTheCases) {
         classify(p);
         EXPECT_EQ(region.interval_count, 2);
         EXPECT_EQ(region.part_count, 1);
-        EXPECT_EQ(region.case_title, 4);
-        EXPECT_EQ(region.first_label, 1);
+        EXPECT_EQ(region.case_title, CaseTitle::near_part);
+        EXPECT_EQ(result_panel(region).ranges.at(0).label, "Re_min1 = ");
     }
     for (Real80 p : {std::nextafter(0.03L, 1.0L), std::nextafter(-0.03L, -1.0L)}) {
         classify(p);
         EXPECT_EQ(region.part_count, 2);
-        EXPECT_EQ(region.case_title, 3);
+        EXPECT_EQ(region.case_title, CaseTitle::both_parts);
     }
 
     // Case D: interval 2 on the positive axis with the length of interval 1.
     classify(-0.1L);
-    EXPECT_NEAR(static_cast<double>(region.re_max[2] - region.re_min[2]),
-                static_cast<double>(-region.re_min[1]), 1e-15);
+    EXPECT_NEAR(static_cast<double>(region.re_max(2) - region.re_min(2)),
+                static_cast<double>(-region.re_min(1)), 1e-15);
 
     // P = 0 is the circle.
     classify(0.0L);
-    EXPECT_EQ(region.boundary_mode, 1);
-    EXPECT_EQ(region.re_min[1], -2);
+    EXPECT_EQ(region.boundary_mode, BoundaryMode::circle);
+    EXPECT_EQ(region.re_min(1), -2);
     EXPECT_EQ(region.im_max, 1);
 
     // 0.5 is not wide.
     classify(0.5L);
     EXPECT_FALSE(region.wide_region);
-    EXPECT_EQ(fixed(region.re_min[1]), "-2.0000000");
+    EXPECT_EQ(fixed(region.re_min(1)), "-2.0000000");
     EXPECT_EQ(region.plot_window.x_min, -2.125L);
     EXPECT_EQ(region.plot_window.x_max, 0.1328125L);
 }
@@ -244,11 +246,11 @@ TEST_F(Region, JustAboveOneHalfTheRightmostRealPartIsPositive) {
         EXPECT_TRUE(region.wide_region);
         const Real80 a = 2 * p - 1;
         const Real80 expected = a * a / (2 * p * std::sqrt(4 * p - 1) * (2 * p + std::sqrt(4 * p - 1)));
-        EXPECT_GT(region.re_max[2], 0);
-        EXPECT_NEAR(static_cast<double>(region.re_max[2] / expected), 1.0, 1e-17);
+        EXPECT_GT(region.re_max(2), 0);
+        EXPECT_NEAR(static_cast<double>(region.re_max(2) / expected), 1.0, 1e-17);
         EXPECT_GT(region.plot_window.x_max, 0);
-        EXPECT_EQ(region.plot_window.x_max, region.re_max[2] * 1.0625L);
-        EXPECT_EQ(region.plot_window.x_min, region.re_min[2] * 1.0625L);
+        EXPECT_EQ(region.plot_window.x_max, region.re_max(2) * 1.0625L);
+        EXPECT_EQ(region.plot_window.x_min, region.re_min(2) * 1.0625L);
     }
 }
 
@@ -274,19 +276,20 @@ TEST_F(Region, ASecondComputationDependsOnTheNewPAlone) {
         for (Real80 second : ps) {
             classify(second);
             const RegionWindow fresh = region.plot_window;
-            const Real80 fresh_im = region.im_max, fresh_min1 = region.re_min[1],
-                         fresh_max2 = region.re_max[2];
-            const int16_t fresh_mode = region.boundary_mode, fresh_parts = region.part_count;
+            const Real80 fresh_im = region.im_max, fresh_min1 = region.re_min(1),
+                         fresh_max2 = region.re_max(2);
+            const BoundaryMode fresh_mode = region.boundary_mode;
+            const int16_t fresh_parts = region.part_count;
             classify(first);
-            region.boundary_mode = 3;  // left over by a wide drawing
+            region.boundary_mode = BoundaryMode::abscissa;  // left over by a wide drawing
             classify(second);
             EXPECT_EQ(region.plot_window.x_min, fresh.x_min);
             EXPECT_EQ(region.plot_window.x_max, fresh.x_max);
             EXPECT_EQ(region.plot_window.y_min, fresh.y_min);
             EXPECT_EQ(region.plot_window.y_max, fresh.y_max);
             EXPECT_EQ(region.im_max, fresh_im);
-            EXPECT_EQ(region.re_min[1], fresh_min1);
-            EXPECT_EQ(region.re_max[2], fresh_max2);
+            EXPECT_EQ(region.re_min(1), fresh_min1);
+            EXPECT_EQ(region.re_max(2), fresh_max2);
             EXPECT_EQ(region.boundary_mode, fresh_mode);
             EXPECT_EQ(region.part_count, fresh_parts);
         }
@@ -305,7 +308,7 @@ TEST_F(Region, OrdinateOverTheAbscissa) {
         SCOPED_TRACE(static_cast<double>(p));
         classify(p);
         sel.upper_branch = true;
-        sel.boundary_mode = 2;
+        sel.boundary_mode = BoundaryMode::ordinate;
         EXPECT_EQ(point_y(0), 0);
         EXPECT_EQ(point_y(-1 / p), 0);
         if (region.wide_region) {
@@ -331,7 +334,7 @@ TEST_F(Region, CircleAndAxis) {
 
     // On the axis modes 1 and 2 give (t, 0) whatever the branch.
     sel.on_axis = true;
-    for (int16_t mode : {int16_t{1}, int16_t{2}}) {
+    for (BoundaryMode mode : {BoundaryMode::circle, BoundaryMode::ordinate}) {
         for (bool branch : {true, false}) {
             sel.boundary_mode = mode;
             sel.upper_branch = branch;
@@ -343,7 +346,7 @@ TEST_F(Region, CircleAndAxis) {
 
 TEST_F(Region, BulgesOfTheWideRegion) {
     classify(0.6L);
-    sel.boundary_mode = 3;
+    sel.boundary_mode = BoundaryMode::abscissa;
     Real80 x = 1, y = 1;
     sel.upper_branch = true;
     sel.upper_half = true;
@@ -352,14 +355,14 @@ TEST_F(Region, BulgesOfTheWideRegion) {
     EXPECT_EQ(y, 0);
     sel.upper_branch = false;
     boundary_point(region, sel, 0, x, y, true);
-    EXPECT_EQ(x, region.re_min[1]);
+    EXPECT_EQ(x, region.re_min(1));
     EXPECT_EQ(fixed(x), "-1.6666667");
 
     // The far end meets the axes x = 0 and x = -1/P again; in between the
     // bulge reaches the horizontal extent of the region.
     sel.upper_half = false;
     boundary_point(region, sel, region.cross_height, x, y, true);
-    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(region.re_min[1]), 1e-17);
+    EXPECT_NEAR(static_cast<double>(x), static_cast<double>(region.re_min(1)), 1e-17);
     EXPECT_EQ(y, -region.cross_height);
     sel.upper_branch = true;
     boundary_point(region, sel, region.cross_height, x, y, true);
@@ -369,18 +372,18 @@ TEST_F(Region, BulgesOfTheWideRegion) {
         boundary_point(region, sel, region.cross_height * k / 10000, x, y, false);
         widest = std::max(widest, x);
     }
-    EXPECT_LE(widest, region.re_max[2] * (1 + 1e-17L));
-    EXPECT_GT(widest, region.re_max[2] * (1 - 1e-7L));
+    EXPECT_LE(widest, region.re_max(2) * (1 + 1e-17L));
+    EXPECT_GT(widest, region.re_max(2) * (1 - 1e-7L));
 }
 
 TEST_F(Region, AnOtherModeWritesNothing) {
     classify(0.6L);
-    sel.boundary_mode = 0;
+    sel.boundary_mode = static_cast<BoundaryMode>(0);
     Real80 x = 7, y = 8;
     boundary_point(region, sel, -0.5L, x, y, false);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
-    sel.boundary_mode = 4;
+    sel.boundary_mode = static_cast<BoundaryMode>(4);
     boundary_point(region, sel, -0.5L, x, y, false);
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
@@ -425,14 +428,14 @@ TEST_F(Region, TinyPIsDrawnLikeAnyOther) {
             ADD_FAILURE() << "run-time error " << e.code;
             continue;
         }
-        EXPECT_EQ(region.case_title, 4);
+        EXPECT_EQ(region.case_title, CaseTitle::near_part);
         EXPECT_EQ(region.interval_count, 2);
         EXPECT_EQ(region.part_count, 1);
-        EXPECT_EQ(region.re_min[1], -2);
-        EXPECT_EQ(region.re_max[1], 0);
-        EXPECT_EQ(region.re_min[2], -1 / p);
+        EXPECT_EQ(region.re_min(1), -2);
+        EXPECT_EQ(region.re_max(1), 0);
+        EXPECT_EQ(region.re_min(2), -1 / p);
         // The far end -1/P + 2 + ... is -1/P within its rounding.
-        EXPECT_EQ(region.re_max[2], region.re_min[2]);
+        EXPECT_EQ(region.re_max(2), region.re_min(2));
         EXPECT_EQ(fixed(region.im_max), "1.0000000");
         EXPECT_EQ(region.plot_window.x_min, -2.125L);
         EXPECT_EQ(region.plot_window.x_max, 0.1328125L);
@@ -563,12 +566,12 @@ TEST_F(LargeP, UpperArcStaysOffTheAxisInsideTheInterval) {
         SCOPED_TRACE(static_cast<double>(p));
         const RegionState region = classify_region(p);
         BoundarySelectors sel;
-        sel.boundary_mode = 2;
+        sel.boundary_mode = BoundaryMode::ordinate;
         sel.on_axis = false;
         sel.upper_branch = true;
         for (int k = 1; k < 100; ++k) {
             Real80 x = 0, y = 0;
-            boundary_point(region, sel, region.re_min[1] * k / 100, x, y, false);
+            boundary_point(region, sel, region.re_min(1) * k / 100, x, y, false);
             EXPECT_GT(y, region.cross_height * 0.99L) << k;
             EXPECT_LE(y, region.im_max);
         }

@@ -276,19 +276,19 @@ TEST_F(Report, RangesJsonIsValidAndComplete) {
         EXPECT_EQ(j.members.at("case").s, e.case_name);
         EXPECT_EQ(j.members.at("wide").b, e.wide);
         EXPECT_EQ(j.members.at("parts").n, e.parts);
-        EXPECT_EQ(j.members.at("title").s, region_titles[region.case_title]);
+        EXPECT_EQ(j.members.at("title").s, case_headline(region.case_title));
         const Json& intervals = j.members.at("intervals");
         ASSERT_EQ(intervals.items.size(), e.intervals);
-        EXPECT_OUTPUT_NUMBER(intervals.items[0].items.at(0).n, region.re_min[1]);
-        EXPECT_OUTPUT_NUMBER(intervals.items[0].items.at(1).n, region.re_max[1]);
+        EXPECT_OUTPUT_NUMBER(intervals.items[0].items.at(0).n, region.re_min(1));
+        EXPECT_OUTPUT_NUMBER(intervals.items[0].items.at(1).n, region.re_max(1));
         if (e.intervals == 2) {
-            EXPECT_OUTPUT_NUMBER(intervals.items[1].items.at(0).n, region.re_min[2]);
-            EXPECT_OUTPUT_NUMBER(intervals.items[1].items.at(1).n, region.re_max[2]);
+            EXPECT_OUTPUT_NUMBER(intervals.items[1].items.at(0).n, region.re_min(2));
+            EXPECT_OUTPUT_NUMBER(intervals.items[1].items.at(1).n, region.re_max(2));
         }
         EXPECT_EQ(j.members.count("extent"), e.wide ? 1u : 0u);
         if (e.wide) {
-            EXPECT_OUTPUT_NUMBER(j.members.at("extent").items.at(0).n, region.re_min[2]);
-            EXPECT_OUTPUT_NUMBER(j.members.at("extent").items.at(1).n, region.re_max[2]);
+            EXPECT_OUTPUT_NUMBER(j.members.at("extent").items.at(0).n, region.re_min(2));
+            EXPECT_OUTPUT_NUMBER(j.members.at("extent").items.at(1).n, region.re_max(2));
         }
         // 21 significant digits carry every bit of the 80-bit value.
         EXPECT_OUTPUT_NUMBER(j.members.at("im_max").n, region.im_max);
@@ -338,7 +338,7 @@ TEST_F(Report, BoundaryCsvListsEveryTracedArcInDrawingOrder) {
     for (const Expect& e : expects) {
         SCOPED_TRACE(static_cast<double>(e.p));
         const std::string csv = boundary_csv(e.p);
-        const std::vector<BoundarySample> samples = boundary_samples(e.p);
+        const std::vector<BoundarySample> samples = boundary_samples(classify_region(e.p));
         const RegionState region = classify_region(e.p);
         std::istringstream in(csv);
         std::string line;
@@ -370,7 +370,7 @@ TEST_F(Report, BoundaryCsvListsEveryTracedArcInDrawingOrder) {
             }
             if (k == 0) {
                 const int part = (arc - 1) / 3 + 1;
-                EXPECT_EQ(s.t, kind == "bulge" ? 0 : region.re_min[part]);
+                EXPECT_EQ(s.t, kind == "bulge" ? 0 : region.re_min(part));
             }
             ++n;
         }
@@ -380,7 +380,7 @@ TEST_F(Report, BoundaryCsvListsEveryTracedArcInDrawingOrder) {
 }
 
 TEST_F(Report, BulgesFollowTheBranchOrderOfTheScreen) {
-    const std::vector<BoundarySample> s = boundary_samples(0.6L);
+    const std::vector<BoundarySample> s = boundary_samples(classify_region(0.6L));
     const RegionState region = classify_region(0.6L);
     ASSERT_EQ(s.size(), 707u);
     // (right, upper), (left, upper), (left, lower), (right, lower), each from
@@ -400,7 +400,7 @@ TEST_F(Report, BulgesFollowTheBranchOrderOfTheScreen) {
     for (int b = 0; b < 4; ++b) {
         const BoundaryArc& a = arcs.arc[3 + b];
         EXPECT_EQ(a.kind, ArcKind::bulge);
-        EXPECT_EQ(a.selectors.boundary_mode, 3);
+        EXPECT_EQ(a.selectors.boundary_mode, BoundaryMode::abscissa);
         EXPECT_EQ(a.selectors.upper_branch, right[b]);
         EXPECT_EQ(a.selectors.upper_half, upper[b]);
     }

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "core/region.h"
+#include "core/result_panel.h"
 #include "program/driver/textbox.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -23,16 +22,6 @@ using plot_test::pixel;
 using plot_test::read_text;
 
 namespace {
-
-PlotColours colour_word(std::initializer_list<unsigned> fields) {
-    PlotColours w = 0;
-    int shift = 0;
-    for (unsigned f : fields) {
-        w |= static_cast<PlotColours>(f & 0xF) << shift;
-        shift += 4;
-    }
-    return w;
-}
 
 // Reads a line of the ranges panel: the 10-character label ending on the
 // centre line 527, then n characters of the value starting there.
@@ -55,7 +44,7 @@ class ResultScreenTest : public GraphicsTest {
     void SetUp() override {
         GraphicsTest::SetUp();
         // The colour look of the main driver.
-        plot_colours = colour_word({0, 15, 14, 2, 1, 0, 1, 0});
+        plot_colours = PlotLook{.background = 0, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
         result_state.title_fill = 1;
         result_state.axis_band_colour = 12;
         result_state.axis_band_thickness = 3;
@@ -63,13 +52,9 @@ class ResultScreenTest : public GraphicsTest {
 
     static void draw(Real80 p) {
         current_region = classify_region(p);
-        draw_result_screen();
+        draw_result_screen(current_region);
     }
 };
-
-TEST(ColourWord, TheColourLookOfThePlot) {
-    EXPECT_EQ(colour_word({0, 15, 14, 2, 1, 0, 1, 0}), 0x01012EF0u);
-}
 
 TEST_F(ResultScreenTest, TextBoxIsOneCharacterWiderThanItsText) {
     graph_text_box(320, 100, "  D - druk ekranu  ", {.text_colour = 0, .fill_colour = 7, .frame_colour = 15});
@@ -121,7 +106,7 @@ TEST_F(ResultScreenTest, LayoutWithOneInterval) {
     EXPECT_EQ(pixel(639, 200), 15u);
 
     // Headlines: text 15 on blue in frames of colour 15.
-    const std::string first = region_titles[1] + "0.3000000";
+    const std::string first = region_title(1) + "0.3000000";
     const int half = static_cast<int>(first.size()) * 4;
     EXPECT_EQ(read_text(320 - half, 12, static_cast<int>(first.size()), 15), first);
     EXPECT_EQ(read_text(320 - 52, 36, 13, 15), "OBSZAR SPOJNY");
@@ -264,7 +249,7 @@ TEST_F(ResultScreenTest, EveryKindOfRegionIsDrawn) {
 TEST_F(ResultScreenTest, TitlesRedrawnAroundAPrintout) {
     draw(0.3L);
     draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy, 0);
-    const std::string first = region_titles[1] + "0.3000000";
+    const std::string first = region_title(1) + "0.3000000";
     const int half = static_cast<int>(first.size()) * 4;
     EXPECT_EQ(pixel(320 - half - 3, 9), 0u);  // black fill for the printout
     EXPECT_EQ(read_text(320 - half, 12, static_cast<int>(first.size()), 15), first);
