@@ -22,6 +22,10 @@
 //   region_outlines, figure_scene   the closed curves |R(z)| = 1 from their
 //       exact parametrisation z(theta), R(z) = e^(i theta) (--figure), with
 //       legend, intervals, ticks and window.
+//   stable_steps, intersect_steps, stable_steps_of_all, largest_stable_step
+//       the stable step sizes h of y' = Ay:
+//       for each eigenvalue lambda the h > 0 with h lambda in the region, and
+//       their intersection over all eigenvalues (--steps; core/steps.h).
 //   decimal_range   values of P evenly spaced between two decimal texts,
 //       each rounded once from its exact value.
 //   format_real, number_text, shortest_real_text   the texts of reals: the
@@ -51,4 +55,5 @@
 #include "core/realfmt.h"
 #include "core/region.h"
 #include "core/result_panel.h"
+#include "core/steps.h"
 #include "core/window.h"
