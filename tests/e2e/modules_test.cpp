@@ -192,7 +192,7 @@ TEST(Modules, TheBatchFrontEndHandsOtherRunsToTheFullExecutable) {
     RunResult handed = run_binary(program.string(), {"--host", "sdl"}, d, {"DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(handed.status, 2);
     EXPECT_EQ(handed.err,
-              "obravik: cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY are not set)\n");
+              "obravik: cannot open a window: no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set)\n");
 
     fs::path alone = d / "alone";
     fs::create_directories(alone);
