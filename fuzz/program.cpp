@@ -95,9 +95,12 @@ constexpr std::size_t key_token_count = sizeof key_tokens / sizeof key_tokens[0]
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size > 400) return 0;  // long enough to reach every screen several times
     std::string script;
+    std::size_t prints = 0;  // presses of D: each asks for one printout at most
     for (std::size_t i = 0; i < size; ++i) {
         if (data[i] & 0x80) script += '~';
-        script += key_tokens[(data[i] & 0x7F) % key_token_count];
+        const std::string token = key_tokens[(data[i] & 0x7F) % key_token_count];
+        if (token == "D" || token == "d") ++prints;
+        script += token;
         script += ' ';
     }
     std::vector<ScriptStep> steps;
@@ -123,7 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     } catch (const ProgramExit&) {
     } catch (const ScriptExhausted&) {
     }
-    FUZZ_CHECK(printer->bytes.size() <= 1000000, "no printout runs away");
+    // A printout of the 640x350 screen is about 31 kB; none may run away
+    // beyond what the presses of D asked for.
+    constexpr std::size_t printout_bound = 64 * 1024;
+    FUZZ_CHECK(printer->bytes.size() <= prints * printout_bound, "no printout runs away");
     set_host(nullptr);
     set_program_path("");
     return 0;
