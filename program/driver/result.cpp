@@ -1,7 +1,5 @@
 #include "program/driver/result.h"
 
-#include <algorithm>
-
 #include "core/result_panel.h"
 #include "program/driver/textbox.h"
 #include "program/graphics_screen/gstart.h"
@@ -27,6 +25,79 @@ void write_line(int16_t px, int16_t y, const PanelLine& line) {
 
 void key_box(int16_t px, int16_t y, const char* text) {
     graph_text_box(px, y, text, {.text_colour = 0, .fill_colour = 7, .frame_colour = 7});
+}
+
+// The column of the panel right of the plot: its left edge, the centre line
+// of its labels and values, the width and the height of a character and the
+// line pitch.
+struct PanelColumn {
+    int16_t left, centre, max_x, cw, h, pitch;
+};
+
+PanelColumn place_panel(int16_t max_x, int16_t h, int16_t cw) {
+    const int16_t pl = nearest(max_x * 0.65L);
+    const int16_t px = nearest((static_cast<Real80>(pl) + max_x) * 0.5L);
+    return {pl, px, max_x, cw, h, add16(h, 2)};
+}
+
+// "ZAKRESY" at y, the ranges on a grey bar, the largest ordinate; returns
+// where "KLAWISZE" goes (both headings are drawn with the headlines).
+int16_t draw_ranges_panel(const ResultPanel& panel, const PanelColumn& c, int16_t y) {
+    result_state.ranges_title_x = c.centre;
+    result_state.ranges_title_y = y;
+    y = add16(y, nearest(c.h * 2.3L));
+
+    // The grey bar under the ranges.
+    const int intervals = panel.interval_lines();
+    setfillstyle(SOLID_FILL, 7);
+    bar(add16(c.left, c.cw), y, sub16(c.max_x, c.cw), add16(y, mul16(3 * intervals + 3, c.pitch)));
+    setcolor(0);
+    y = add16(y, c.pitch);
+
+    // The ranges: a minimum, the next line its maximum, a blank line.
+    for (std::size_t i = 0; i < panel.ranges.size(); ++i) {
+        write_line(c.centre, y, panel.ranges[i]);
+        y = add16(y, mul16(i % 2 == 0 ? 1 : 2, c.pitch));
+    }
+
+    // The largest ordinate, then the "KLAWISZE" position.
+    write_line(c.centre, y, panel.im_max);
+    y = add16(y, mul16(6, c.pitch));
+    result_state.keys_title_x = c.centre;
+    result_state.keys_title_y = y;
+    return y;
+}
+
+// The boundary, arc by arc (boundary_arcs checks the part count); the
+// viewport goes back to the whole screen after each part.
+void trace_boundary(const RegionState& region, int16_t max_x, int16_t max_y) {
+    const BoundaryArcs arcs = boundary_arcs(region);
+    for (const BoundaryArc* a = arcs.begin(); a != arcs.end(); ++a) {
+        const BoundaryCurve curve{&region, a->selectors};
+        if (a->kind == ArcKind::band) {
+            // A thick band over the stable interval, a thin dark line along its middle.
+            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
+                        a->t_end, arc_trace_steps, result_state.axis_band_colour, result_state.axis_band_thickness);
+            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
+                        a->t_end, arc_trace_steps, 0, 1);
+        } else {
+            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
+                        a->t_end, arc_trace_steps, 15, 1);
+        }
+        if (a + 1 == arcs.end() || a[1].part != a->part) setviewport(0, 0, max_x, max_y, true);
+    }
+}
+
+// The key boxes under "KLAWISZE".
+void draw_key_boxes(const PanelColumn& c, int16_t y) {
+    y = add16(y, nearest(c.pitch * 2.5L));
+    key_box(c.centre, y, "  D - druk ekranu  ");
+    y = add16(y, mul16(2, c.pitch));
+    key_box(c.centre, y, "  N - nowe dane    ");
+    y = add16(y, mul16(2, c.pitch));
+    result_state.esc_box_x = c.centre;
+    result_state.esc_box_y = y;
+    key_box(c.centre, y, "Esc - koniec obl.  ");
 }
 
 }  // namespace
@@ -70,34 +141,10 @@ void draw_result_screen(const RegionState& region) {
     result_state.headline_x = nearest(max_x * 0.5L);
     result_state.headline_y = mul16(2, h);
     result_state.headline_dy = mul16(3, h);
-    int16_t y = mul16(10, h);
 
-    // 5. Panel: left edge, centre line, "ZAKRESY".
-    const int16_t pl = nearest(max_x * 0.65L);
-    const int16_t px = nearest((static_cast<Real80>(pl) + max_x) * 0.5L);
-    result_state.ranges_title_x = px;
-    result_state.ranges_title_y = y;
-    y = add16(y, nearest(h * 2.3L));
-    const int16_t pitch = add16(h, 2);
-
-    // 6. The grey bar under the ranges.
-    const int intervals = panel.interval_lines();
-    setfillstyle(SOLID_FILL, 7);
-    bar(add16(pl, cw), y, sub16(max_x, cw), add16(y, mul16(3 * intervals + 3, pitch)));
-    setcolor(0);
-    y = add16(y, pitch);
-
-    // 7. The ranges: a minimum, the next line its maximum, a blank line.
-    for (std::size_t i = 0; i < panel.ranges.size(); ++i) {
-        write_line(px, y, panel.ranges[i]);
-        y = add16(y, mul16(i % 2 == 0 ? 1 : 2, pitch));
-    }
-
-    // 8. The largest ordinate, then the "KLAWISZE" position.
-    write_line(px, y, panel.im_max);
-    y = add16(y, mul16(6, pitch));
-    result_state.keys_title_x = px;
-    result_state.keys_title_y = y;
+    // 5.-8. The ranges panel, under "ZAKRESY" and over "KLAWISZE".
+    const PanelColumn column = place_panel(max_x, h, cw);
+    const int16_t keys_y = draw_ranges_panel(panel, column, mul16(10, h));
 
     // 9. Headlines and panel headings.
     draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy,
@@ -108,31 +155,9 @@ void draw_result_screen(const RegionState& region) {
                     "Re ", " Im");
     result_state.plot_view.clip = true;
 
-    // 11. The boundary, part by part (boundary_arcs checks the part count);
-    // the viewport goes back to the whole screen after each part.
-    const BoundaryArcs arcs = boundary_arcs(region);
-    for (const BoundaryArc* a = arcs.begin(); a != arcs.end(); ++a) {
-        const BoundaryCurve curve{&region, a->selectors};
-        if (a->kind == ArcKind::band) {
-            // A thick band over the stable interval, a thin dark line along its middle.
-            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
-                        a->t_end, arc_trace_steps, result_state.axis_band_colour, result_state.axis_band_thickness);
-            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
-                        a->t_end, arc_trace_steps, 0, 1);
-        } else {
-            trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
-                        a->t_end, arc_trace_steps, 15, 1);
-        }
-        if (a + 1 == arcs.end() || a[1].part != a->part) setviewport(0, 0, max_x, max_y, true);
-    }
+    // 11. The boundary.
+    trace_boundary(region, max_x, max_y);
 
     // 12. Key boxes.
-    y = add16(y, nearest(pitch * 2.5L));
-    key_box(px, y, "  D - druk ekranu  ");
-    y = add16(y, mul16(2, pitch));
-    key_box(px, y, "  N - nowe dane    ");
-    y = add16(y, mul16(2, pitch));
-    result_state.esc_box_x = px;
-    result_state.esc_box_y = y;
-    key_box(px, y, "Esc - koniec obl.  ");
+    draw_key_boxes(column, keys_y);
 }

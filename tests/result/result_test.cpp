@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "batch/report.h"
 #include "core/result_panel.h"
 #include "program/driver/textbox.h"
 #include "platform/graph.h"
@@ -279,5 +281,53 @@ TEST_F(ResultScreenTest, TheResultScreenIsThePictureThatWasLookedAt) {
         uint64_t h = 1469598103934665603ull;
         for (uint8_t v : image.pixels) h = (h ^ v) * 1099511628211ull;
         EXPECT_EQ(h, want) << std::hex << "0x" << h;
+    }
+}
+
+namespace {
+
+// The texts the graphics library kept of the result screen, as the lines a
+// reader takes from it: the two headlines at the top, then the rows of the
+// ranges panel between "ZAKRESY" and "KLAWISZE" (each row its texts from
+// left to right).
+std::string screen_panel_text() {
+    const GraphicsState& g = machine().g;
+    std::vector<GraphicsText> texts = g.texts;
+    std::sort(texts.begin(), texts.end(),
+              [](const GraphicsText& a, const GraphicsText& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    // Rows: texts on one line, joined.
+    std::vector<std::pair<int, std::string>> rows, panel_rows;
+    const int panel_left = static_cast<int>(getmaxx() * 0.65);
+    for (const GraphicsText& t : texts) {
+        auto& into = t.x >= panel_left ? panel_rows : rows;
+        if (!into.empty() && into.back().first == t.y)
+            into.back().second += t.text;
+        else
+            into.push_back({t.y, t.text});
+    }
+    std::string out;
+    if (rows.size() >= 2) out += rows[0].second + "\n" + rows[1].second + "\n";
+    bool inside = false;
+    for (const auto& [y, text] : panel_rows) {
+        if (text == "KLAWISZE") break;
+        if (inside) out += text + "\n";
+        if (text == "ZAKRESY") inside = true;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ResultScreenTest, ThePanelOnTheScreenSaysWhatRangesPrints) {
+    // Every case and shape, the wide region and its border, the exponent
+    // forms of tiny and huge P.
+    const Real80 ps[] = {0.6L,  0.3L, 0.1L,  0.01L, 0.0L,   -0.1L,   5.0L,  0.125L, 0.03L,  -0.03L, 0.5L,
+                         -1.0L, 1.0L, 2e-5L, 1e-30L, -1e30L, 0.05L, 123456.0L, -2.5e-7L, 1e6L};
+    for (Real80 p : ps) {
+        SCOPED_TRACE(static_cast<double>(p));
+        cleardevice();
+        draw(p);
+        EXPECT_EQ(screen_panel_text(), ranges_text(p));
+        EXPECT_EQ(ranges_text(p), result_panel(current_region).text());
     }
 }
