@@ -3,6 +3,11 @@
 #pragma once
 
 #include "batch/options.h"
+#include "core/figure.h"
+
+// Reads the texts of --mark, --h, --xlim, --ylim and --reference; false with
+// a message naming the option.
+bool parse_figure_options(const CommandLine& cl, FigureOptions& options, std::string& error);
 
 // --figure; the exit status.
 int run_figure_task(const CommandLine& cl);

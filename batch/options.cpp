@@ -121,8 +121,22 @@ bool check_batch_options(const CommandLine& cl, std::string& error) {
         error = "--eigenvalues goes with --steps";
         return false;
     }
-    if (t == Task::steps && cl.eigenvalues.empty() && cl.eigenvalue_file.empty()) {
-        error = "--steps needs eigenvalues after P (such as -2 -1+3i) or --eigenvalues FILE";
+    if (!cl.matrix_file.empty() && t != Task::steps) {
+        error = "--matrix goes with --steps";
+        return false;
+    }
+    if (t == Task::steps && cl.eigenvalues.empty() && cl.eigenvalue_file.empty() && cl.matrix_file.empty()) {
+        error = "--steps needs eigenvalues after P (such as -2 -1+3i), --eigenvalues FILE or --matrix FILE";
+        return false;
+    }
+    if ((!cl.marks.empty() || !cl.mark_h.empty() || !cl.xlim.empty() || !cl.ylim.empty() ||
+         !cl.reference.empty()) &&
+        t != Task::figure) {
+        error = "--mark, --h, --xlim, --ylim and --reference go with --figure";
+        return false;
+    }
+    if (cl.marks.empty() != cl.mark_h.empty()) {
+        error = "--mark LAMBDA... and --h H go together (the markers are z = h lambda)";
         return false;
     }
     int to_stdout = 0;
@@ -273,6 +287,26 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
         } else if (is_option(a, "--eigenvalues")) {
             if (!take_value(args, i, "--eigenvalues", v, error)) return false;
             cl.eigenvalue_file = v;
+        } else if (is_option(a, "--matrix")) {
+            if (!take_value(args, i, "--matrix", v, error)) return false;
+            cl.matrix_file = v;
+        } else if (is_option(a, "--mark")) {
+            // The eigenvalues follow up to the next option; "-2" is one.
+            if (!take_value(args, i, "--mark", v, error)) return false;
+            cl.marks.push_back(v);
+            while (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0) cl.marks.push_back(args[++i]);
+        } else if (is_option(a, "--h")) {
+            if (!take_value(args, i, "--h", v, error)) return false;
+            cl.mark_h = v;
+        } else if (is_option(a, "--xlim")) {
+            if (!take_value(args, i, "--xlim", v, error)) return false;
+            cl.xlim = v;
+        } else if (is_option(a, "--ylim")) {
+            if (!take_value(args, i, "--ylim", v, error)) return false;
+            cl.ylim = v;
+        } else if (is_option(a, "--reference")) {
+            if (!take_value(args, i, "--reference", v, error)) return false;
+            cl.reference = v;
         } else if (is_option(a, "--png")) {
             if (!take_value(args, i, "--png", v, error)) return false;
             cl.png = v;
@@ -348,9 +382,17 @@ std::string usage_text() {
            "  --figure P[,P...] [--svg FILE] [--pdf FILE] [--png FILE [--dpi N]]\n"
            "                     the regions drawn from the exact curve, for slides and papers\n"
            "                       obravik --figure 0.125,0.25,0.5,1 --svg regions.svg\n"
-           "  --steps P LAMBDA... [--eigenvalues FILE] [--json]\n"
+           "      [--mark LAMBDA... --h H]  the markers z = h lambda: green inside the first\n"
+           "                     region, red outside (the region's exact test)\n"
+           "      [--xlim A:B] [--ylim C:D]  the window (default: the whole regions)\n"
+           "      [--reference euler,second-order]  the curves of Euler's method (P = 0)\n"
+           "                     and of the second-order methods (P = 1/2), dashed\n"
+           "                       obravik --figure 0.5 --mark -1 -10 -3+4i --h 0.2 --png m.png\n"
+           "  --steps P LAMBDA... [--eigenvalues FILE] [--matrix FILE] [--json]\n"
            "                     the stable step sizes h of eigenvalues written -2 -1+3i 4i\n"
-           "                     (FILE: one per line, or two columns re im; # comments)\n"
+           "                     (FILE: one per line, or two columns re im; # comments), or\n"
+           "                     of the eigenvalues of a square matrix (one row a line,\n"
+           "                     real or complex entries separated by blanks)\n"
            "                       obravik --steps 0.5 -1+3i -1-3i -100\n"
            "\n"
            "Key script tokens: a character, \"text\", Enter Esc Space Bksp Tab Up Down Left\n"

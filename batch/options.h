@@ -29,6 +29,11 @@ struct CommandLine {
     bool dpi_set = false;
     std::vector<std::string> eigenvalues;  // --steps P LAMBDA...
     std::string eigenvalue_file;           // --steps P --eigenvalues FILE
+    std::string matrix_file;               // --steps P --matrix FILE
+    std::vector<std::string> marks;        // --figure ... --mark LAMBDA... (each may be a list a,b,...)
+    std::string mark_h;                    // --figure ... --mark ... --h H
+    std::string xlim, ylim;                // --figure ... --xlim A:B --ylim C:D
+    std::string reference;                 // --figure ... --reference euler,second-order
     bool mono = false;
     bool help = false, version = false;
     std::vector<std::string> program_args;  // what is left for the program (first-argument rule)

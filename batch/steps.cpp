@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "batch/batchio.h"
 #include "batch/prange.h"
 #include "batch/report.h"
+#include "core/matrix.h"
 
 namespace {
 
@@ -88,7 +90,47 @@ std::string lambda_text(const Eigenvalue& e) {
     return shortest_real_text(e.re) + (e.im < 0 ? "-" : "+") + im;
 }
 
+// The whole of a regular file of at most 16 MiB; what names it in messages.
+bool read_small_file(const std::string& path, const std::string& what, std::string& out, std::string& error) {
+    constexpr long long size_limit = 16 << 20;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        error = "cannot read the " + what + " " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "the " + what + " " + path + " is not a regular file";
+        return false;
+    }
+    if (st.st_size > size_limit) {
+        error = "the " + what + " " + path + " is larger than 16 MiB";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in && !in.eof()) {
+        error = "cannot read the " + what + " " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool read_matrix_eigenvalues(const std::string& path, std::vector<Eigenvalue>& out, std::string& error) {
+    std::string text;
+    if (!read_small_file(path, "matrix file", text, error)) return false;
+    SquareMatrix m;
+    std::vector<Complex80> values;
+    if (!parse_matrix(text, path, m, error)) return false;
+    if (!matrix_eigenvalues(m, values, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    out.clear();
+    for (const Complex80& v : values) out.push_back({v.real(), v.imag()});
+    return true;
+}
 
 bool parse_eigenvalue(const std::string& text, Eigenvalue& e, std::string& error) {
     const std::string s = trim(text);
@@ -227,6 +269,11 @@ int run_steps_task(const CommandLine& cl) {
     if (!cl.eigenvalue_file.empty()) {
         std::vector<Eigenvalue> more;
         if (!read_eigenvalue_file(cl.eigenvalue_file, more, error)) return task_failure(error, 2);
+        lambdas.insert(lambdas.end(), more.begin(), more.end());
+    }
+    if (!cl.matrix_file.empty()) {
+        std::vector<Eigenvalue> more;
+        if (!read_matrix_eigenvalues(cl.matrix_file, more, error)) return task_failure(error, 2);
         lambdas.insert(lambdas.end(), more.begin(), more.end());
     }
     try {

@@ -17,6 +17,11 @@ bool parse_eigenvalue(const std::string& text, Eigenvalue& e, std::string& error
 // message of a bad line names the file and the line number.
 bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out, std::string& error);
 
+// Reads a square matrix from a file (core/matrix: one row a line, real or
+// complex entries) and gives its eigenvalues; the message of a malformed or
+// non-square matrix names the file and the line.
+bool read_matrix_eigenvalues(const std::string& path, std::vector<Eigenvalue>& out, std::string& error);
+
 // The outputs of --steps: lines of text, or one JSON object
 // {"p":...,"eigenvalues":[{"re":...,"im":...,"intervals":[[lo,hi],...]},...],"all":[[lo,hi],...]}.
 std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas);

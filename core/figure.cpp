@@ -105,7 +105,10 @@ std::vector<FigureTick> nice_ticks(double lo, double hi) {
     const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
     for (double k = std::ceil(lo / step - 1e-9); k * step <= hi + step * 1e-9; k += 1) {
         const double at = k * step;
-        if (std::fabs(at) < step * 1e-6) continue;
+        if (std::fabs(at) < step * 1e-6) {
+            ticks.push_back({0, "0"});
+            continue;
+        }
         char buf[64];
         if (std::fabs(at) >= 1e6 || decimals > 6)
             std::snprintf(buf, sizeof buf, "%g", at);
@@ -118,9 +121,19 @@ std::vector<FigureTick> nice_ticks(double lo, double hi) {
     return ticks;
 }
 
-FigureScene figure_scene(const std::vector<Real80>& ps) {
+bool mark_inside(Real80 p, Eigenvalue lambda, Real80 h) {
+    for (const StepInterval& iv : stable_steps(p, lambda))
+        if (iv.lo <= h && h <= iv.hi) return true;
+    return false;
+}
+
+FigureScene figure_scene(const std::vector<Real80>& ps, const FigureOptions& options) {
     FigureScene scene;
     double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    auto take = [&](const FigurePoint& q) {
+        x_min = std::min(x_min, q.x), x_max = std::max(x_max, q.x);
+        y_min = std::min(y_min, q.y), y_max = std::max(y_max, q.y);
+    };
     for (Real80 p : ps) {
         FigureRegion r;
         const std::string digits = shortest_real_text(p);
@@ -131,12 +144,25 @@ FigureScene figure_scene(const std::vector<Real80>& ps) {
         for (const RealInterval& interval : region.stable_intervals())
             r.intervals.push_back({static_cast<double>(interval.re_min), static_cast<double>(interval.re_max)});
         for (const auto& outline : r.outlines)
-            for (const FigurePoint& q : outline) {
-                x_min = std::min(x_min, q.x), x_max = std::max(x_max, q.x);
-                y_min = std::min(y_min, q.y), y_max = std::max(y_max, q.y);
-            }
+            for (const FigurePoint& q : outline) take(q);
         scene.regions.push_back(std::move(r));
     }
+    if (options.euler) scene.references.push_back({"Euler (P = 0)", region_outlines(0, 1024)});
+    if (options.second_order)
+        scene.references.push_back({"2nd order (P = 1/2)", region_outlines(0.5L, 1024)});
+    for (const FigureReference& ref : scene.references)
+        for (const auto& outline : ref.outlines)
+            for (const FigurePoint& q : outline) take(q);
+    if (!options.marks.empty() && !ps.empty()) {
+        for (const Eigenvalue& e : options.marks) {
+            const FigureMark m{point_of(Complex(options.h * e.re, options.h * e.im)), mark_inside(ps[0], e, options.h)};
+            if (!std::isfinite(m.z.x) || !std::isfinite(m.z.y)) run_error(rt_fp_overflow, "figure marks");
+            scene.marks.push_back(m);
+            take(m.z);
+        }
+        scene.marks_label = "z = h\u03bb, h = " + shortest_real_text(options.h);
+    }
+    const double raw_y_min = y_min, raw_y_max = y_max;
     // A margin round everything, and a shape between a wide strip and a square.
     double dx = x_max - x_min, dy = y_max - y_min;
     const double pad = 0.08 * std::max(dx, dy);
@@ -146,6 +172,16 @@ FigureScene figure_scene(const std::vector<Real80>& ps) {
         y_min -= (0.45 * dx - dy) / 2, y_max += (0.45 * dx - dy) / 2;
     } else if (dy > 1.1 * dx) {
         x_min -= (dy / 1.1 - dx) / 2, x_max += (dy / 1.1 - dx) / 2;
+    }
+    if (options.x_window) x_min = options.x_min, x_max = options.x_max;
+    if (options.y_window) y_min = options.y_min, y_max = options.y_max;
+    if (options.x_window && !options.y_window) {
+        // The ordinates of everything, with a margin.
+        const double pad_y = 0.08 * (raw_y_max - raw_y_min);
+        y_min = raw_y_min - pad_y, y_max = raw_y_max + pad_y;
+    } else if (options.y_window && !options.x_window) {
+        const double span = x_max - x_min, most = 2.5 * (y_max - y_min);
+        if (span > most) x_min += (span - most) / 2, x_max -= (span - most) / 2;
     }
     scene.x_min = x_min, scene.x_max = x_max, scene.y_min = y_min, scene.y_max = y_max;
     scene.x_ticks = nice_ticks(x_min, x_max);

@@ -26,6 +26,10 @@
 //       the stable step sizes h of y' = Ay:
 //       for each eigenvalue lambda the h > 0 with h lambda in the region, and
 //       their intersection over all eigenvalues (--steps; core/steps.h).
+//   parse_matrix, matrix_eigenvalues   a square matrix written as text (real
+//       or complex entries) and its eigenvalues (Eigen; core/matrix.h).
+//   mark_inside, FigureOptions   markers z = h lambda by the exact test of the
+//       stable steps, reference curves and a window of a figure's own.
 //   decimal_range   values of P evenly spaced between two decimal texts,
 //       each rounded once from its exact value.
 //   format_real, number_text, shortest_real_text   the texts of reals: the
@@ -52,6 +56,7 @@
 
 #include "core/decimal_range.h"
 #include "core/figure.h"
+#include "core/matrix.h"
 #include "core/realfmt.h"
 #include "core/region.h"
 #include "core/result_panel.h"

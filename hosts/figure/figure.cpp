@@ -11,15 +11,21 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/figure.h"
 #include "services/pictures.h"
 
 namespace {
 
-constexpr double plot_width = 453.5;  // 16 cm in points
-constexpr double legend_width = 110;
-constexpr double margin = 30;
+// The plot is 12 cm wide; with texts of 11 and 12 points the whole figure
+// reads on a slide as a chart of the same width does.
+constexpr double plot_width = 340;  // points
+constexpr double tick_font = 11, legend_font = 12, name_font = 12;
+constexpr double tick_length = 4, tick_gap = 5;
+constexpr double legend_row = 20, legend_gap = 18, swatch_width = 22;
+constexpr const char* font_family = "DejaVu Sans";
 
 struct Colour {
     double r, g, b;
@@ -29,34 +35,94 @@ constexpr Colour colours[] = {{0.12, 0.47, 0.71}, {0.84, 0.15, 0.16}, {0.17, 0.6
 Colour colour_of(std::size_t i) {
     return colours[i % (sizeof colours / sizeof colours[0])];
 }
+constexpr Colour inside_colour = {0.0, 0.62, 0.23}, outside_colour = {0.86, 0.08, 0.08};
+constexpr double reference_dashes[][2] = {{6, 3}, {1.5, 2.5}};
 
+void set_font(cairo_t* cr, double size, bool italic = false) {
+    cairo_select_font_face(cr, font_family, italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+}
+
+// The width of a text, measured before any surface of the figure exists.
+double text_width(const std::string& text, double size) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    set_font(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return e.x_advance;
+}
+
+// The rows of the legend: the regions, the reference curves, the markers'
+// title and their two colours.
+struct LegendRow {
+    enum class Kind { region, reference, title, inside, outside } kind;
+    std::size_t index;
+    std::string text;
+};
+
+std::vector<LegendRow> legend_rows(const FigureScene& s) {
+    std::vector<LegendRow> rows;
+    for (std::size_t i = 0; i < s.regions.size(); ++i)
+        rows.push_back({LegendRow::Kind::region, i, s.regions[i].label});
+    for (std::size_t i = 0; i < s.references.size(); ++i)
+        rows.push_back({LegendRow::Kind::reference, i, s.references[i].label});
+    if (!s.marks.empty()) {
+        rows.push_back({LegendRow::Kind::title, 0, s.marks_label});
+        rows.push_back({LegendRow::Kind::inside, 0, "stable"});
+        rows.push_back({LegendRow::Kind::outside, 0, "unstable"});
+    }
+    return rows;
+}
+
+// The plot rectangle sits at (left, top); its labels lie outside it, on
+// the left and under it, where no region can cover them.
 struct Layout {
     double scale = 1, height = 0, width = 0;  // points per world unit, page size
-    double px(const FigureScene& s, double x) const { return margin + (x - s.x_min) * scale; }
-    double py(const FigureScene& s, double y) const { return margin + (s.y_max - y) * scale; }
+    double left = 0, top = 0, plot_height = 0;
+    double legend_x = 0;
+    std::vector<LegendRow> legend;
+    double px(const FigureScene& s, double x) const { return left + (x - s.x_min) * scale; }
+    double py(const FigureScene& s, double y) const { return top + (s.y_max - y) * scale; }
+    double right() const { return left + plot_width; }
+    double bottom() const { return top + plot_height; }
 };
 
 Layout layout_of(const FigureScene& s) {
     Layout l;
     l.scale = plot_width / (s.x_max - s.x_min);
-    const double plot_height = (s.y_max - s.y_min) * l.scale;
-    const double legend_height = 24 + 18.0 * static_cast<double>(s.regions.size());
-    l.height = std::max(plot_height, legend_height) + 2 * margin;
-    l.width = plot_width + legend_width + 2 * margin;
+    l.plot_height = (s.y_max - s.y_min) * l.scale;
+    double label_width = 0;
+    for (const FigureTick& t : s.y_ticks) label_width = std::max(label_width, text_width(t.label, tick_font));
+    l.left = 12 + label_width + tick_gap;
+    l.top = 10 + name_font + 6;
+    l.legend = legend_rows(s);
+    double legend_text = 0;
+    for (const LegendRow& r : l.legend) legend_text = std::max(legend_text, text_width(r.text, legend_font));
+    l.legend_x = l.right() + legend_gap;
+    l.width = l.legend_x + swatch_width + 8 + legend_text + 14;
+    const double legend_height = legend_row * static_cast<double>(l.legend.size());
+    const double below = tick_gap + tick_font + 6 + name_font + 10;
+    l.height = l.top + std::max(l.plot_height, legend_height) + below;
     return l;
 }
 
-double legend_y(std::size_t i) {
-    return margin + 12 + 18.0 * static_cast<double>(i);
+double legend_y(const Layout& l, std::size_t row) {
+    return l.top + legend_row / 2 + legend_row * static_cast<double>(row);
 }
 
-// The parts of the figure: what every region draws (its fill, outline,
-// intervals and legend swatch), and the rest (axes, ticks, texts).
-void draw_region(cairo_t* cr, const FigureScene& s, const Layout& l, std::size_t i) {
-    const FigureRegion& r = s.regions[i];
-    const Colour c = colour_of(i);
+void clip_to_plot(cairo_t* cr, const Layout& l) {
+    cairo_rectangle(cr, l.left, l.top, plot_width, l.plot_height);
+    cairo_clip(cr);
+}
+
+void outline_path(cairo_t* cr, const FigureScene& s, const Layout& l,
+                  const std::vector<std::vector<FigurePoint>>& outlines) {
     cairo_new_path(cr);
-    for (const auto& outline : r.outlines) {
+    for (const auto& outline : outlines) {
         for (std::size_t k = 0; k < outline.size(); ++k) {
             const double x = l.px(s, outline[k].x), y = l.py(s, outline[k].y);
             if (k == 0)
@@ -66,93 +132,167 @@ void draw_region(cairo_t* cr, const FigureScene& s, const Layout& l, std::size_t
         }
         cairo_close_path(cr);
     }
+}
+
+// The parts of the figure: what every region draws (its fill, outline,
+// intervals and legend swatch), the reference curves, the markers, and the
+// rest (frame, axes, ticks, texts).
+void draw_region(cairo_t* cr, const FigureScene& s, const Layout& l, std::size_t i) {
+    const FigureRegion& r = s.regions[i];
+    const Colour c = colour_of(i);
+    cairo_save(cr);
+    clip_to_plot(cr, l);
+    outline_path(cr, s, l, r.outlines);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.22);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
-    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_width(cr, 1.4);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
-    // The stable real intervals, one row under the axis per region.
-    const double y0 = l.py(s, 0) + 3 + 3.5 * static_cast<double>(i);
-    cairo_set_line_width(cr, 2.5);
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    for (const FigurePoint& iv : r.intervals) {
-        cairo_move_to(cr, l.px(s, iv.x), y0);
-        cairo_line_to(cr, l.px(s, iv.y), y0);
+    // The stable real intervals, one row under the real axis per region.
+    if (s.y_min <= 0 && 0 <= s.y_max) {
+        const double y0 = l.py(s, 0) + 3 + 3.5 * static_cast<double>(i);
+        cairo_set_line_width(cr, 2.5);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        for (const FigurePoint& iv : r.intervals) {
+            cairo_move_to(cr, l.px(s, iv.x), y0);
+            cairo_line_to(cr, l.px(s, iv.y), y0);
+        }
+        cairo_stroke(cr);
     }
-    cairo_stroke(cr);
+    cairo_restore(cr);
     // The legend swatch.
-    const double lx = margin + plot_width + 16, ly = legend_y(i);
-    cairo_rectangle(cr, lx, ly - 5, 16, 10);
+    const double lx = l.legend_x, ly = legend_y(l, i);
+    cairo_rectangle(cr, lx, ly - 6, swatch_width, 12);
     cairo_set_source_rgba(cr, c.r, c.g, c.b, 0.22);
     cairo_fill_preserve(cr);
     cairo_set_source_rgb(cr, c.r, c.g, c.b);
-    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_width(cr, 1.4);
     cairo_stroke(cr);
 }
 
-void draw_background(cairo_t* cr) {
+void draw_references(cairo_t* cr, const FigureScene& s, const Layout& l) {
+    for (std::size_t i = 0; i < s.references.size(); ++i) {
+        const double* dash = reference_dashes[i % 2];
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        cairo_set_line_width(cr, 1.3);
+        cairo_set_dash(cr, dash, 2, 0);
+        cairo_save(cr);
+        clip_to_plot(cr, l);
+        outline_path(cr, s, l, s.references[i].outlines);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+        const double ly = legend_y(l, s.regions.size() + i);
+        cairo_move_to(cr, l.legend_x, ly);
+        cairo_line_to(cr, l.legend_x + swatch_width, ly);
+        cairo_stroke(cr);
+        cairo_set_dash(cr, nullptr, 0, 0);
+    }
+}
+
+void mark_dot(cairo_t* cr, double x, double y, bool inside) {
+    const Colour c = inside ? inside_colour : outside_colour;
+    cairo_new_path(cr);
+    cairo_arc(cr, x, y, 3.8, 0, 2 * M_PI);
+    cairo_set_source_rgb(cr, c.r, c.g, c.b);
+    cairo_fill_preserve(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_width(cr, 0.9);
+    cairo_stroke(cr);
+}
+
+void draw_marks(cairo_t* cr, const FigureScene& s, const Layout& l) {
+    if (s.marks.empty()) return;
+    cairo_save(cr);
+    clip_to_plot(cr, l);
+    for (const FigureMark& m : s.marks) mark_dot(cr, l.px(s, m.z.x), l.py(s, m.z.y), m.inside);
+    cairo_restore(cr);
+    const std::size_t row = s.regions.size() + s.references.size();
+    mark_dot(cr, l.legend_x + swatch_width / 2, legend_y(l, row + 1), true);
+    mark_dot(cr, l.legend_x + swatch_width / 2, legend_y(l, row + 2), false);
+}
+
+void draw_background(cairo_t* cr, const FigureScene& s, const Layout& l) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
+    // The grid at the ticks.
+    cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+    cairo_set_line_width(cr, 0.6);
+    for (const FigureTick& t : s.x_ticks) {
+        cairo_move_to(cr, l.px(s, t.at), l.top);
+        cairo_line_to(cr, l.px(s, t.at), l.bottom());
+    }
+    for (const FigureTick& t : s.y_ticks) {
+        cairo_move_to(cr, l.left, l.py(s, t.at));
+        cairo_line_to(cr, l.right(), l.py(s, t.at));
+    }
+    cairo_stroke(cr);
 }
 
 void draw_frame(cairo_t* cr, const FigureScene& s, const Layout& l) {
-    const double x0 = l.px(s, s.x_min), x1 = l.px(s, s.x_max), y0 = l.py(s, s.y_max), y1 = l.py(s, s.y_min);
-    const double ox = l.px(s, std::clamp(0.0, s.x_min, s.x_max)),
-                 oy = l.py(s, std::clamp(0.0, s.y_min, s.y_max));
-    cairo_set_source_rgb(cr, 0, 0, 0);
+    // The axes through the origin, where it is in the window.
+    cairo_set_source_rgb(cr, 0.25, 0.25, 0.25);
     cairo_set_line_width(cr, 0.8);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_move_to(cr, x0, oy);
-    cairo_line_to(cr, x1, oy);
-    cairo_move_to(cr, ox, y0);
-    cairo_line_to(cr, ox, y1);
-    for (const FigureTick& t : s.x_ticks) {
-        cairo_move_to(cr, l.px(s, t.at), oy - 3);
-        cairo_line_to(cr, l.px(s, t.at), oy + 3);
+    if (s.y_min < 0 && 0 < s.y_max) {
+        cairo_move_to(cr, l.left, l.py(s, 0));
+        cairo_line_to(cr, l.right(), l.py(s, 0));
     }
-    for (const FigureTick& t : s.y_ticks) {
-        cairo_move_to(cr, ox - 3, l.py(s, t.at));
-        cairo_line_to(cr, ox + 3, l.py(s, t.at));
+    if (s.x_min < 0 && 0 < s.x_max) {
+        cairo_move_to(cr, l.px(s, 0), l.top);
+        cairo_line_to(cr, l.px(s, 0), l.bottom());
     }
     cairo_stroke(cr);
-    // Arrow heads at the positive ends.
-    cairo_move_to(cr, x1 + 6, oy);
-    cairo_line_to(cr, x1, oy - 2.5);
-    cairo_line_to(cr, x1, oy + 2.5);
-    cairo_close_path(cr);
-    cairo_move_to(cr, ox, y0 - 6);
-    cairo_line_to(cr, ox - 2.5, y0);
-    cairo_line_to(cr, ox + 2.5, y0);
-    cairo_close_path(cr);
-    cairo_fill(cr);
+    // The frame with its ticks pointing in.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_rectangle(cr, l.left, l.top, plot_width, l.plot_height);
+    for (const FigureTick& t : s.x_ticks) {
+        cairo_move_to(cr, l.px(s, t.at), l.bottom());
+        cairo_line_to(cr, l.px(s, t.at), l.bottom() - tick_length);
+        cairo_move_to(cr, l.px(s, t.at), l.top);
+        cairo_line_to(cr, l.px(s, t.at), l.top + tick_length);
+    }
+    for (const FigureTick& t : s.y_ticks) {
+        cairo_move_to(cr, l.left, l.py(s, t.at));
+        cairo_line_to(cr, l.left + tick_length, l.py(s, t.at));
+        cairo_move_to(cr, l.right(), l.py(s, t.at));
+        cairo_line_to(cr, l.right() - tick_length, l.py(s, t.at));
+    }
+    cairo_stroke(cr);
 
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, 8);
+    // The tick labels outside the frame: under it and left of it.
+    set_font(cr, tick_font);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
     cairo_text_extents_t e;
+    const double x_label_base = l.bottom() + tick_gap + fe.ascent;
+    double last_right = -1e9;
     for (const FigureTick& t : s.x_ticks) {
         cairo_text_extents(cr, t.label.c_str(), &e);
-        // Under the axis, below the rows of the intervals.
-        const double below = oy + 6 + 3.5 * static_cast<double>(s.regions.size()) + e.height;
-        cairo_move_to(cr, l.px(s, t.at) - e.x_advance / 2, below);
+        const double x = l.px(s, t.at) - e.x_advance / 2;
+        if (x < last_right + 4) continue;  // never over the label before
+        cairo_move_to(cr, x, x_label_base);
         cairo_show_text(cr, t.label.c_str());
+        last_right = x + e.x_advance;
     }
     for (const FigureTick& t : s.y_ticks) {
         cairo_text_extents(cr, t.label.c_str(), &e);
-        cairo_move_to(cr, ox - 5 - e.x_advance, l.py(s, t.at) + e.height / 2);
+        cairo_move_to(cr, l.left - tick_gap - e.x_advance, l.py(s, t.at) + (fe.ascent - fe.descent) / 2);
         cairo_show_text(cr, t.label.c_str());
     }
-    cairo_set_font_size(cr, 10);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_ITALIC, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_move_to(cr, x1 - 14, oy - 8);
-    cairo_show_text(cr, "Re");
-    cairo_move_to(cr, ox + 6, y0 + 4);
-    cairo_show_text(cr, "Im");
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    for (std::size_t i = 0; i < s.regions.size(); ++i) {
-        cairo_move_to(cr, margin + plot_width + 38, legend_y(i) + 3.5);
-        cairo_show_text(cr, s.regions[i].label.c_str());
+    // The names of the axes: Re z under the right end, Im z over the left one.
+    set_font(cr, name_font, true);
+    cairo_text_extents(cr, "Re z", &e);
+    cairo_move_to(cr, l.right() - e.x_advance, x_label_base + fe.descent + 6 + name_font);
+    cairo_show_text(cr, "Re z");
+    cairo_move_to(cr, l.left, l.top - 6);
+    cairo_show_text(cr, "Im z");
+    set_font(cr, legend_font);
+    for (std::size_t i = 0; i < l.legend.size(); ++i) {
+        const bool title = l.legend[i].kind == LegendRow::Kind::title;
+        cairo_move_to(cr, title ? l.legend_x : l.legend_x + swatch_width + 8, legend_y(l, i) + legend_font * 0.36);
+        cairo_show_text(cr, l.legend[i].text.c_str());
     }
 }
 
@@ -161,13 +301,16 @@ cairo_status_t gather(void* closure, const unsigned char* data, unsigned int len
     return CAIRO_STATUS_SUCCESS;
 }
 
-// -1: the whole figure; -2: the background; -3: axes and texts; i: region i.
+// -1: the whole figure; -2: the background and grid; -3: frame, axes and
+// texts; -4: the reference curves; -5: the markers; i: region i.
 void draw_part(cairo_t* cr, const FigureScene& s, const Layout& l, long part) {
-    if (part == -1 || part == -2) draw_background(cr);
+    if (part == -1 || part == -2) draw_background(cr, s, l);
     if (part == -1)
         for (std::size_t i = 0; i < s.regions.size(); ++i) draw_region(cr, s, l, i);
     if (part >= 0) draw_region(cr, s, l, static_cast<std::size_t>(part));
+    if (part == -1 || part == -4) draw_references(cr, s, l);
     if (part == -1 || part == -3) draw_frame(cr, s, l);
+    if (part == -1 || part == -5) draw_marks(cr, s, l);
 }
 
 bool finish(cairo_t* cr, cairo_surface_t* surface, std::string& error) {
@@ -241,7 +384,19 @@ bool render_svg(const FigureScene& s, const Layout& l, std::string& bytes, std::
         body += "<g id=\"" + xml_text(s.regions[i].id) + "\"><title>" + xml_text(s.regions[i].label) +
                 "</title>" + one.substr(f, t - f) + "</g>\n";
     }
-    body += "<g id=\"axes\">" + base.substr(bf, bt - bf) + "</g>\n";
+    for (const auto& [part, name] : {std::pair{-4L, "references"}, std::pair{-5L, "marks"}}) {
+        if ((part == -4 && s.references.empty()) || (part == -5 && s.marks.empty())) continue;
+        std::string one;
+        std::size_t f = 0, t = 0;
+        if (!svg_of(s, l, part, one, error)) return false;
+        if (!inner_of(one, f, t)) {
+            error = "cairo: an SVG of an unknown layout";
+            return false;
+        }
+        if (part == -5) body += "<g id=\"axes\">" + base.substr(bf, bt - bf) + "</g>\n";
+        body += std::string("<g id=\"") + name + "\">" + one.substr(f, t - f) + "</g>\n";
+    }
+    if (s.marks.empty()) body += "<g id=\"axes\">" + base.substr(bf, bt - bf) + "</g>\n";
     bytes = base.substr(0, bf) + body + base.substr(bt);
     return true;
 }

@@ -338,9 +338,10 @@ TEST(Figure, TicksAreRoundNumbersAndTheWindowHoldsEveryRegion) {
         double lo, hi;
         std::vector<std::string> labels;
     } cases[] = {
-        {-8.7, 1.2, {"\u22128", "\u22126", "\u22124", "\u22122"}},
-        {-0.3, 0.35, {"\u22120.3", "\u22120.2", "\u22120.1", "0.1", "0.2", "0.3"}},
-        {-2.2, 2.2, {"\u22122", "\u22121", "1", "2"}},
+        {-8.7, 1.2, {"\u22128", "\u22126", "\u22124", "\u22122", "0"}},
+        {-0.3, 0.35, {"\u22120.3", "\u22120.2", "\u22120.1", "0", "0.1", "0.2", "0.3"}},
+        {-2.2, 2.2, {"\u22122", "\u22121", "0", "1", "2"}},
+        {0.5, 2.5, {"0.5", "1.0", "1.5", "2.0", "2.5"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> got;
@@ -357,4 +358,81 @@ TEST(Figure, TicksAreRoundNumbersAndTheWindowHoldsEveryRegion) {
     EXPECT_GT(s.y_max, 2);
     ASSERT_EQ(s.regions[0].intervals.size(), 2u);  // P = 1/8: the two touching parts
     EXPECT_EQ(s.regions[3].intervals.size(), 1u);
+}
+
+// The markers z = h lambda take their colour from the stable steps of
+// lambda, at the step's own ends too; the window, the reference curves and
+// the options' faults.
+TEST(Figure, MarkersWindowAndReferenceCurves) {
+    CommandLine cl;
+    cl.marks = {"-1,-10", "-3+4i", "4i"};
+    cl.mark_h = "0.2";
+    cl.reference = "euler,second-order";
+    FigureOptions o;
+    std::string error;
+    ASSERT_TRUE(parse_figure_options(cl, o, error)) << error;
+    ASSERT_EQ(o.marks.size(), 4u);
+    EXPECT_EQ(o.h, real("0.2"));
+    const FigureScene s = figure_scene({0.5L}, o);
+    ASSERT_EQ(s.marks.size(), 4u);
+    // P = 1/2: z = -2 ends the real interval (stable); -0.6+0.8i lies inside;
+    // 0.8i lies on the imaginary axis within sqrt(2P - 1)/P = 0: outside.
+    EXPECT_TRUE(s.marks[0].inside);
+    EXPECT_TRUE(s.marks[1].inside);
+    EXPECT_TRUE(s.marks[2].inside);
+    EXPECT_FALSE(s.marks[3].inside);
+    EXPECT_DOUBLE_EQ(s.marks[1].z.x, -2);
+    EXPECT_EQ(s.marks_label, "z = h\u03bb, h = 0.2");
+    ASSERT_EQ(s.references.size(), 2u);
+    EXPECT_EQ(s.references[0].label, "Euler (P = 0)");
+    // Every marker is in the default window.
+    for (const FigureMark& m : s.marks) {
+        EXPECT_GE(m.z.x, s.x_min);
+        EXPECT_LE(m.z.y, s.y_max);
+    }
+    // Exactly at the largest stable h of lambda = -10 (h = 0.2) and one ulp beyond.
+    const std::vector<StepInterval> steps = stable_steps(0.5L, {-10, 0});
+    ASSERT_FALSE(steps.empty());
+    EXPECT_TRUE(mark_inside(0.5L, {-10, 0}, steps.back().hi));
+    EXPECT_FALSE(mark_inside(0.5L, {-10, 0}, std::nextafter(steps.back().hi, Real80(1))));
+
+    CommandLine window;
+    window.xlim = "-3:0.5";
+    ASSERT_TRUE(parse_figure_options(window, o, error)) << error;
+    const FigureScene w = figure_scene({0.3L}, o);
+    EXPECT_EQ(w.x_min, -3);
+    EXPECT_EQ(w.x_max, 0.5);
+    EXPECT_LT(w.y_min, -1.9);  // the whole height of the region
+    window.ylim = "-1:1";
+    ASSERT_TRUE(parse_figure_options(window, o, error)) << error;
+    const FigureScene both = figure_scene({0.3L}, o);
+    EXPECT_EQ(both.y_min, -1);
+    EXPECT_EQ(both.y_max, 1);
+
+    struct Bad {
+        const char* field;
+        const char* value;
+        const char* message;
+    } bad[] = {
+        {"xlim", "1:-1", "bad --xlim \"1:-1\""},
+        {"ylim", "abc", "bad --ylim \"abc\""},
+        {"xlim", "-1:", "bad --xlim"},
+        {"h", "0", "bad --h \"0\""},
+        {"h", "-1", "bad --h"},
+        {"mark", "-1+", "--mark: bad eigenvalue \"-1+\""},
+        {"reference", "euler,rk4", "bad --reference \"rk4\""},
+    };
+    for (const Bad& b : bad) {
+        CommandLine c;
+        c.mark_h = "1";
+        c.marks = {"-1"};
+        const std::string f = b.field;
+        if (f == "xlim") c.xlim = b.value;
+        if (f == "ylim") c.ylim = b.value;
+        if (f == "h") c.mark_h = b.value;
+        if (f == "mark") c.marks = {b.value};
+        if (f == "reference") c.reference = b.value;
+        EXPECT_FALSE(parse_figure_options(c, o, error)) << b.value;
+        EXPECT_NE(error.find(b.message), std::string::npos) << error;
+    }
 }

@@ -182,8 +182,9 @@ TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
     EXPECT_EQ(slurp(d / "f.pdf").substr(0, 5), "%PDF-");
     int w = 0, h = 0;
     ASSERT_FALSE(png_rgb(d / "f.png", w, h).empty());
-    EXPECT_EQ(w, 2598);  // 623.5 points at 300 dots per inch
-    EXPECT_GT(h, 1000);
+    EXPECT_GT(w, 1800);  // about 500 points at 300 dots per inch
+    EXPECT_LT(w, 2700);
+    EXPECT_GT(h, 900);
     if (have_tool("rsvg-convert")) {
         EXPECT_EQ(std::system(
                       ("rsvg-convert -o " + (d / "svg.png").string() + " " + (d / "f.svg").string()).c_str()),
@@ -208,6 +209,113 @@ TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
     std::ofstream(d / "keep.gif") << "old";
     EXPECT_EQ(run_obravik({"--plot", "0.1:x:3", "--gif", "keep.gif"}, d).status, 2);
     EXPECT_EQ(slurp(d / "keep.gif"), "old");
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The markers z = h lambda in their colours, the window, the reference
+// curves; the tick labels lie outside the frame, where no region is drawn.
+TEST(Batch, FiguresWithMarkersWindowAndReferenceCurves) {
+    if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-figure.so"))
+        GTEST_SKIP() << "built without cairo";
+    fs::path d = fresh_dir("batch-figure-marks");
+    RunResult r = run_obravik({"--figure", "0.5", "--mark", "-1", "-10", "-3+4i", "4i", "--h", "0.2", "--reference",
+                               "euler,second-order", "--svg", "m.svg", "--png", "m.png"},
+                              d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = slurp(d / "m.svg");
+    // Three inside and one outside, and one of each in the legend.
+    EXPECT_EQ(count_of(svg, "fill:rgb(0%,62%,23%)"), 4u);
+    EXPECT_EQ(count_of(svg, "fill:rgb(86%,8%,8%)"), 2u);
+    EXPECT_NE(svg.find("<g id=\"marks\">"), std::string::npos);
+    EXPECT_NE(svg.find("<g id=\"references\">"), std::string::npos);
+    EXPECT_EQ(count_of(svg, "stroke-dasharray"), 4u);  // two curves and their legend lines
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = png_rgb(d / "m.png", w, h);
+    ASSERT_FALSE(px.empty());
+    // The frame: the lowest row and the leftmost column that are mostly dark.
+    auto darker_than = [&](int x, int y, unsigned level) {
+        const uint32_t c = px[static_cast<std::size_t>(y * w + x)];
+        return ((c >> 16) & 255) < level && ((c >> 8) & 255) < level && (c & 255) < level;
+    };
+    auto dark = [&](int x, int y) { return darker_than(x, y, 80); };
+    auto line = [&](int x, int y) { return darker_than(x, y, 180); };  // a thin line, smoothed
+    auto chromatic = [&](int x, int y) {
+        const uint32_t c = px[static_cast<std::size_t>(y * w + x)];
+        const int r8 = (c >> 16) & 255, g8 = (c >> 8) & 255, b8 = c & 255;
+        return std::max({r8, g8, b8}) - std::min({r8, g8, b8}) > 40;
+    };
+    int bottom = -1, left = -1, right = -1;
+    for (int y = 0; y < h; ++y) {
+        int n = 0;
+        for (int x = 0; x < w; ++x) n += line(x, y);
+        if (n > w / 3) bottom = y;
+    }
+    for (int x = 0; x < w; ++x) {
+        int n = 0;
+        for (int y = 0; y < h; ++y) n += line(x, y);
+        if (n > h / 3) {
+            if (left < 0) left = x;
+            right = x;
+        }
+    }
+    ASSERT_GT(bottom, h / 2);
+    ASSERT_GT(left, 10);
+    // Under the frame and left of it only the black texts (and their grey edges).
+    int coloured = 0, texts = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x <= right; ++x)
+            if (y > bottom + 1 || x < left - 1) {
+                coloured += chromatic(x, y);
+                texts += dark(x, y);
+            }
+    EXPECT_EQ(coloured, 0);
+    EXPECT_GT(texts, 100);  // the tick labels are there
+
+    // A window of its own; a bad one changes nothing.
+    ASSERT_EQ(run_obravik({"--figure", "0.3", "--xlim", "-3:0.5", "--ylim", "-1:1", "--svg", "w.svg"}, d).status, 0);
+    RunResult bad = run_obravik({"--figure", "0.3", "--xlim", "1:0", "--svg", "w.svg"}, d);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("bad --xlim \"1:0\""), std::string::npos) << bad.err;
+    RunResult lonely = run_obravik({"--figure", "0.3", "--mark", "-1", "--svg", "w.svg"}, d);
+    EXPECT_EQ(lonely.status, 2);
+    EXPECT_NE(lonely.err.find("--mark LAMBDA... and --h H go together"), std::string::npos) << lonely.err;
+    EXPECT_EQ(run_obravik({"--ranges", "0.3", "--xlim", "-1:1"}, d).status, 2);
+}
+
+TEST(Batch, StepsForTheEigenvaluesOfAMatrix) {
+    fs::path d = fresh_dir("batch-steps-matrix");
+    // y'' + 2y' + 10y = 0 as a system, and a fast mode: -1 +- 3i and -100.
+    std::ofstream(d / "a.txt") << "# y' = A y\n0 1 0\n-10 -2 0\n0 0 -100\n";
+    RunResult m = run_obravik({"--steps", "0.25", "--matrix", "a.txt"}, d);
+    ASSERT_EQ(m.status, 0) << m.err;
+    RunResult e = run_obravik({"--steps", "0.25", "-100", "-1-3i", "-1+3i"}, d);
+    ASSERT_EQ(e.status, 0) << e.err;
+    // The same eigenvalues, in the order of their real parts.
+    EXPECT_EQ(m.out, e.out);
+    EXPECT_NE(m.out.find("largest stable h from 0: 0.04\n"), std::string::npos) << m.out;
+    std::ofstream(d / "complex.txt") << "-1+2i 1\n0 -2-1i\n";
+    RunResult c = run_obravik({"--steps", "0.5", "--matrix", "complex.txt", "--json"}, d);
+    ASSERT_EQ(c.status, 0) << c.err;
+    EXPECT_NE(c.out.find("{\"re\":-2,\"im\":-1,"), std::string::npos) << c.out;
+    struct Bad {
+        const char* text;
+        const char* message;
+    } bad[] = {{"1 2\n3 4\n5 6\n", "rect.txt: the matrix is not square: 3 rows of 2 entries"},
+               {"1 2\n3 four\n", "rect.txt:2: bad matrix entry \"four\" in column 2"}};
+    for (const Bad& b : bad) {
+        std::ofstream(d / "rect.txt") << b.text;
+        RunResult r = run_obravik({"--steps", "0.5", "--matrix", "rect.txt"}, d);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+    }
+    EXPECT_NE(run_obravik({"--steps", "0.5", "--matrix", "missing.txt"}, d).err.find("cannot read the matrix file"),
+              std::string::npos);
 }
 
 TEST(Batch, StepsForEigenvaluesAndAnEigenvalueFile) {
