@@ -231,6 +231,33 @@ TEST_F(ReadableScreenTest, TextsAtTheirPlacesAndDrawingAsDots) {
         for (int c = 0; c < 80; ++c) EXPECT_FALSE(q.at(c, r).ch >= 0x2800 && q.at(c, r).ch <= 0x28FF);
 }
 
+// A text written over another shows the later one alone, the earlier one
+// nowhere else; a line across a text leaves it whole.
+TEST_F(ReadableScreenTest, TextsAreWholeAndNeverOverEachOther) {
+    setcolor(15);
+    outtextxy(100, 200, "-----");
+    outtextxy(100, 200, "+++++");
+    outtextxy(200, 250, "Re");
+    setcolor(14);
+    line(202, 240, 202, 262);  // through the R, as a curve crosses the axis label
+    const GraphicsState& g = machine().g;
+    IndexedImage img = graphics_screen_image();
+    for (int rows : {25, 24}) {
+        ReadableScreen s = readable_screen(g, img.palette, 80, rows, DotCells::braille);
+        int plus_rows = 0;
+        for (int r = 0; r < rows; ++r) {
+            const std::string t = s.row_text(r);
+            EXPECT_EQ(t.find('-'), std::string::npos) << r << ": " << t;
+            plus_rows += t.find("+++++") != std::string::npos;
+        }
+        EXPECT_EQ(plus_rows, 1);
+        const int r = 254 * rows / g.height;
+        EXPECT_EQ(s.at(25, r).ch, U'R') << s.row_text(r);
+        EXPECT_EQ(s.at(26, r).ch, U'e') << s.row_text(r);
+        EXPECT_TRUE(s.at(25, r).text);
+    }
+}
+
 TEST_F(ReadableScreenTest, ClearingForgetsTheTexts) {
     EXPECT_FALSE(machine().g.texts.empty());
     setviewport(400, 100, 600, 140, true);
