@@ -210,6 +210,14 @@ TEST(Steps, IntervalsAgreeWithHighPrecisionToTheLastDigit) {
         {"1e-6", "-100", {{"0", "0.0200000400001600007994"}, {"9999.97999995999983991", "10000"}}},
         {"0.30000000000000004", "-1e6+1e6i", {{"0", "1.94553301591956853935e-6"}}},
         {"1e6", "-0.001+1i", {{"0", "0.00141421258750056930231"}}},
+        // The far interval two units of the last place wide, and one whose
+        // lower end lies just below a half unit.
+        {"1e-19", "-1", {{"0", "2.00000000000000000043"}, {"9999999999999999998", "10000000000000000000"}}},
+        {"1.08e-19", "-1", {{"0", "2.00000000000000000043"}, {"9259259259259259257", "9259259259259259259"}}},
+        // The far interval of a tiny P is narrower than the reals there.
+        {"1e-4923", "-1", {{"0", "2"}}},
+        {"1e-4923", "-3+4i", {{"0", "0.24"}}},
+        {"-1e-4923", "-1", {{"0", "2"}}},
     };
     for (const Case& c : cases) {
         Eigenvalue e;
@@ -253,6 +261,33 @@ TEST(Steps, ScaledEigenvaluesScaleTheStepsExactlyAndSpecialCasesSaySo) {
     const std::string text = steps_text(0.3L, {Eigenvalue{1, 1}, Eigenvalue{-2, 0}});
     EXPECT_NE(text.find("positive real part"), std::string::npos) << text;
     EXPECT_NE(text.find("no step size h > 0 is stable for all of them"), std::string::npos) << text;
+}
+
+// Every P the field takes, down to the smallest subnormal: the small steps
+// of -1 end at the root of P h^2 - h + 2 next to 2 (2 itself below
+// P = 2^-66), those of -1+i at 1, and nothing beyond the largest real is
+// reported or raised.
+TEST(Steps, TinyPKeepTheSmallSteps) {
+    for (int e = -16445; e <= -20; e += 37) {
+        for (Real80 sign : {1.0L, -1.0L}) {
+            const Real80 p = sign * std::ldexp(1.0L, e);
+            const std::vector<StepInterval> one = stable_steps(p, Eigenvalue{-1, 0});
+            ASSERT_FALSE(one.empty()) << e;
+            EXPECT_EQ(one[0].lo, 0) << e;
+            if (e < -70) {
+                EXPECT_EQ(one[0].hi, 2) << e;
+            }
+            EXPECT_NEAR(static_cast<double>(one[0].hi), 2, 1e-5) << e;
+            for (const StepInterval& iv : one) EXPECT_TRUE(std::isfinite(iv.hi)) << e;
+            const std::vector<StepInterval> two = stable_steps(p, Eigenvalue{-1, 1});
+            ASSERT_FALSE(two.empty()) << e;
+            if (e < -70) {
+                EXPECT_EQ(two[0].hi, 1) << e;
+            }
+        }
+    }
+    // An end beyond the largest real is the run-time error of an overflow.
+    EXPECT_THROW(stable_steps(1e-5L, Eigenvalue{-1e-4930L, 0}), RunError);
 }
 
 TEST(Steps, TheIntersectionKeepsWhatEveryEigenvalueAllows) {
