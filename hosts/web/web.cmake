@@ -34,19 +34,22 @@ target_link_libraries(obravik_host_web PUBLIC obravik_web_keys obravik_host_text
 # The site: the page and its script beside the program's JavaScript and
 # WebAssembly; the help file and the driver files are embedded.
 set(OBRAVIK_SITE_DIR ${CMAKE_BINARY_DIR}/site)
-add_executable(obravik ${obravik_hosts_dir}/front/web_main.cpp)
+add_executable(obravik ${obravik_hosts_dir}/front/web_main.cpp ${obravik_hosts_dir}/front/web_explorer.cpp)
+# The explorer's matrices: Eigen from Debian (headers only).
+find_path(OBRAVIK_EIGEN_DIR Eigen/Eigenvalues PATHS /usr/include/eigen3 NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+target_include_directories(obravik SYSTEM PRIVATE ${OBRAVIK_EIGEN_DIR})
 target_compile_definitions(obravik PRIVATE OBRAVIK_VERSION="${PROJECT_VERSION}")
 target_link_libraries(obravik PRIVATE obravik_batch obravik_host_web obravik_host_headless)
 set(obravik_web_exports _main,_malloc,_free)
 target_link_options(obravik PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   -sEXIT_RUNTIME=0 -sINVOKE_RUN=0 -sENVIRONMENT=web
-  "-sEXPORTED_RUNTIME_METHODS=['callMain']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','UTF8ToString','HEAPF64']"
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/obravik")
 set_target_properties(obravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OBRAVIK_SITE_DIR} SUFFIX ".js")
 set_property(TARGET obravik APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/data/OBRAVIK.HLP)
 set(obravik_site_files)
-foreach(f index.html page.js page.css)
+foreach(f index.html page.js page.css explorer.js explorer.css)
   add_custom_command(OUTPUT ${OBRAVIK_SITE_DIR}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${obravik_hosts_dir}/web/site/${f} ${OBRAVIK_SITE_DIR}/${f}
     DEPENDS ${obravik_hosts_dir}/web/site/${f})

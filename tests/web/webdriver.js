@@ -100,6 +100,12 @@ async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/u
       type: 'key', id: 'keyboard',
       actions: [...chord.map((k) => ({ type: 'keyDown', value: k })), ...chord.slice().reverse().map((k) => ({ type: 'keyUp', value: k }))],
     }] }),
+    // Pointer actions of a mouse, and of touch fingers moving at once (one
+    // list of actions for each finger).
+    pointer: (actions, pointerType = 'mouse') => request(base, 'POST', `${session}/actions`, { actions: [{
+      type: 'pointer', id: pointerType, parameters: { pointerType }, actions }] }),
+    touch: (fingers) => request(base, 'POST', `${session}/actions`, { actions: fingers.map((actions, i) => ({
+      type: 'pointer', id: `finger${i}`, parameters: { pointerType: 'touch' }, actions })) }),
     quit: async () => {
       try { await request(base, 'DELETE', session); } catch (e) { /* gone */ }
       try { process.kill(-driver.pid, 'SIGTERM'); } catch (e) { /* gone */ }
