@@ -268,8 +268,15 @@ TEST_F(ResultScreenTest, TitlesRedrawnAroundAPrintout) {
 // that is meant, look at the pictures (obravik --plot P --png FILE) and take
 // the new fingerprints from the failure.
 TEST_F(ResultScreenTest, TheResultScreenIsThePictureThatWasLookedAt) {
+#ifdef __EMSCRIPTEN__
+    // The page's 128-bit real rounds a few boundary points of P = 0.3 to
+    // neighbouring pixels.
+    constexpr uint64_t picture_03 = 0xa8c9799ea12d8364;
+#else
+    constexpr uint64_t picture_03 = 0xb57590af9ea3df86;
+#endif
     const std::pair<Real80, uint64_t> cases[] = {
-        {0.6L, 0x3812060e1dbb0c17},  {0.3L, 0xb57590af9ea3df86}, {0.1L, 0x240fe14252e83bff},
+        {0.6L, 0x3812060e1dbb0c17},  {0.3L, picture_03}, {0.1L, 0x240fe14252e83bff},
         {0.01L, 0x6d4504e6b86bd1de}, {0.0L, 0x40d85fb675acd3b4}, {-0.1L, 0x8f420a0dee47d454},
         {5.0L, 0x0b2203552891e5cb},
     };
