@@ -4,6 +4,7 @@
 #include "program/driver/textbox.h"
 #include "program/graphics_screen/gstart.h"
 #include "platform/graph.h"
+#include "platform/int16.h"
 #include "platform/runtime.h"
 
 ResultState result_state;
@@ -11,7 +12,7 @@ ResultState result_state;
 namespace {
 
 // nearest(): ties to even; the result must fit in 16 bits.
-int16_t nearest(Real80 v) {
+Int16 nearest(Real80 v) {
     return round16(v);
 }
 
@@ -31,38 +32,38 @@ void key_box(int16_t px, int16_t y, const char* text) {
 // of its labels and values, the width and the height of a character and the
 // line pitch.
 struct PanelColumn {
-    int16_t left, centre, max_x, cw, h, pitch;
+    Int16 left, centre, max_x, cw, h, pitch;
 };
 
-PanelColumn place_panel(int16_t max_x, int16_t h, int16_t cw) {
-    const int16_t pl = nearest(max_x * 0.65L);
-    const int16_t px = nearest((static_cast<Real80>(pl) + max_x) * 0.5L);
-    return {pl, px, max_x, cw, h, add16(h, 2)};
+PanelColumn place_panel(Int16 max_x, Int16 h, Int16 cw) {
+    const Int16 pl = nearest(max_x * 0.65L);
+    const Int16 px = nearest((static_cast<Real80>(pl) + max_x) * 0.5L);
+    return {pl, px, max_x, cw, h, h + 2};
 }
 
 // "ZAKRESY" at y, the ranges on a grey bar, the largest ordinate; returns
 // where "KLAWISZE" goes (both headings are drawn with the headlines).
-int16_t draw_ranges_panel(const ResultPanel& panel, const PanelColumn& c, int16_t y) {
+Int16 draw_ranges_panel(const ResultPanel& panel, const PanelColumn& c, Int16 y) {
     result_state.ranges_title_x = c.centre;
     result_state.ranges_title_y = y;
-    y = add16(y, nearest(c.h * 2.3L));
+    y += nearest(c.h * 2.3L);
 
     // The grey bar under the ranges.
     const int intervals = panel.interval_lines();
     setfillstyle(SOLID_FILL, 7);
-    bar(add16(c.left, c.cw), y, sub16(c.max_x, c.cw), add16(y, mul16(3 * intervals + 3, c.pitch)));
+    bar(c.left + c.cw, y, c.max_x - c.cw, y + (3 * intervals + 3) * c.pitch);
     setcolor(0);
-    y = add16(y, c.pitch);
+    y += c.pitch;
 
     // The ranges: a minimum, the next line its maximum, a blank line.
     for (std::size_t i = 0; i < panel.ranges.size(); ++i) {
         write_line(c.centre, y, panel.ranges[i]);
-        y = add16(y, mul16(i % 2 == 0 ? 1 : 2, c.pitch));
+        y += (i % 2 == 0 ? 1 : 2) * c.pitch;
     }
 
     // The largest ordinate, then the "KLAWISZE" position.
     write_line(c.centre, y, panel.im_max);
-    y = add16(y, mul16(6, c.pitch));
+    y += 6 * c.pitch;
     result_state.keys_title_x = c.centre;
     result_state.keys_title_y = y;
     return y;
@@ -70,7 +71,7 @@ int16_t draw_ranges_panel(const ResultPanel& panel, const PanelColumn& c, int16_
 
 // The boundary, arc by arc (boundary_arcs checks the part count); the
 // viewport goes back to the whole screen after each part.
-void trace_boundary(const RegionState& region, int16_t max_x, int16_t max_y) {
+void trace_boundary(const RegionState& region, Int16 max_x, Int16 max_y) {
     const BoundaryArcs arcs = boundary_arcs(region);
     for (const BoundaryArc* a = arcs.begin(); a != arcs.end(); ++a) {
         const BoundaryCurve curve{&region, a->selectors};
@@ -89,12 +90,12 @@ void trace_boundary(const RegionState& region, int16_t max_x, int16_t max_y) {
 }
 
 // The key boxes under "KLAWISZE".
-void draw_key_boxes(const PanelColumn& c, int16_t y) {
-    y = add16(y, nearest(c.pitch * 2.5L));
+void draw_key_boxes(const PanelColumn& c, Int16 y) {
+    y += nearest(c.pitch * 2.5L);
     key_box(c.centre, y, "  D - druk ekranu  ");
-    y = add16(y, mul16(2, c.pitch));
+    y += 2 * c.pitch;
     key_box(c.centre, y, "  N - nowe dane    ");
-    y = add16(y, mul16(2, c.pitch));
+    y += 2 * c.pitch;
     result_state.esc_box_x = c.centre;
     result_state.esc_box_y = y;
     key_box(c.centre, y, "Esc - koniec obl.  ");
@@ -105,7 +106,7 @@ void draw_key_boxes(const PanelColumn& c, int16_t y) {
 void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill) {
     const TextBoxStyle title{.text_colour = 15, .fill_colour = cku16(fill), .frame_colour = 15};
     graph_text_box(x, y, region_title(1) + result_state.p_text, title);
-    graph_text_box(x, add16(y, dy), result_state.case_text, title);
+    graph_text_box(x, Int16(y) + dy, result_state.case_text, title);
     graph_text_box(result_state.ranges_title_x, result_state.ranges_title_y, "ZAKRESY", title);
     graph_text_box(result_state.keys_title_x, result_state.keys_title_y, "KLAWISZE", title);
 }
@@ -118,8 +119,8 @@ void show_result_screen(Real80 p) {
 }
 
 void draw_result_screen(const RegionState& region) {
-    const int16_t max_x = ck16(getmaxx());
-    const int16_t max_y = ck16(getmaxy());
+    const Int16 max_x = Int16::checked(getmaxx());
+    const Int16 max_y = Int16::checked(getmaxy());
 
     // 1. Frame around the screen.
     setlinestyle(SOLID_LINE, 0, NORM_WIDTH);
@@ -128,8 +129,8 @@ void draw_result_screen(const RegionState& region) {
 
     // 2. Text sizes of the default font.
     settextstyle(DEFAULT_FONT, HORIZ_DIR, 1);
-    const int16_t cw = ck16(textwidth("M"));
-    const int16_t h = ck16(textheight("My"));
+    const Int16 cw = Int16::checked(textwidth("M"));
+    const Int16 h = Int16::checked(textheight("My"));
     setcolor(15);
 
     // 3. The texts: the headlines and the panel's lines.
@@ -139,12 +140,12 @@ void draw_result_screen(const RegionState& region) {
 
     // 4. Headline position.
     result_state.headline_x = nearest(max_x * 0.5L);
-    result_state.headline_y = mul16(2, h);
-    result_state.headline_dy = mul16(3, h);
+    result_state.headline_y = 2 * h;
+    result_state.headline_dy = 3 * h;
 
     // 5.-8. The ranges panel, under "ZAKRESY" and over "KLAWISZE".
     const PanelColumn column = place_panel(max_x, h, cw);
-    const int16_t keys_y = draw_ranges_panel(panel, column, mul16(10, h));
+    const Int16 keys_y = draw_ranges_panel(panel, column, 10 * h);
 
     // 9. Headlines and panel headings.
     draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy,

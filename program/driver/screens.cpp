@@ -3,6 +3,7 @@
 #include "program/entry/help.h"
 #include "program/entry/menu.h"
 #include "platform/crt.h"
+#include "platform/int16.h"
 #include "platform/runtime.h"
 #include "program/text_windows/legend.h"
 
@@ -53,9 +54,9 @@ void set_help_topics(int16_t count, int16_t base, int16_t step) {
         help_state.help_topic[0] = cks8(base);
         return;
     }
-    for (int16_t i = 1; i <= count; ++i) {
+    for (Int16 i = 1; i <= count; ++i) {
         if (i > 22) run_error(rt_range_check, "set_help_topics index");
-        help_state.help_topic[i] = cks8(add16(mul16(i, step), base));
+        help_state.help_topic[i] = cks8(i * step + base);
     }
 }
 

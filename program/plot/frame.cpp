@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/graph.h"
+#include "platform/int16.h"
 
 PlotLook plot_colours;  // the colour look; the main driver sets it at start
 
@@ -44,10 +45,10 @@ std::string fixed_text(Real80 v, int16_t width, int16_t decimals) {
     return buf;
 }
 
-int16_t widest(const AxisLabels& labels) {
+Int16 widest(const AxisLabels& labels) {
     int w = 0;
     for (const AxisLabel& label : labels) w = std::max(w, textwidth(label.text));
-    return ck16(w);
+    return Int16::checked(w);
 }
 
 }  // namespace
@@ -85,12 +86,13 @@ void nice_step(Real80 lo, Real80 hi, Real80& step, int16_t& exponent) {
 
 void label_format(Real80 x, int16_t exponent, int16_t& width, int16_t& decimals) {
     const Real80 magnitude = std::fabs(x);
-    int16_t digits = 1;
-    if (magnitude >= 1) digits = add16(round16(floor_real(log_ten(magnitude))), 1);
-    decimals = exponent < 0 ? sub16(0, exponent) : 0;
-    int16_t w = digits;
-    if (x < 0) w = add16(w, 1);
-    if (decimals > 0) w = add16(add16(w, 1), decimals);
+    Int16 digits = 1;
+    if (magnitude >= 1) digits = Int16(round16(floor_real(log_ten(magnitude)))) + 1;
+    const Int16 places = exponent < 0 ? -Int16(exponent) : Int16(0);
+    Int16 w = digits;
+    if (x < 0) w += 1;
+    if (places > 0) w = w + 1 + places;
+    decimals = places;
     width = w;
 }
 
@@ -165,16 +167,16 @@ namespace {
 // widened by its labels.
 struct FrameLayout {
     RegionWindow w;
-    int16_t x1, x2, y1, y2;
-    int16_t th = 0;  // height of a label
+    Int16 x1, x2, y1, y2;
+    Int16 th = 0;  // height of a label
 
     // Pixels of a value on the axes of the widened window and the rectangle now.
-    int16_t x_of(Real80 v) const {
+    Int16 x_of(Real80 v) const {
         int16_t px = 0, py = 0;
         world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, v, w.y_min, x1, x2, y2, y1, px, py);
         return px;
     }
-    int16_t y_of(Real80 v) const {
+    Int16 y_of(Real80 v) const {
         int16_t px = 0, py = 0;
         world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, w.x_min, v, x1, x2, y2, y1, px, py);
         return py;
@@ -199,15 +201,15 @@ FrameLayout draw_area(const FramePlacement& placement, const RegionWindow& windo
 // Room for the labels: the Y labels on the left, a text height (two when the
 // X labels stand too close for one row) below.
 void make_room(FrameLayout& f, const AxisLabels& y_labels, const AxisLabels& x_labels) {
-    f.x1 = add16(add16(f.x1, widest(y_labels)), 6);
-    f.x2 = sub16(f.x2, 3);
-    const int16_t wx = widest(x_labels);
-    f.th = ck16(textheight("0"));
+    f.x1 = f.x1 + widest(y_labels) + 6;
+    f.x2 -= 3;
+    const Int16 wx = widest(x_labels);
+    f.th = Int16::checked(textheight("0"));
     const bool second_row =
-        x_labels.size() >= 2 && add16(wx, 4) >= sub16(f.x_of(x_labels[1].value), f.x_of(x_labels[0].value));
-    f.y1 = add16(f.y1, 3);
-    f.y2 = sub16(f.y2, add16(f.th, 6));
-    if (second_row) f.y2 = sub16(f.y2, add16(f.th, 3));
+        x_labels.size() >= 2 && wx + 4 >= f.x_of(x_labels[1].value) - f.x_of(x_labels[0].value);
+    f.y1 += 3;
+    f.y2 -= f.th + 6;
+    if (second_row) f.y2 -= f.th + 3;
 }
 
 // The first grid line is solid in the axis colour, the others dotted.
@@ -225,14 +227,14 @@ void grid_line_style(const PlotLook& look, std::size_t k) {
 // last one written, or sticking out at the top, is left out.
 void draw_horizontal_grid(const FrameLayout& f, const PlotLook& look, const AxisLabels& y_labels) {
     settextjustify(RIGHT_TEXT, CENTER_TEXT);
-    int16_t last_written_y = 0;
+    Int16 last_written_y = 0;
     for (std::size_t k = 0; k < y_labels.size(); ++k) {
         grid_line_style(look, k);
-        const int16_t py = f.y_of(y_labels[k].value);
+        const Int16 py = f.y_of(y_labels[k].value);
         line(f.x1, py, f.x2, py);
-        if (k == 0 || (mul16(2, sub16(py, f.y1)) >= f.th && sub16(last_written_y, py) >= f.th)) {
+        if (k == 0 || (2 * (py - f.y1) >= f.th && last_written_y - py >= f.th)) {
             setcolor(look.frame);
-            outtextxy(sub16(f.x1, 3), py, y_labels[k].text);
+            outtextxy(f.x1 - 3, py, y_labels[k].text);
             last_written_y = py;
         }
     }
@@ -242,19 +244,19 @@ void draw_horizontal_grid(const FrameLayout& f, const PlotLook& look, const Axis
 // label that would reach the right edge is left out.
 void draw_vertical_grid(const FrameLayout& f, const PlotLook& look, const AxisLabels& x_labels) {
     settextjustify(LEFT_TEXT, TOP_TEXT);
-    int16_t row1_end = f.x1, row2_end = f.x1;
+    Int16 row1_end = f.x1, row2_end = f.x1;
     for (std::size_t k = 0; k < x_labels.size(); ++k) {
         grid_line_style(look, k);
-        const int16_t px = f.x_of(x_labels[k].value);
+        const Int16 px = f.x_of(x_labels[k].value);
         line(px, f.y2, px, f.y1);
         setcolor(look.frame);
-        const int16_t lw = add16(textwidth(x_labels[k].text), 3);
-        const int16_t end = add16(px, lw);
+        const Int16 lw = Int16::result(textwidth(x_labels[k].text) + 3LL);
+        const Int16 end = px + lw;
         if (row1_end <= px && end < f.x2) {
-            outtextxy(add16(px, 2), add16(f.y2, 3), x_labels[k].text);
+            outtextxy(px + 2, f.y2 + 3, x_labels[k].text);
             row1_end = end;
         } else if (row2_end <= px && end < f.x2) {
-            outtextxy(add16(px, 2), add16(add16(f.y2, 4), f.th), x_labels[k].text);
+            outtextxy(px + 2, f.y2 + 4 + f.th, x_labels[k].text);
             row2_end = end;
         }
     }
@@ -265,7 +267,7 @@ void draw_vertical_grid(const FrameLayout& f, const PlotLook& look, const AxisLa
 // right, or on its left when the right has no room.
 void draw_vertical_axis(const FrameLayout& f, const AxisLabels& x_labels, const std::string& yt) {
     const bool vertical_axis = f.w.x_min * f.w.x_max <= 0;
-    int16_t ax = 0;
+    Int16 ax = 0;
     if (vertical_axis) {
         ax = f.x_of(0);
         line(ax, f.y2, ax, f.y1);
@@ -274,19 +276,19 @@ void draw_vertical_axis(const FrameLayout& f, const AxisLabels& x_labels, const 
         linerel(6, 0);
         linerel(-3, -6);
     }
-    int16_t anchor = f.x1, offset = 0;
+    Int16 anchor = f.x1, offset = 0;
     if (vertical_axis) {
         anchor = ax;
         offset = 3;
     } else if (!x_labels.empty()) {
         anchor = f.x_of(x_labels[0].value);
     }
-    const int16_t title_top = add16(f.y1, 3);
-    if (sub16(f.x2, add16(anchor, offset)) < add16(textwidth(yt), 6)) {
+    const Int16 title_top = f.y1 + 3;
+    if (f.x2 - (anchor + offset) < Int16::result(textwidth(yt) + 6LL)) {
         settextjustify(RIGHT_TEXT, TOP_TEXT);
-        outtextxy(sub16(sub16(anchor, offset), 3), title_top, yt);
+        outtextxy(anchor - offset - 3, title_top, yt);
     } else {
-        outtextxy(add16(add16(anchor, offset), 3), title_top, yt);
+        outtextxy(anchor + offset + 3, title_top, yt);
     }
 }
 
@@ -295,7 +297,7 @@ void draw_vertical_axis(const FrameLayout& f, const AxisLabels& x_labels, const 
 // tick when neither has room; without the axis, at the bottom.
 void draw_horizontal_axis(const FrameLayout& f, const AxisLabels& y_labels, const std::string& xt) {
     const bool horizontal_axis = f.w.y_min * f.w.y_max <= 0;
-    int16_t ay = 0;
+    Int16 ay = 0;
     if (horizontal_axis) {
         ay = f.y_of(0);
         line(f.x1, ay, f.x2, ay);
@@ -304,26 +306,26 @@ void draw_horizontal_axis(const FrameLayout& f, const AxisLabels& y_labels, cons
         linerel(0, 6);
         linerel(6, -3);
     }
-    const int16_t title_right = sub16(f.x2, 2);
-    const int16_t hx = ck16(textheight(xt));
-    const int16_t py0 = !y_labels.empty() ? f.y_of(y_labels[0].value) : f.y2;
+    const Int16 title_right = f.x2 - 2;
+    const Int16 hx = Int16::checked(textheight(xt));
+    const Int16 py0 = !y_labels.empty() ? f.y_of(y_labels[0].value) : f.y2;
     if (horizontal_axis) {
-        if (sub16(sub16(f.y2, add16(ay, 3)), add16(hx, 4)) >= 0) {
+        if (f.y2 - (ay + 3) - (hx + 4) >= 0) {
             settextjustify(RIGHT_TEXT, TOP_TEXT);
-            outtextxy(title_right, add16(ay, 5), xt);
-        } else if (sub16(sub16(sub16(ay, 3), add16(f.y1, 2)), add16(hx, 4)) >= 0) {
+            outtextxy(title_right, ay + 5, xt);
+        } else if (ay - 3 - (f.y1 + 2) - (hx + 4) >= 0) {
             settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
-            outtextxy(title_right, sub16(ay, 5), xt);
+            outtextxy(title_right, ay - 5, xt);
         } else {
             settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
             outtextxy(title_right, py0, xt);
         }
     } else {
         settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
-        if (sub16(sub16(f.y2, py0), add16(hx, 6)) >= 0)
-            outtextxy(title_right, sub16(f.y2, 4), xt);
+        if (f.y2 - py0 - (hx + 6) >= 0)
+            outtextxy(title_right, f.y2 - 4, xt);
         else
-            outtextxy(title_right, sub16(py0, 2), xt);
+            outtextxy(title_right, py0 - 2, xt);
     }
 }
 

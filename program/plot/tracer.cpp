@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/graph.h"
+#include "platform/int16.h"
 #include "program/plot/tracer_testing.h"
 
 int trace_calls = 0;
@@ -21,7 +22,7 @@ int16_t map_axis(Real80 lo, Real80 hi, Real80 v, int16_t from, int16_t to) {
     // An offset beyond the 32-bit range (or infinite) cannot fit either.
     if (!(std::fabs(offset) < 2147483647.0L)) run_error(rt_range_check, "world_to_pixel: off the device");
     const int32_t rounded = round_real(offset);
-    return ck16(static_cast<long long>(from) + rounded);
+    return Int16::checked(static_cast<long long>(from) + rounded);
 }
 
 }  // namespace
@@ -51,8 +52,8 @@ void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunc
     setcolor(draw_colour);
     setlinestyle(SOLID_LINE, 0, line_thickness);
 
-    const int16_t right = sub16(view.x2, view.x1);
-    const int16_t bottom = sub16(view.y2, view.y1);
+    const Int16 right = Int16(view.x2) - view.x1;
+    const Int16 bottom = Int16(view.y2) - view.y1;
     int16_t prev_x = 0, prev_y = 0;
     // The point function's floating-point faults are watched over the whole
     // arc: one that hides in a finite point ends the trace with its code.
