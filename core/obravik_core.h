@@ -44,8 +44,8 @@
 //   re_min(i), re_max(i) with i = 1, 2.  Figures are in doubles.
 //
 // Errors
-//   Every function is deterministic and depends on its arguments alone
-//   (current_region is the program's, read by nobody here).  A floating-point
+//   Every function is deterministic and depends on its arguments alone; the
+//   core keeps no state (the program's current region is the program's).  A floating-point
 //   fault (overflow, division by zero, invalid operation) or a NaN or an
 //   infinity handed in is thrown as RunError{code, where} with the PC
 //   run-time's code: 200 division by zero, 205 floating-point overflow, 207

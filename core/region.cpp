@@ -25,12 +25,6 @@
 #include <cmath>
 #include <iterator>
 
-RegionState current_region = [] {
-    RegionState r;
-    r.param_p = 0.6L;
-    return r;
-}();
-
 namespace {
 
 constexpr int fault_flags = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;

@@ -91,10 +91,6 @@ struct BoundarySelectors {
     bool on_axis = false, upper_branch = true, upper_half = true;
 };
 
-// The region of the program: param_p is the value the entry shows (0.6 at
-// start) and the rest the classification of the last P drawn.
-extern RegionState current_region;
-
 // Classifies P: every field follows from P alone.  A floating-point fault is
 // the run-time error of its kind.
 RegionState classify_region(Real80 p);

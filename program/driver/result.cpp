@@ -9,6 +9,12 @@
 
 ResultState result_state;
 
+RegionState current_region = [] {
+    RegionState r;
+    r.param_p = 0.6L;
+    return r;
+}();
+
 namespace {
 
 // nearest(): ties to even; the result must fit in 16 bits.
@@ -105,7 +111,7 @@ void draw_key_boxes(const PanelColumn& c, Int16 y) {
 
 void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill) {
     const TextBoxStyle title{.text_colour = 15, .fill_colour = cku16(fill), .frame_colour = 15};
-    graph_text_box(x, y, region_title(1) + result_state.p_text, title);
+    graph_text_box(x, y, result_state.headline_text, title);
     graph_text_box(x, Int16(y) + dy, result_state.case_text, title);
     graph_text_box(result_state.ranges_title_x, result_state.ranges_title_y, "ZAKRESY", title);
     graph_text_box(result_state.keys_title_x, result_state.keys_title_y, "KLAWISZE", title);
@@ -136,6 +142,7 @@ void draw_result_screen(const RegionState& region) {
     // 3. The texts: the headlines and the panel's lines.
     const ResultPanel panel = result_panel(region);
     result_state.p_text = panel.p_text;
+    result_state.headline_text = panel.headline;
     result_state.case_text = panel.case_headline;
 
     // 4. Headline position.

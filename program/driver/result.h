@@ -16,9 +16,11 @@ struct ResultState {
     int16_t axis_band_colour = 12;    // band over a stable real interval: 12 in colour, 0 in monochrome
     int16_t axis_band_thickness = 3;  // 3 (thick line)
 
-    // The headlines of the last drawing: P as the first shows it (at most 20
-    // characters) and the headline of the case.
+    // The headlines of the last drawing (result_panel's): P as the first
+    // shows it (at most 20 characters), the first headline with it, and the
+    // headline of the case.
     std::string p_text;
+    std::string headline_text;
     std::string case_text;
 
     // Positions of the last drawing (box centres), used around a printout.
@@ -34,6 +36,10 @@ struct ResultState {
     FramePlacement frame_placement{0.01L, 0.65L, 0.99L, 0.2L};
 };
 extern ResultState result_state;
+
+// The region of the program: param_p is the value the entry shows (0.6 at
+// start) and the rest the classification of the last P drawn.
+extern RegionState current_region;
 
 // Draws the whole result screen of a classified region.  Graphics mode must
 // be on.

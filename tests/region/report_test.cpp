@@ -16,6 +16,7 @@
 
 #include "core/region.h"
 #include "platform/machine.h"
+#include "program/driver/result.h"
 
 namespace {
 
