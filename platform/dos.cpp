@@ -26,12 +26,22 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/module_state.h"
+
 namespace {
 
-std::vector<std::string> args;
-std::string argv0;
-std::string pinned_program_path;
-int last_io_result = 0;
+// The program's command line, where its file lies and the result of the
+// last file operation (IOResult).  A reset of the machine keeps only the
+// pinned path of the program's file, which the installation gives.
+struct DosState {
+    std::vector<std::string> args;
+    std::string argv0;
+    std::string pinned_program_path;
+    int last_io_result = 0;
+    bool operator==(const DosState&) const = default;
+};
+DosState dos;
+const ModuleStateRegistration dos_registration{"dos", dos, &DosState::pinned_program_path};
 
 enum IoCode : int {
     io_ok = 0,
@@ -90,27 +100,27 @@ constexpr int ctrl_z = 0x1A;
 // ---------------------------------------------------------------- command line and environment
 
 void set_program_args(int argc, char** argv) {
-    args.clear();
-    argv0 = argc > 0 && argv && argv[0] ? argv[0] : "";
-    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
+    dos.args.clear();
+    dos.argv0 = argc > 0 && argv && argv[0] ? argv[0] : "";
+    for (int i = 1; i < argc; ++i) dos.args.emplace_back(argv[i] ? argv[i] : "");
 }
 
 const std::vector<std::string>& program_args() {
-    return args;
+    return dos.args;
 }
 
 std::string program_path() {
-    if (!pinned_program_path.empty()) return pinned_program_path;
+    if (!dos.pinned_program_path.empty()) return dos.pinned_program_path;
     std::error_code ec;
     std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec && !p.empty()) return p.string();
     // Without /proc: the name the program was started by, when it has a directory.
-    if (argv0.find('/') != std::string::npos) return fexpand(argv0);
+    if (dos.argv0.find('/') != std::string::npos) return fexpand(dos.argv0);
     return "";
 }
 
 void set_program_path(const std::string& path) {
-    pinned_program_path = path;
+    dos.pinned_program_path = path;
 }
 
 std::string get_env(const std::string& name) {
@@ -189,13 +199,13 @@ void fsplit(const std::string& path, std::string& dir, std::string& name, std::s
 // ---------------------------------------------------------------- text files
 
 int ioresult() {
-    int r = last_io_result;
-    last_io_result = 0;
+    int r = dos.last_io_result;
+    dos.last_io_result = 0;
     return r;
 }
 
 void set_ioresult(int code) {
-    last_io_result = code;
+    dos.last_io_result = code;
 }
 
 TextFile::~TextFile() {

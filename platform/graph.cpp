@@ -81,12 +81,14 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/module_state.h"
 
 namespace {
 
 struct ModeInfo {
     int driver, mode, width, height, colours;
     const char* name;
+    bool operator==(const ModeInfo&) const = default;
 };
 
 constexpr ModeInfo mode_table[] = {
@@ -132,9 +134,15 @@ const char driver_signature[] = "OBRAVIK graphics driver 1";
 constexpr std::size_t max_driver_file = 64 * 1024;
 
 // Library state beside machine().g: the modes of the loaded driver and the
-// driver file named in the last failure message.
-std::vector<ModeInfo> loaded_modes;
-std::string failed_file;
+// driver file named in the last failure message.  A reset of the machine
+// forgets both.
+struct LibraryState {
+    std::vector<ModeInfo> loaded_modes;
+    std::string failed_file;
+    bool operator==(const LibraryState&) const = default;
+};
+LibraryState library;
+const ModuleStateRegistration library_registration{"graph library", library};
 
 GraphicsState& gs() {
     return machine().g;
@@ -475,7 +483,7 @@ void initgraph(int& driver, int& mode, const std::string& driver_dir) {
     }
     const std::string file = driver_file_name(d);
     if (file.empty()) {
-        failed_file.clear();
+        library.failed_file.clear();
         return fail(grInvalidDriver);
     }
     std::vector<int> drivers;
@@ -483,7 +491,7 @@ void initgraph(int& driver, int& mode, const std::string& driver_dir) {
     int r = load_driver_file(join_path(driver_dir, file), drivers, modes);
     if (r == grOk && std::find(drivers.begin(), drivers.end(), d) == drivers.end()) r = grInvalidDriver;
     if (r != grOk) {
-        failed_file = file;
+        library.failed_file = file;
         return fail(r);
     }
     std::vector<ModeInfo> driver_modes;
@@ -495,7 +503,7 @@ void initgraph(int& driver, int& mode, const std::string& driver_dir) {
     if (!chosen) return fail(grInvalidMode);
     if (!adapter_shows(machine().adapter, d)) return fail(grNotDetected);
 
-    loaded_modes = driver_modes;
+    library.loaded_modes = driver_modes;
     set_mode_screen(*chosen);
     g.driver_dir = driver_dir;
     g.active = true;
@@ -513,7 +521,7 @@ int graphresult() {
 }
 
 std::string grapherrormsg(int code) {
-    const std::string file = failed_file.empty() ? std::string() : " (" + failed_file + ")";
+    const std::string file = library.failed_file.empty() ? std::string() : " (" + library.failed_file + ")";
     switch (code) {
         case grOk:
             return "No error";
@@ -558,7 +566,7 @@ void setgraphmode(int mode) {
         g.result = grNoInitGraph;
         return;
     }
-    for (const ModeInfo& mi : loaded_modes) {
+    for (const ModeInfo& mi : library.loaded_modes) {
         if (mi.mode == mode) {
             set_mode_screen(mi);
             graphdefaults();

@@ -76,6 +76,7 @@ struct fillsettingstype {
 };
 struct textsettingstype {
     uint16_t font, direction, charsize, horiz, vert;
+    bool operator==(const textsettingstype&) const = default;
 };
 
 // Set-up

@@ -34,7 +34,7 @@ concept operand = std::same_as<T, Int16> || std::integral<T>;
 }  // namespace int16_detail
 
 class Int16 {
-public:
+  public:
     constexpr Int16() = default;
     constexpr Int16(int16_t v) : v_(v) {}
     constexpr Int16(int8_t v) : v_(v) {}
@@ -45,9 +45,8 @@ public:
     }
     // Any other integer converts only through the range check.
     template <class T>
-        requires std::is_arithmetic_v<T> && (!std::same_as<T, int16_t> && !std::same_as<T, int8_t> &&
-                                             !std::same_as<T, uint8_t> && !std::same_as<T, int>)
-    Int16(T) = delete;
+    requires std::is_arithmetic_v<T> &&(!std::same_as<T, int16_t> && !std::same_as<T, int8_t> &&
+                                        !std::same_as<T, uint8_t> && !std::same_as<T, int>)Int16(T) = delete;
 
     // A value outside -32768..32767 is a range error (201).
     static Int16 checked(long long v) {
@@ -66,21 +65,27 @@ public:
     // The operators take an Int16 and an Int16 or any integer (no conversion
     // is deduced, so a real operand keeps the real arithmetic).
     template <class A, class B>
-        requires int16_detail::operand<A> && int16_detail::operand<B> &&
-                 (std::same_as<A, Int16> || std::same_as<B, Int16>)
-    friend Int16 operator+(A a, B b) { return result(wide(a) + wide(b)); }
+    requires int16_detail::operand<A> && int16_detail::operand<B> &&
+        (std::same_as<A, Int16> || std::same_as<B, Int16>)friend Int16
+        operator+(A a, B b) {
+        return result(wide(a) + wide(b));
+    }
     template <class A, class B>
-        requires int16_detail::operand<A> && int16_detail::operand<B> &&
-                 (std::same_as<A, Int16> || std::same_as<B, Int16>)
-    friend Int16 operator-(A a, B b) { return result(wide(a) - wide(b)); }
+    requires int16_detail::operand<A> && int16_detail::operand<B> &&
+        (std::same_as<A, Int16> || std::same_as<B, Int16>)friend Int16
+        operator-(A a, B b) {
+        return result(wide(a) - wide(b));
+    }
     template <class A, class B>
-        requires int16_detail::operand<A> && int16_detail::operand<B> &&
-                 (std::same_as<A, Int16> || std::same_as<B, Int16>)
-    friend Int16 operator*(A a, B b) { return result(wide(a) * wide(b)); }
+    requires int16_detail::operand<A> && int16_detail::operand<B> &&
+        (std::same_as<A, Int16> || std::same_as<B, Int16>)friend Int16
+        operator*(A a, B b) {
+        return result(wide(a) * wide(b));
+    }
     template <class A, class B>
-        requires int16_detail::operand<A> && int16_detail::operand<B> &&
-                 (std::same_as<A, Int16> || std::same_as<B, Int16>)
-    friend Int16 operator/(A a, B b) {
+    requires int16_detail::operand<A> && int16_detail::operand<B> &&
+        (std::same_as<A, Int16> || std::same_as<B, Int16>)friend Int16
+        operator/(A a, B b) {
         if (wide(b) == 0) run_error(rt_division_by_zero, "Int16 division");
         return result(wide(a) / wide(b));
     }
@@ -88,13 +93,21 @@ public:
     friend Int16 operator-(Int16 a) { return result(-wide(a)); }
 
     template <class T>
-    Int16& operator+=(T b) { return *this = *this + b; }
+    Int16& operator+=(T b) {
+        return *this = *this + b;
+    }
     template <class T>
-    Int16& operator-=(T b) { return *this = *this - b; }
+    Int16& operator-=(T b) {
+        return *this = *this - b;
+    }
     template <class T>
-    Int16& operator*=(T b) { return *this = *this * b; }
+    Int16& operator*=(T b) {
+        return *this = *this * b;
+    }
     template <class T>
-    Int16& operator/=(T b) { return *this = *this / b; }
+    Int16& operator/=(T b) {
+        return *this = *this / b;
+    }
     Int16& operator++() { return *this = *this + Int16(int16_t{1}); }
     Int16& operator--() { return *this = *this - Int16(int16_t{1}); }
     Int16 operator++(int) {
@@ -108,11 +121,13 @@ public:
         return before;
     }
 
-private:
+  private:
     static void not_a_16_bit_literal();  // never defined: only reached in a constant evaluation
     static constexpr long long wide(Int16 v) { return v.v_; }
     template <std::integral T>
-    static constexpr long long wide(T v) { return static_cast<long long>(v); }
+    static constexpr long long wide(T v) {
+        return static_cast<long long>(v);
+    }
 
     int16_t v_ = 0;
 };

@@ -1,11 +1,33 @@
 #include "platform/machine.h"
 
 #include "platform/host.h"
+#include "platform/module_state.h"
 
 const std::array<uint32_t, 16> pc_colours = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
+
+namespace {
+
+std::vector<ModuleStateEntry>& state_registry() {
+    static std::vector<ModuleStateEntry> states;
+    return states;
+}
+
+}  // namespace
+
+const std::vector<ModuleStateEntry>& module_states() {
+    return state_registry();
+}
+
+void register_module_state(ModuleStateEntry entry) {
+    state_registry().push_back(std::move(entry));
+}
+
+void reset_module_states() {
+    for (const ModuleStateEntry& s : state_registry()) s.reset();
+}
 
 Machine& machine() {
     static Machine m;
@@ -30,6 +52,7 @@ void reset_machine(Adapter adapter, uint8_t video_mode) {
         m.text[i] = ' ';
         m.text[i + 1] = 0x07;
     }
+    reset_module_states();
 }
 
 namespace {

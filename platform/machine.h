@@ -124,7 +124,8 @@ struct Machine {
 };
 
 Machine& machine();
-// Put the machine back into its power-on state with the given adapter and text mode.
+// Put the machine back into its power-on state with the given adapter and text
+// mode, and every module state (platform/module_state.h) back to its start value.
 void reset_machine(Adapter adapter = Adapter::vga, uint8_t video_mode = 3);
 
 // Standard PC colours (the EGA/VGA default palette) as 0xRRGGBB.

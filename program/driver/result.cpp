@@ -1,6 +1,7 @@
 #include "program/driver/result.h"
 
 #include "core/result_panel.h"
+#include "platform/module_state.h"
 #include "program/driver/textbox.h"
 #include "program/graphics_screen/gstart.h"
 #include "platform/graph.h"
@@ -8,6 +9,7 @@
 #include "platform/runtime.h"
 
 ResultState result_state;
+static const ModuleStateRegistration result_registration{"result_state", result_state};
 
 RegionState current_region = [] {
     RegionState r;

@@ -34,6 +34,7 @@ struct ResultState {
     PlotViewport plot_view{0, 0, 0, 0, true};
     // The plot spans 1 % to 65 % of the width and 20 % to 99 % of the height.
     FramePlacement frame_placement{0.01L, 0.65L, 0.99L, 0.2L};
+    bool operator==(const ResultState&) const = default;
 };
 extern ResultState result_state;
 

@@ -1,5 +1,6 @@
 #include "program/driver/screens.h"
 
+#include "platform/module_state.h"
 #include "program/entry/help.h"
 #include "program/entry/menu.h"
 #include "platform/crt.h"
@@ -8,6 +9,7 @@
 #include "program/text_windows/legend.h"
 
 ScreensState screens_state;
+static const ModuleStateRegistration screens_registration{"screens_state", screens_state};
 
 const std::array<std::string, 3> main_menu_items = {
     "    Informacje      ",

@@ -13,6 +13,7 @@
 struct ScreensState {
     BoxColours title_screen_colours = 0;  // fields 7 background, 1 logo, 0 text
     int16_t menu_choice = 1;  // item chosen in the main menu, 1..3 (0 after Esc); the menu opens on it
+    bool operator==(const ScreensState&) const = default;
 };
 extern ScreensState screens_state;
 extern const std::array<std::string, 3> main_menu_items;

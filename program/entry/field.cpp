@@ -8,16 +8,24 @@
 #include <cstdlib>
 #include <vector>
 
-#include "program/entry/help.h"
 #include "platform/crt.h"
 #include "platform/decimal.h"
+#include "platform/int16.h"
+#include "platform/module_state.h"
+#include "platform/pckeys.h"
+#include "program/entry/help.h"
 #include "program/text_windows/keys.h"
 #include "program/text_windows/legend.h"
 
 const Real80 max_dane_Real = 1e35L;
 FieldState field_state;
+static const ModuleStateRegistration field_registration{"field_state", field_state};
 
 namespace {
+
+// The characters of Ctrl with Backspace and with Enter.
+constexpr uint8_t ctrl_backspace = 127;
+constexpr uint8_t ctrl_enter = 10;
 
 uint8_t& cell_char(int16_t x, int16_t y) {
     long offset = (static_cast<long>(y) - 1) * 160 + (static_cast<long>(x) - 1) * 2;
@@ -200,153 +208,191 @@ bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, 
     return true;
 }
 
+namespace {
+
+// An edit in progress: the field's cells col..end of row, the cursor column
+// and whether the text was changed.
+struct FieldEdit {
+    int16_t col = 0, end = 0, row = 0;
+    int16_t x = 0;
+    bool changed = false;
+};
+
+// The cells from the cursor to the end become blanks.
+void blank_from_cursor(FieldEdit& e) {
+    for (int16_t k = e.x; k <= e.end; ++k) cell_char(k, e.row) = ' ';
+    e.changed = true;
+}
+
+// An extended key: the cursor keys, Ins and Del, the keys that end editing
+// (Up, Down, PgUp, PgDn, Ctrl+Left, Ctrl+Right, F3..F10), help and F2.
+void extended_key(FieldEdit& e, uint8_t scan, uint8_t& exit_code) {
+    switch (scan) {
+        case pckey::left:
+            if (e.x > e.col) --e.x;
+            break;
+        case pckey::right:
+            if (e.x <= e.end) ++e.x;
+            break;
+        case pckey::home:
+            e.x = e.col;
+            break;
+        case pckey::end:
+            e.x = Int16(e.end) + 1;
+            break;
+        case pckey::ins:
+            field_state.insert_mode = !field_state.insert_mode;
+            break;
+        case pckey::del:
+            if (e.x <= e.end) {
+                shift_left(e.x, e.end, e.row);
+                e.changed = true;
+            }
+            break;
+        case pckey::up:
+            exit_code = exit_up;
+            break;
+        case pckey::down:
+            exit_code = exit_down;
+            break;
+        case pckey::pgup:
+            exit_code = exit_pgup;
+            break;
+        case pckey::pgdn:
+            exit_code = exit_pgdn;
+            break;
+        case pckey::ctrl_left:
+            exit_code = exit_ctrl_left;
+            break;
+        case pckey::ctrl_right:
+            exit_code = exit_ctrl_right;
+            break;
+        case pckey::f1:
+            show_help(0);
+            break;
+        case pckey::f2:
+            f2_action();
+            break;
+        default:
+            if (scan >= pckey::f3 && scan <= pckey::f10)
+                exit_code = static_cast<uint8_t>(scan - pckey::f3 + exit_f3);
+            break;
+    }
+}
+
+// A character typed at the cursor, inserted or over the one there; past the
+// end of the field the text scrolls left and its first character is lost.
+void typed_character(FieldEdit& e, uint8_t c) {
+    if (e.x <= e.end) {
+        if (field_state.insert_mode) shift_right(e.x, e.end, e.row);
+        cell_char(e.x, e.row) = c;
+        ++e.x;
+    } else {
+        shift_left(e.col, e.end, e.row);
+        cell_char(e.end, e.row) = c;
+    }
+    e.changed = true;
+}
+
+// A key that types a control character: Backspace, Ctrl+Backspace (blanks
+// to the end), Enter, Ctrl+Enter (blanks to the end and ends) and Esc.
+void control_key(FieldEdit& e, uint8_t c, uint8_t& exit_code) {
+    switch (c) {
+        case pckey::backspace:
+            if (e.x > e.col) {
+                --e.x;
+                shift_left(e.x, e.end, e.row);
+                e.changed = true;
+            }
+            break;
+        case ctrl_backspace:
+            blank_from_cursor(e);
+            break;
+        case pckey::enter:
+            exit_code = exit_enter;
+            break;
+        case ctrl_enter:
+            blank_from_cursor(e);
+            exit_code = exit_enter;
+            break;
+        case pckey::esc:
+            exit_code = exit_esc;
+            break;
+        default:
+            break;
+    }
+}
+
+// One key from the keyboard; exit_code takes the exit code it gives.
+void take_key(FieldEdit& e, uint8_t& exit_code) {
+    const uint8_t c = readkey();
+    if (c == 0)
+        extended_key(e, readkey(), exit_code);
+    else if (c >= 32 && c <= 126)
+        typed_character(e, c);
+    else
+        control_key(e, c, exit_code);
+    gotoxy(e.x, e.row);
+}
+
+// The edited text is accepted (into value) only when it parses, keeps the
+// limit and fits the field; a refusal is told by a beep or a message.
+bool accept_edit(const FieldEdit& e, uint8_t width, uint8_t decimals, Real80& value) {
+    if (e.changed && !parse_field_text(field_text(e.col, e.end, e.row), value)) {
+        con_write("\a");
+        return false;
+    }
+    if (std::fabs(value) > max_dane_Real) {
+        message_wait_space("Przyjeto: Abs(max_dane_Real)<=" + limit_text());
+        return false;
+    }
+    std::string text;
+    format_field(width, decimals, value, text);
+    if (text == " ?") {
+        bool negative = value < 0;
+        beep(5);
+        write_at(e.col, e.row, field_state.overflow_text);
+        message_wait_space(std::string("Wartosc parametru musi byc ") +
+                           (negative ? "wieksza od " : "mniejsza od ") +
+                           fit_bound(width, decimals, negative));
+        write_at(e.col, e.row, "  ");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxColours colours, Real80& value,
                 ExitKeySet exit_keys, uint8_t& exit_code, bool& changed) {
-    bool local_changed = false;
     std::string text;
     format_field(width, decimals, value, text);
     write_at(col, row, text);
 
-    const int16_t end = add16(col, static_cast<int16_t>(width) - 1);
+    FieldEdit e{.col = col, .end = Int16(col) + (width - 1), .row = row};
     const int16_t rest_attr = static_cast<int16_t>(colour_field(colours, 7) * 16 + colour_field(colours, 0));
     const int16_t edit_attr = static_cast<int16_t>(colour_field(colours, 4) * 16 + colour_field(colours, 5));
 
-    std::size_t first = text.find_first_not_of(' ');
-    int16_t x = first == std::string::npos ? col : add16(col, static_cast<int16_t>(first));
+    // The cursor starts on the first character shown.
+    const std::size_t first = text.find_first_not_of(' ');
+    e.x = first == std::string::npos ? col : int16_t{Int16(col) + first};
     paint_attributes(col, row, width, edit_attr);
     empty_type_ahead();
     exit_code = exit_none;
-    gotoxy(x, row);
+    gotoxy(e.x, row);
 
     for (;;) {
-        // Keys until one sets an exit code of the set.
-        do {
-            uint8_t c = readkey();
-            if (c == 0) {
-                uint8_t scan = readkey();
-                switch (scan) {
-                    case 75:
-                        if (x > col) --x;
-                        break;  // Left
-                    case 77:
-                        if (x <= end) ++x;
-                        break;  // Right
-                    case 71:
-                        x = col;
-                        break;  // Home
-                    case 79:
-                        x = add16(end, 1);
-                        break;  // End
-                    case 82:
-                        field_state.insert_mode = !field_state.insert_mode;
-                        break;  // Ins
-                    case 83:    // Del
-                        if (x <= end) {
-                            shift_left(x, end, row);
-                            local_changed = true;
-                        }
-                        break;
-                    case 72:
-                        exit_code = exit_up;
-                        break;
-                    case 80:
-                        exit_code = exit_down;
-                        break;
-                    case 73:
-                        exit_code = exit_pgup;
-                        break;
-                    case 81:
-                        exit_code = exit_pgdn;
-                        break;
-                    case 115:
-                        exit_code = exit_ctrl_left;
-                        break;
-                    case 116:
-                        exit_code = exit_ctrl_right;
-                        break;
-                    case 59:
-                        show_help(0);
-                        break;  // F1
-                    case 60:
-                        f2_action();
-                        break;  // F2
-                    default:
-                        if (scan >= 61 && scan <= 68) exit_code = static_cast<uint8_t>(scan - 61 + exit_f3);
-                        break;
-                }
-            } else if (c >= 32 && c <= 126) {
-                if (x <= end) {
-                    if (field_state.insert_mode) shift_right(x, end, row);
-                    cell_char(x, row) = c;
-                    ++x;
-                } else {
-                    shift_left(col, end, row);  // the text scrolls left; its first character is lost
-                    cell_char(end, row) = c;
-                }
-                local_changed = true;
-            } else {
-                switch (c) {
-                    case 8:  // Backspace
-                        if (x > col) {
-                            --x;
-                            shift_left(x, end, row);
-                            local_changed = true;
-                        }
-                        break;
-                    case 127:  // Ctrl+Backspace
-                        for (int16_t k = x; k <= end; ++k) cell_char(k, row) = ' ';
-                        local_changed = true;
-                        break;
-                    case 13:
-                        exit_code = exit_enter;
-                        break;
-                    case 10:  // Ctrl+Enter
-                        for (int16_t k = x; k <= end; ++k) cell_char(k, row) = ' ';
-                        local_changed = true;
-                        exit_code = exit_enter;
-                        break;
-                    case 27:
-                        exit_code = exit_esc;
-                        break;
-                    default:
-                        break;
-                }
-            }
-            gotoxy(x, row);
-        } while (!has_exit_key(exit_keys, exit_code));
-
-        // The text is accepted only when it parses, keeps the limit and fits.
-        bool ok = true;
-        if (local_changed && !parse_field_text(field_text(col, end, row), value)) {
-            con_write("\a");
-            ok = false;
-        }
-        if (ok && std::fabs(value) > max_dane_Real) {
-            message_wait_space("Przyjeto: Abs(max_dane_Real)<=" + limit_text());
-            ok = false;
-        }
-        if (ok) {
-            format_field(width, decimals, value, text);
-            if (text == " ?") {
-                bool negative = value < 0;
-                beep(5);
-                write_at(col, row, field_state.overflow_text);
-                message_wait_space(std::string("Wartosc parametru musi byc ") +
-                                   (negative ? "wieksza od " : "mniejsza od ") +
-                                   fit_bound(width, decimals, negative));
-                write_at(col, row, "  ");
-                ok = false;
-            }
-        }
-        if (ok) break;
+        do take_key(e, exit_code);
+        while (!has_exit_key(exit_keys, exit_code));
+        if (accept_edit(e, width, decimals, value)) break;
         // Editing goes on until the next exit key: the key that ended the
         // rejected attempt does not end the next one by itself.
         exit_code = exit_none;
-        gotoxy(x, row);
+        gotoxy(e.x, row);
     }
 
     paint_attributes(col, row, width, rest_attr);
     format_field(width, decimals, value, text);
     write_at(col, row, text);
-    if (local_changed) changed = true;
+    if (e.changed) changed = true;
 }

@@ -15,6 +15,7 @@ extern const Real80 max_dane_Real;
 struct FieldState {
     bool insert_mode = true;    // insert (true) or overwrite typing; Ins toggles it
     std::string overflow_text;  // " ?" and blanks up to the width of the last field a value did not fit
+    bool operator==(const FieldState&) const = default;
 };
 extern FieldState field_state;
 

@@ -4,11 +4,29 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/runtime.h"
 #include "program/text_windows/screen.h"
 
 inline constexpr int16_t max_form_fields = 22;
+
+// One field of the form, bound to the caller's variable.
+struct FormField {
+    Real80* value = nullptr;
+    std::string label;
+    uint8_t width = 0, decimals = 0;
+    bool operator==(const FormField&) const = default;
+};
+
+// The form being built and run: its place, titles and fields (at most 22).
+struct FormState {
+    int16_t centre = 0, top = 0;
+    std::string first_title, second_title;
+    std::vector<FormField> fields;
+    bool operator==(const FormState&) const = default;
+};
+extern FormState form_state;
 
 // Starts a new form centred on centre_col with its top on top_row.
 void begin_form(uint8_t centre_col, uint8_t top_row, const std::string& title1, const std::string& title2);

@@ -14,11 +14,13 @@
 
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/module_state.h"
 #include "platform/runtime.h"
 #include "program/text_windows/legend.h"
 #include "program/text_windows/screen.h"
 
 HelpState help_state;
+static const ModuleStateRegistration help_registration{"help_state", help_state};
 
 namespace {
 

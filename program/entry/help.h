@@ -10,6 +10,7 @@
 struct HelpState {
     int8_t help_topic[23] = {};  // volume of each help topic 0..22; <= 0 means no help
     std::string help_file_path;  // full path of the help file, set by the main driver at start-up
+    bool operator==(const HelpState&) const = default;
 };
 extern HelpState help_state;
 

@@ -3,12 +3,14 @@
 #include <bitset>
 #include <vector>
 
-#include "program/entry/help.h"
 #include "platform/crt.h"
+#include "platform/module_state.h"
 #include "platform/runtime.h"
+#include "program/entry/help.h"
 #include "program/text_windows/legend.h"
 
 MenuState menu_state;
+static const ModuleStateRegistration menu_registration{"menu_state", menu_state};
 
 namespace {
 

@@ -12,6 +12,7 @@
 // the way out by bringing the top saved screen back (it stays saved).
 struct MenuState {
     bool restore_on_close = true;
+    bool operator==(const MenuState&) const = default;
 };
 extern MenuState menu_state;
 

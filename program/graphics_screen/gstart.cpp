@@ -3,10 +3,12 @@
 
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/module_state.h"
 #include "program/text_windows/exitproc.h"
 #include "program/text_windows/screen.h"
 
 GraphicsScreenState gscreen_state;
+static const ModuleStateRegistration gscreen_registration{"gscreen_state", gscreen_state};
 
 void init_gscreen() {
     gscreen_state = GraphicsScreenState{};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/int16.h"
 #include "program/viewports/vports.h"
 
 inline constexpr int16_t graph_background = 0;  // background of the viewport colours at every start
@@ -15,9 +16,9 @@ inline constexpr int16_t graph_background = 0;  // background of the viewport co
 struct GraphicsScreenState {
     bool first_graphics_start = true;
     ViewportRecord* screen_viewport = nullptr;  // the whole-screen viewport of every start
-    int16_t screen_max_x = 0, screen_max_y = 0;
+    Int16 screen_max_x = 0, screen_max_y = 0;
     int16_t dialog_text_size = 1;
-    int16_t dialog_rows = 3;
+    Int16 dialog_rows = 3;
     int16_t dialog_frame_colour = 15;
     int16_t dialog_fill_colour = 4;
     int16_t bar_key_colour = 4;
@@ -26,6 +27,7 @@ struct GraphicsScreenState {
     // A saved screen area (getimage); absent when empty.
     std::vector<uint8_t> key_bar_image;
     std::vector<uint8_t> dialog_image;
+    bool operator==(const GraphicsScreenState&) const = default;
 };
 extern GraphicsScreenState gscreen_state;
 

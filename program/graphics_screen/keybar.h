@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/graph.h"
+#include "platform/int16.h"
+
 // The key bar "Esc - powrot" near the bottom of the graphics screen.
 void show_key_bar();
 void remove_key_bar();
@@ -19,8 +22,14 @@ void print_if_ready();
 // Geometry of the last bar and dialog (for tests and callers that place
 // things next to them).
 struct KeyBarState {
-    int16_t bar_line_height = 0;
-    int16_t bar_char_width = 0;
-    int16_t dialog_right = 0, dialog_base = 0, dialog_text_width = 0, dialog_text_height = 0;
+    Int16 bar_line_height = 0;
+    Int16 bar_char_width = 0;
+    Int16 dialog_right = 0, dialog_base = 0, dialog_text_width = 0, dialog_text_height = 0;
+    // The text settings and colours found when the last bar was shown, put
+    // back when it is removed.
+    textsettingstype saved_text{0, 0, 1, 0, 2};
+    int saved_colour = 15;
+    int saved_background = 0;
+    bool operator==(const KeyBarState&) const = default;
 };
 extern KeyBarState key_bar_state;

@@ -16,6 +16,7 @@
 // top of the screen (bottom > top).
 struct FramePlacement {
     Real80 left, right, bottom, top;
+    bool operator==(const FramePlacement&) const = default;
 };
 
 // The look of a plot: the colours of its parts and the line of its outer frame.

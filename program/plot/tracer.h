@@ -14,6 +14,7 @@
 struct PlotViewport {
     int16_t x1, y1, x2, y2;
     bool clip;
+    bool operator==(const PlotViewport&) const = default;
 };
 
 // Writes the curve point for the parameter t into x and y; at_end is true for

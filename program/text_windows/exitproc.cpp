@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/module_state.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "program/text_windows/keys.h"
@@ -17,6 +18,7 @@
 #include "program/text_windows/screen.h"
 
 ExitState exit_state;
+static const ModuleStateRegistration exit_registration{"exit_state", exit_state};
 
 namespace {
 void (*graphics_closer)() = nullptr;

@@ -10,6 +10,7 @@
 struct ExitState {
     bool graphics_active = false;     // the graphics screen is up
     std::string driver_fallback_dir;  // graphics drivers when PATH has none, computed at start-up
+    bool operator==(const ExitState&) const = default;
 };
 extern ExitState exit_state;
 

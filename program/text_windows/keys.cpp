@@ -5,8 +5,10 @@
 #include "program/text_windows/keys.h"
 
 #include "platform/crt.h"
+#include "platform/module_state.h"
 
 KeysState keys_state;
+static const ModuleStateRegistration keys_registration{"keys_state", keys_state};
 
 namespace {
 

@@ -10,6 +10,7 @@ struct KeysState {
     uint8_t window_key_scan = 0;   // second code of that key when extended, else 0
     uint16_t window_key_code = 0;  // window_key + 256 * window_key_scan
     bool sound_on = false;         // warning beeps on (Alt+G toggles it through read_key_code)
+    bool operator==(const KeysState&) const = default;
 };
 extern KeysState keys_state;
 

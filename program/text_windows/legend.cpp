@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "platform/crt.h"
+#include "platform/module_state.h"
 #include "platform/runtime.h"
 #include "program/text_windows/keys.h"
 #include "program/text_windows/screen.h"
 
 LegendState legend_state;
+static const ModuleStateRegistration legend_registration{"legend_state", legend_state};
 
 namespace {
 

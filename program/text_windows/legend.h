@@ -8,6 +8,7 @@
 struct LegendState {
     uint16_t legend_highlight = 0;    // attribute of the key names, set by every show_key_legend
     bool message_hid_cursor = false;  // the message box shown hid a visible cursor
+    bool operator==(const LegendState&) const = default;
 };
 extern LegendState legend_state;
 

@@ -6,13 +6,17 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/int16.h"
+#include "platform/module_state.h"
 #include "platform/runtime.h"
 #include "program/text_windows/keys.h"
 
 ScreenState screen_state;
+static const ModuleStateRegistration screen_registration{"screen_state", screen_state};
 
 // Top-left, top-right, bottom-left, bottom-right, right side, left side, top
 // line (and title separator), bottom line, right and left separator ends.
@@ -37,22 +41,10 @@ constexpr std::size_t widest_title = screen_columns - 2;
 // The longest question whose dialog still fits the screen.
 constexpr std::size_t longest_question = 60;
 
-struct SavedScreen {
-    std::array<uint8_t, screen_bytes> image;
-    uint8_t cursor_x, cursor_y;  // relative to the window
-    uint16_t win_min, win_max;   // (row << 8) | column, 0-based
-    uint8_t attribute;
-    SavedScreen* below;
-};
-
-SavedScreen* stack_top = nullptr;
+static_assert(std::tuple_size_v<decltype(SavedScreen::image)> == screen_bytes);
 
 void drop_all_entries() {
-    while (stack_top) {
-        SavedScreen* s = stack_top;
-        stack_top = s->below;
-        delete s;
-    }
+    screen_state.saved_screens.clear();
     screen_state.saved_screen_count = 0;
 }
 
@@ -122,34 +114,37 @@ void set_cursor_visible(bool visible) {
 }
 
 void save_screen() {
-    int16_t count = add16(screen_state.saved_screen_count, 1);
-    auto* s = new (std::nothrow) SavedScreen;
-    if (!s) run_error(rt_heap_overflow, "save_screen");
-    std::memcpy(s->image.data(), screen_memory(), screen_bytes);
-    s->cursor_x = static_cast<uint8_t>(wherex());
-    s->cursor_y = static_cast<uint8_t>(wherey());
-    s->win_min = windmin();
-    s->win_max = windmax();
-    s->attribute = textattr();
-    s->below = stack_top;
-    stack_top = s;
+    const Int16 count = Int16(screen_state.saved_screen_count) + 1;
+    std::vector<SavedScreen>& stack = screen_state.saved_screens;
+    try {
+        stack.emplace_back();
+    } catch (const std::bad_alloc&) {
+        run_error(rt_heap_overflow, "save_screen");
+    }
+    SavedScreen& s = stack.back();
+    std::memcpy(s.image.data(), screen_memory(), screen_bytes);
+    s.cursor_x = static_cast<uint8_t>(wherex());
+    s.cursor_y = static_cast<uint8_t>(wherey());
+    s.win_min = windmin();
+    s.win_max = windmax();
+    s.attribute = textattr();
     screen_state.saved_screen_count = count;
 }
 
 void restore_screen() {
-    if (!stack_top) return;  // nothing saved: nothing to bring back
-    SavedScreen* s = stack_top;
-    std::memcpy(screen_memory(), s->image.data(), screen_bytes);
-    window((s->win_min & 0xFF) + 1, (s->win_min >> 8) + 1, (s->win_max & 0xFF) + 1, (s->win_max >> 8) + 1);
-    gotoxy(s->cursor_x, s->cursor_y);
-    set_textattr(s->attribute);
-    stack_top = s->below;
-    delete s;
+    std::vector<SavedScreen>& stack = screen_state.saved_screens;
+    if (stack.empty()) return;  // nothing saved: nothing to bring back
+    const SavedScreen& s = stack.back();
+    std::memcpy(screen_memory(), s.image.data(), screen_bytes);
+    window((s.win_min & 0xFF) + 1, (s.win_min >> 8) + 1, (s.win_max & 0xFF) + 1, (s.win_max >> 8) + 1);
+    gotoxy(s.cursor_x, s.cursor_y);
+    set_textattr(s.attribute);
+    stack.pop_back();
     --screen_state.saved_screen_count;
 }
 
 void restore_all_screens() {
-    while (stack_top) restore_screen();
+    while (!screen_state.saved_screens.empty()) restore_screen();
 }
 
 void renew_saved_screen() {

@@ -2,8 +2,10 @@
 // framed boxes and the yes/no dialog; the colour look of every text screen.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using BoxColours = uint32_t;  // eight 4-bit fields, field 0 lowest
 
@@ -11,15 +13,27 @@ inline constexpr unsigned colour_field(uint32_t word, int field) {
     return (word >> (4 * field)) & 0xF;
 }
 
+// A screen on the stack of saved screens: the screen memory, the cursor
+// (relative to the window), the window and the text attribute.
+struct SavedScreen {
+    std::array<uint8_t, 4000> image{};
+    uint8_t cursor_x = 0, cursor_y = 0;  // relative to the window
+    uint16_t win_min = 0, win_max = 0;   // (row << 8) | column, 0-based
+    uint8_t attribute = 0;
+    bool operator==(const SavedScreen&) const = default;
+};
+
 // State of the text screen module.
 struct ScreenState {
-    uint16_t video_mode = 0;         // the console's text mode at start-up
-    bool is_mono = false;            // monochrome display, or the start option asks for it
-    std::string start_option;        // first argument, cut to 4 characters
-    uint16_t cursor_visible = 0;     // 1 while the cursor is shown
-    int16_t saved_screen_count = 0;  // entries on the screen stack
+    uint16_t video_mode = 0;                 // the console's text mode at start-up
+    bool is_mono = false;                    // monochrome display, or the start option asks for it
+    std::string start_option;                // first argument, cut to 4 characters
+    uint16_t cursor_visible = 0;             // 1 while the cursor is shown
+    int16_t saved_screen_count = 0;          // entries on the screen stack
+    std::vector<SavedScreen> saved_screens;  // the screen stack, the top last
     uint16_t normal_background = 0, normal_foreground = 15;
     BoxColours title_colours = 0, menu_colours = 0, entry_colours = 0, help_colours = 0, alert_colours = 0;
+    bool operator==(const ScreenState&) const = default;
 };
 extern ScreenState screen_state;
 

@@ -3,10 +3,12 @@
 #include "program/text_windows/twindows.h"
 
 #include "platform/crt.h"
+#include "platform/module_state.h"
 #include "platform/runtime.h"
 #include "program/text_windows/keys.h"
 
 WindowsState windows_state;
+static const ModuleStateRegistration windows_registration{"windows_state", windows_state};
 
 void init_windows() {
     uint8_t m = bios_video_mode();

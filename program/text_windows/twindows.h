@@ -8,6 +8,7 @@ struct WindowsState {
     uint16_t start_mode = 0;       // display mode found at start-up
     uint8_t normal_attribute = 0;  // attribute of an empty screen
     uint8_t cursor_state = 0;      // last cursor shape set: 0 hidden, 1 visible
+    bool operator==(const WindowsState&) const = default;
 };
 extern WindowsState windows_state;
 

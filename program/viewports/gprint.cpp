@@ -14,30 +14,30 @@
 
 #include "platform/crt.h"
 #include "platform/graph.h"
+#include "platform/module_state.h"
 #include "platform/printer.h"
 #include "program/text_windows/keys.h"
 #include "program/viewports/vports.h"
 
 PrintState print_state;
+static const ModuleStateRegistration print_registration{"print_state", print_state};
 
 namespace {
 
 constexpr uint8_t pixel_bits[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x01};
 constexpr uint8_t esc = 0x1B;
 
-int held_error = 0;  // result of a failed write not yet taken
-
 // Sends without taking the result.
 void send_unchecked(const std::string& bytes) {
-    if (held_error != 0) return;
-    held_error = lpt_write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    if (print_state.held_error != 0) return;
+    print_state.held_error = lpt_write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // Sends and sets the status.
 void send(const std::string& bytes) {
-    if (held_error != 0) {
-        print_state.print_status = static_cast<uint16_t>(held_error);
-        held_error = 0;
+    if (print_state.held_error != 0) {
+        print_state.print_status = static_cast<uint16_t>(print_state.held_error);
+        print_state.held_error = 0;
         return;
     }
     print_state.print_status =
@@ -52,7 +52,7 @@ void send_byte(uint8_t b) {
 
 void print_screen_area(int16_t x_max, int16_t y_max) {
     print_state.print_cancelled = false;
-    held_error = 0;
+    print_state.held_error = 0;
     send(std::string{static_cast<char>(esc), '3', 24});
     if (print_state.print_status != 0) return;
 

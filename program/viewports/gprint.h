@@ -11,6 +11,8 @@
 struct PrintState {
     uint16_t print_status = 0;     // result of the last printer write taken, 0 = success
     bool print_cancelled = false;  // Esc was read during the last printout
+    int held_error = 0;            // result of a failed write not yet taken
+    bool operator==(const PrintState&) const = default;
 };
 extern PrintState print_state;
 

@@ -6,6 +6,7 @@
 
 struct PrintMarginState {
     uint8_t print_margin = 12;  // spaces at the start of every printed line, at most 32
+    bool operator==(const PrintMarginState&) const = default;
 };
 extern PrintMarginState print_margin_state;
 

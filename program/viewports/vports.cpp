@@ -12,6 +12,8 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
+#include "platform/int16.h"
+#include "platform/module_state.h"
 #include "platform/runtime.h"
 #include "program/text_windows/exitproc.h"
 #include "program/text_windows/keys.h"
@@ -20,21 +22,9 @@
 #include "program/viewports/vports_testing.h"
 
 VportsState vports_state;
+static const ModuleStateRegistration vports_registration{"vports_state", vports_state};
 
 namespace {
-
-// Figures of the last failed allocation, filled by the failure hook.
-struct MemoryFigures {
-    int32_t failed_request = 0;
-    int32_t free_memory = 0;
-    int32_t largest_block = 0;
-    int16_t open_count = 0;
-    int32_t viewports_memory = 0;
-};
-MemoryFigures figures;
-
-int32_t request_size = 0;  // the allocation in progress, for the hook
-bool fail_next_allocation = false;
 
 // The texts of the codes this program raises; a negative code is the graphics
 // library's.
@@ -59,7 +49,8 @@ int32_t to32(long v) {
 }
 
 void record_failure() {
-    figures.failed_request = request_size;
+    ViewportMemoryFigures& figures = vports_state.figures;
+    figures.failed_request = vports_state.request_size;
     figures.free_memory = to32(memavail());
     figures.largest_block = to32(maxavail());
     figures.open_count = viewport_count();
@@ -70,7 +61,7 @@ void record_failure() {
 // allocation gives nothing back instead of ending the program.
 void allocation_failed() {
     record_failure();
-    throw std::bad_alloc();  // a nothrow allocation then returns nullptr
+    throw std::bad_alloc();  // allocate_record then gives nothing
 }
 
 // Installs the hook for one allocation and puts the previous handler back
@@ -83,14 +74,19 @@ struct FailureHook {
     FailureHook& operator=(const FailureHook&) = delete;
 };
 
-ViewportRecord* allocate_record() {
-    request_size = static_cast<int32_t>(sizeof(ViewportRecord));
-    if (fail_next_allocation) {
-        fail_next_allocation = false;
+// A new record, or none when the heap has no room for it.
+std::unique_ptr<ViewportRecord> allocate_record() {
+    vports_state.request_size = static_cast<int32_t>(sizeof(ViewportRecord));
+    if (vports_state.fail_next_allocation) {
+        vports_state.fail_next_allocation = false;
         record_failure();
         return nullptr;
     }
-    return new (std::nothrow) ViewportRecord{};
+    try {
+        return std::make_unique<ViewportRecord>();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void reset_screen_state() {
@@ -104,14 +100,11 @@ void reset_screen_state() {
 
 void init_vports_module() {
     set_graphics_closer(&close_VPorts);
-    delete vports_state.current_viewport;
     vports_state = VportsState{};
-    figures = MemoryFigures{};
-    fail_next_allocation = false;
 }
 
 void vports_fail_next_allocation() {
-    fail_next_allocation = true;
+    vports_state.fail_next_allocation = true;
 }
 
 void init_VPorts(int16_t driver, int16_t mode, const std::string& driver_dir) {
@@ -142,11 +135,11 @@ void open_screen_viewport(ViewportRecord*& vp) {
     ViewportRecord* rec;
     {
         FailureHook hook;
-        rec = allocate_record();
-        if (!rec) vports_message(false, vports_out_of_memory);
+        std::unique_ptr<ViewportRecord> fresh = allocate_record();
+        if (!fresh) vports_message(false, vports_out_of_memory);
         // One viewport at a time: a record still held is given back.
-        delete vports_state.current_viewport;
-        vports_state.current_viewport = rec;
+        vports_state.current_viewport = std::move(fresh);
+        rec = vports_state.current_viewport.get();
 
         rec->x1 = 0;
         rec->y1 = 0;
@@ -183,7 +176,7 @@ void open_screen_viewport(ViewportRecord*& vp) {
         setviewport(rec->x1, rec->y1, rec->x2, rec->y2, true);
         clearviewport();
         rec->cp_x = 0;
-        rec->cp_y = sub16(rec->y2, rec->y1);  // the bottom-left corner
+        rec->cp_y = Int16(rec->y2) - rec->y1;  // the bottom-left corner
     }
     vp = rec;
     activate_viewport();
@@ -191,15 +184,14 @@ void open_screen_viewport(ViewportRecord*& vp) {
 
 void close_VPorts() {
     vports_message(vports_state.vports_ready, vports_not_initialized);
-    delete vports_state.current_viewport;
-    vports_state.current_viewport = nullptr;
+    vports_state.current_viewport.reset();
     reset_screen_state();
     closegraph();
     vports_state.vports_ready = false;
 }
 
 void activate_viewport() {
-    const ViewportRecord* r = vports_state.current_viewport;
+    const ViewportRecord* r = vports_state.current_viewport.get();
     if (!r) return;
     setviewport(r->x1, r->y1, r->x2, r->y2, true);
     setbkcolor(r->background);
@@ -231,6 +223,7 @@ void vports_message(bool ok, int16_t code) {
         std_writeln(std::string("VPorts message:- ") + " " + message_text(code));
     }
     if (code == vports_out_of_memory) {
+        const ViewportMemoryFigures& figures = vports_state.figures;
         std_writeln("Number of opened viewports: " + std::to_string(figures.open_count));
         std_writeln("Heap memory used .........: " + std::to_string(figures.viewports_memory));
         std_writeln("Extra memory needed ......: " + std::to_string(figures.failed_request));

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct ViewportColours {
     int16_t background = 1, drawing = 15, frame = 15, title = 15, footer = 12, spare = 14;
+    bool operator==(const ViewportColours&) const = default;
 };
 
 struct ViewportRecord {
@@ -19,13 +21,27 @@ struct ViewportRecord {
     uint16_t upper_size, lower_size;
 };
 
+// Figures of the last failed allocation of a viewport, told in the message.
+struct ViewportMemoryFigures {
+    int32_t failed_request = 0;
+    int32_t free_memory = 0;
+    int32_t largest_block = 0;
+    int16_t open_count = 0;
+    int32_t viewports_memory = 0;
+    bool operator==(const ViewportMemoryFigures&) const = default;
+};
+
 // State of the viewport manager.
 struct VportsState {
-    bool vports_ready = false;                   // init_VPorts has run and close_VPorts has not
-    int16_t graph_driver = 0, graph_mode = 0;    // as the graphics library started
-    int16_t max_x = 0, max_y = 0;                // the screen's last pixel
-    ViewportRecord* current_viewport = nullptr;  // the open viewport
+    bool vports_ready = false;                 // init_VPorts has run and close_VPorts has not
+    int16_t graph_driver = 0, graph_mode = 0;  // as the graphics library started
+    int16_t max_x = 0, max_y = 0;              // the screen's last pixel
+    std::unique_ptr<ViewportRecord> current_viewport = nullptr;  // the open viewport
     ViewportColours viewport_colours;
+    ViewportMemoryFigures figures;      // filled by the allocation failure hook
+    int32_t request_size = 0;           // the allocation in progress, for the hook
+    bool fail_next_allocation = false;  // a test's hook: the next allocation fails
+    bool operator==(const VportsState&) const = default;
 };
 extern VportsState vports_state;
 

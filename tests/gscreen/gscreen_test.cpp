@@ -156,7 +156,7 @@ TEST_F(GScreen, VgaStartsIn640x350WithTheDriverFromTheCurrentDirectory) {
     EXPECT_EQ(gscreen_state.screen_max_x, 639);
     EXPECT_EQ(gscreen_state.screen_max_y, 349);
     EXPECT_NE(gscreen_state.screen_viewport, nullptr);
-    EXPECT_EQ(gscreen_state.screen_viewport, vports_state.current_viewport);
+    EXPECT_EQ(gscreen_state.screen_viewport, vports_state.current_viewport.get());
     EXPECT_EQ(vports_state.viewport_colours.background, graph_background);
     EXPECT_FALSE(gscreen_state.first_graphics_start);
     // Colour look.

@@ -1,12 +1,12 @@
 // The checked 16-bit integer: its operators end in the run-time's errors at
 // the limits of the 16-bit range, exactly where the checked helpers do.
+#include "platform/int16.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
 #include <string>
-
-#include "platform/int16.h"
 
 namespace {
 
@@ -60,13 +60,52 @@ TEST(Int16, OperationsAtAndBeyondTheLimits) {
         {"min + 65535", [&] { return min + 65535; }, 32767, 0},
         {"1 + 100000", [&] { return one + 100000; }, 0, rt_arith_overflow},
         {"max - size_t 1", [&] { return max - std::size_t{1}; }, 32766, 0},
-        {"max += 1", [&] { Int16 v = max; v += 1; return v; }, 0, rt_arith_overflow},
-        {"min -= 1", [&] { Int16 v = min; v -= one; return v; }, 0, rt_arith_overflow},
-        {"16384 *= 2", [&] { Int16 v = 16384; v *= 2; return v; }, 0, rt_arith_overflow},
-        {"++max", [&] { Int16 v = max; return ++v; }, 0, rt_arith_overflow},
-        {"max++", [&] { Int16 v = max; return v++; }, 0, rt_arith_overflow},
-        {"--min", [&] { Int16 v = min; return --v; }, 0, rt_arith_overflow},
-        {"32766++", [&] { Int16 v = 32766; v++; return v; }, 32767, 0},
+        {"max += 1",
+         [&] {
+             Int16 v = max;
+             v += 1;
+             return v;
+         },
+         0, rt_arith_overflow},
+        {"min -= 1",
+         [&] {
+             Int16 v = min;
+             v -= one;
+             return v;
+         },
+         0, rt_arith_overflow},
+        {"16384 *= 2",
+         [&] {
+             Int16 v = 16384;
+             v *= 2;
+             return v;
+         },
+         0, rt_arith_overflow},
+        {"++max",
+         [&] {
+             Int16 v = max;
+             return ++v;
+         },
+         0, rt_arith_overflow},
+        {"max++",
+         [&] {
+             Int16 v = max;
+             return v++;
+         },
+         0, rt_arith_overflow},
+        {"--min",
+         [&] {
+             Int16 v = min;
+             return --v;
+         },
+         0, rt_arith_overflow},
+        {"32766++",
+         [&] {
+             Int16 v = 32766;
+             v++;
+             return v;
+         },
+         32767, 0},
         // Stored from a wider integer: the range check.
         {"checked(32767)", [] { return Int16::checked(32767); }, 32767, 0},
         {"checked(32768)", [] { return Int16::checked(32768); }, 0, rt_range_check},
@@ -103,12 +142,18 @@ TEST(Int16, AgreesWithTheCheckedHelpers) {
                         EXPECT_EQ(tv, hv) << av << op << other;
                     }
                 };
-                same(" + ", [&] { return a + b; }, [&] { return add16(av, other); });
-                same(" - ", [&] { return a - b; }, [&] { return sub16(av, other); });
-                same(" * ", [&] { return a * b; }, [&] { return mul16(av, other); });
-                same(" / ", [&] { return a / b; }, [&] { return div16(av, other); });
-                same(" + int ", [&] { return a + static_cast<int>(other); }, [&] { return add16(av, other); });
-                same(" int - ", [&] { return static_cast<int>(other) - a; }, [&] { return sub16(other, av); });
+                same(
+                    " + ", [&] { return a + b; }, [&] { return add16(av, other); });
+                same(
+                    " - ", [&] { return a - b; }, [&] { return sub16(av, other); });
+                same(
+                    " * ", [&] { return a * b; }, [&] { return mul16(av, other); });
+                same(
+                    " / ", [&] { return a / b; }, [&] { return div16(av, other); });
+                same(
+                    " + int ", [&] { return a + static_cast<int>(other); }, [&] { return add16(av, other); });
+                same(
+                    " int - ", [&] { return static_cast<int>(other) - a; }, [&] { return sub16(other, av); });
             }
 }
 

@@ -1,5 +1,5 @@
 // The program's modules started on a fresh headless machine in the order of
-// app/startup.h, through the stage a test program links, with every module
+// program/driver/startup.h, through the stage a test program links, with every module
 // state at its start value; and a host that keeps the screen at every wait.
 #pragma once
 
@@ -48,7 +48,7 @@ class StartedProgram : public ::testing::Test {
                        const std::vector<std::string>& args = {}, const std::string& path = "",
                        std::shared_ptr<PrinterTarget> printer = nullptr) {
         machine().echo_stdout = false;
-        reset_machine(adapter, mode);
+        reset_machine(adapter, mode);  // and every module state to its start value
         args_ = {"obravik"};
         args_.insert(args_.end(), args.begin(), args.end());
         std::vector<char*> argv;
@@ -57,13 +57,6 @@ class StartedProgram : public ::testing::Test {
         set_program_path(path);
         host_ = HostType{};
         set_host(&host_);
-        keys_state = {};
-        legend_state = {};
-        if constexpr (last >= StartStage::vports) {
-            print_state = {};
-            print_margin_state = {};
-        }
-        if constexpr (last >= StartStage::graphics_screen) key_bar_state = {};
         start_modules_through<last>(std::move(printer));
     }
 

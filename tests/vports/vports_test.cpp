@@ -68,7 +68,7 @@ TEST_F(VPorts, DetectedVgaRunsInTheEgaCompatibleMode) {
     ViewportRecord* vp = nullptr;
     open_screen_viewport(vp);
     ASSERT_NE(vp, nullptr);
-    EXPECT_EQ(vp, vports_state.current_viewport);
+    EXPECT_EQ(vp, vports_state.current_viewport.get());
     EXPECT_EQ(vp->x2, 639);
     EXPECT_EQ(vp->y2, 349);
     EXPECT_EQ(vp->upper_size, imagesize(0, 0, 639, 174));
