@@ -112,8 +112,8 @@ const char* answer(std::string text) {
 
 // The stable scaled steps of a normalised eigenvalue alpha + i beta (the
 // larger of |alpha|, |beta| in [1, 2)), in double: the same cubic
-// c(s) = |R(h lambda)|^2 - 1 over h, its turning points and bisection as
-// the exact computation (app/steps.cpp), to about 15 digits.
+// c(s) = |R(h lambda)|^2 - 1 over h, its turning points and its pieces as
+// the exact computation (core/steps.cpp), to about 15 digits.
 struct CubicD {
     double p, alpha, m, u;
     double at(double s) const {
@@ -192,27 +192,23 @@ StepsD stable_scaled_d(double p, double alpha, double beta) {
     };
     int signs[4];
     for (int i = 0; i < ncuts; ++i) signs[i] = cuts[i] == 0 ? sign_near_zero() : c.sign(cuts[i]);
-    double roots[8];
-    int nroots = 0;
-    for (int i = 0; i < ncuts; ++i) {
-        if (signs[i] == 0) roots[nroots++] = cuts[i];
-        if (i + 1 < ncuts && signs[i] * signs[i + 1] < 0) roots[nroots++] = root_between(c, cuts[i], cuts[i + 1]);
-    }
-    std::sort(roots, roots + nroots);
-    nroots = static_cast<int>(std::unique(roots, roots + nroots) - roots);
+    // Between two cuts c is monotone: stable all through, up to a root, from
+    // a root, or not at all; pieces that meet join.
     StepsD out;
-    double from = 0;
-    for (int i = 0; i < nroots; ++i) {
-        const double to = roots[i];
-        const double a = from + (to - from) / 3, b = to - (to - from) / 3;
-        const double probe = std::fabs(c.at(a)) >= std::fabs(c.at(b)) ? a : b;
-        if (c.sign(probe) < 0) {
-            if (out.n > 0 && out.iv[out.n - 1].hi == from)
-                out.iv[out.n - 1].hi = to;
-            else if (out.n < 4)
-                out.iv[out.n++] = {from, to};
-        }
-        from = to;
+    auto add = [&](double from, double to) {
+        if (out.n > 0 && out.iv[out.n - 1].hi >= from)
+            out.iv[out.n - 1].hi = std::max(out.iv[out.n - 1].hi, to);
+        else if (out.n < 4)
+            out.iv[out.n++] = {from, to};
+    };
+    for (int i = 0; i + 1 < ncuts; ++i) {
+        const int a = signs[i], b = signs[i + 1];
+        if (a <= 0 && b <= 0)
+            add(cuts[i], cuts[i + 1]);
+        else if (a < 0 && b > 0)
+            add(cuts[i], root_between(c, cuts[i], cuts[i + 1]));
+        else if (a > 0 && b < 0)
+            add(root_between(c, cuts[i], cuts[i + 1]), cuts[i + 1]);
     }
     return out;
 }
@@ -241,7 +237,10 @@ constexpr double near_end = 1e-9;  // relative distance within which the double 
 
 const std::vector<StepInterval>& exact_of(Lambda& l) {
     if (!l.have_exact) {
+        // The page's real carries more bits than the 80-bit one: each end is
+        // the root to them, and rounded to 64 bits it is the native end.
         l.exact_steps = stable_steps(spectrum.p, l.exact);
+        for (StepInterval& iv : l.exact_steps) iv.lo = round64(iv.lo), iv.hi = round64(iv.hi);
         l.have_exact = true;
     }
     return l.exact_steps;

@@ -65,7 +65,8 @@ const CASES = [
   { p: '0.5', lambda: ['-1+3i', '-1-3i', '-100'], h: '0.025' },
   { p: '0.12', lambda: heat(30), h: '0.0018' },
   { p: '0.12', lambda: heat(30), h: '0.0022' },
-  { p: '0.125', lambda: ['-9.86116044077753', '-1+1i'], h: '0.8' },  // the neck at h = 4/9.86 inside [0, 8/9.86]
+  { p: '0.125', lambda: ['-9.86116044077753', '-1+1i'], h: '0.8' },
+  { p: '0.125', lambda: heat(30), h: '0.0019' },                     // the neck of every eigenvalue  // the neck at h = 4/9.86 inside [0, 8/9.86]
   { p: '1', lambda: ['2i', '-2i', '-0.5+1i', '0.1'], h: '0.4' },
   { p: '0', lambda: ['-1', '-3+1i', '-3-1i'], h: '0.5' },
   { p: '2', lambda: ['-1', '-5'], h: '0.2' },      // P > 1/2: a gap in the real interval
@@ -305,7 +306,7 @@ async function main() {
     await b.quit();
 
     // ------------------------------------------------------------ phone: tap, drag, pinch
-    b = await startBrowser({ width: 390, height: 844 });
+    b = await startBrowser({ width: 390, height: 844, mobile: true });
     await open('#p=0.6&lambda=-1,-10,-100&h=0.02&over=1&ref=euler');
     const fits = await E('document.documentElement.scrollWidth <= window.innerWidth + 1');
     check(fits, 'at 390 px wide nothing runs off the side of the page');

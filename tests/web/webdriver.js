@@ -66,7 +66,9 @@ async function request(base, method, url, body) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Starts chromedriver on a free port and a headless Chromium session.
-async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/usr/bin/chromedriver', width = 1400, height = 900 } = {}) {
+// mobile: a phone's screen of width x height CSS pixels with touch.
+async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/usr/bin/chromedriver', width = 1400, height = 900,
+                              mobile = false } = {}) {
   const port = await freePort();
   const driver = spawn(chromedriver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], detached: true });
   children.add(driver);
@@ -82,6 +84,7 @@ async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/u
       binary: chromium,
       args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', `--window-size=${width},${height}`,
              '--autoplay-policy=no-user-gesture-required'],
+      ...(mobile ? { mobileEmulation: { deviceMetrics: { width, height, pixelRatio: 3, touch: true } } } : {}),
     } } },
   });
   const session = `/session/${caps.sessionId}`;

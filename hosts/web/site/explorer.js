@@ -690,6 +690,7 @@ function solution() {
   sctx.setLineDash([]);
   const colour = shown.inside[k] === '1' ? '#2ecc40' : '#ff4136';
   sctx.strokeStyle = colour; sctx.fillStyle = colour;
+  $('ex-num-swatch').style.borderTopColor = colour;
   sctx.beginPath(); sctx.moveTo(X(0), Y(0)); sctx.lineTo(X(n * h), Y(n * lr)); sctx.stroke();
   if (n <= 200) for (let j = 0; j <= n; j++) { sctx.beginPath(); sctx.arc(X(j * h), Y(j * lr), 2.5, 0, 2 * Math.PI); sctx.fill(); }
   $('ex-pick-info').textContent = T('picked', k + 1, complexText(re, im, 6)) + ', |R(hλ)| = ' + fmt(r, 6) + ', ' + T('steps', n) +
@@ -1042,7 +1043,7 @@ function start(module) {
   readoutHint();
   window.obravikExplorer = {
     state, shown, frameMs, draw, zAt, windowOf: () => windowOf(view()),
-    setP, applyH, computeSpectrum, spectrumOf, addOverlay, readoutAt, zoomAbout, linkOf, leastStable,
+    setP, applyH, computeSpectrum, spectrumOf, testH, solution, addOverlay, readoutAt, zoomAbout, linkOf, leastStable,
     ready: true,
   };
 }
