@@ -15,6 +15,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/module_state.h"
+#include "platform/pckeys.h"
 #include "platform/runtime.h"
 #include "program/text_windows/legend.h"
 #include "program/text_windows/screen.h"
@@ -262,12 +263,12 @@ void show_help(uint8_t topic) {
             uint8_t code = 0;
             while (next == page) {
                 code = read_code();
-                if (code == 27) break;
-                if (code == 81 && page < pages) next = page + 1;  // PgDn (and "Q")
-                if (code == 73 && page > 1) next = page - 1;      // PgUp (and "I")
+                if (code == pckey::esc) break;
+                if (code == pckey::pgdn && page < pages) next = page + 1;  // (and "Q")
+                if (code == pckey::pgup && page > 1) next = page - 1;      // (and "I")
             }
             restore_screen();
-            if (code == 27) break;
+            if (code == pckey::esc) break;
             page = next;
         }
         restore_screen();

@@ -11,6 +11,7 @@
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/module_state.h"
+#include "platform/pckeys.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "program/text_windows/keys.h"
@@ -151,8 +152,8 @@ void draw_backdrop() {
 void confirm_start() {
     do {
         read_key();
-    } while (keys_state.key_code != 13 && keys_state.key_code != 27);
-    if (keys_state.key_code == 27) {
+    } while (keys_state.key_code != pckey::enter && keys_state.key_code != pckey::esc);
+    if (keys_state.key_code == pckey::esc) {
         restore_text_screen_at_exit();
         program_exit(0);
     }

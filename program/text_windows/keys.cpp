@@ -6,6 +6,7 @@
 
 #include "platform/crt.h"
 #include "platform/module_state.h"
+#include "platform/pckeys.h"
 
 KeysState keys_state;
 static const ModuleStateRegistration keys_registration{"keys_state", keys_state};
@@ -57,7 +58,7 @@ void read_key() {
 void wait_for_esc() {
     do {
         read_key();
-    } while (keys_state.key_code != 27);
+    } while (keys_state.key_code != pckey::esc);
 }
 
 void read_key_code() {

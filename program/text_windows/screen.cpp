@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/int16.h"
 #include "platform/module_state.h"
+#include "platform/pckeys.h"
 #include "platform/runtime.h"
 #include "program/text_windows/keys.h"
 
@@ -296,7 +297,7 @@ int16_t ask_yes_no(const std::string& question, int16_t row, bool esc_disabled) 
         key = readkey();
         if (key == 0) key = readkey();  // extended keys count by their second code
 
-        if (key == 77) {  // Right
+        if (key == pckey::right) {
             if (selection == 1) {
                 selection = 2;
                 paint_attributes(ck16(c + 2), line, 5, plain);
@@ -304,7 +305,7 @@ int16_t ask_yes_no(const std::string& question, int16_t row, bool esc_disabled) 
                 paint_attributes(ck16(c + 9), line, 5, selected);
                 gotoxy(c + 9, line);
             }
-        } else if (key == 75) {  // Left
+        } else if (key == pckey::left) {
             if (selection == 2) {
                 selection = 1;
                 paint_attributes(ck16(c + 2), line, 5, selected);
@@ -314,18 +315,18 @@ int16_t ask_yes_no(const std::string& question, int16_t row, bool esc_disabled) 
             }
         }
 
-        if (key == 13) {
+        if (key == pckey::enter) {
             answer = selection;
-        } else if (key == 27 && !esc_disabled) {
+        } else if (key == pckey::esc && !esc_disabled) {
             answer = 2;
         } else if (key == 'T' || key == 't') {
             answer = 1;
-            key = 13;
+            key = pckey::enter;
         } else if (key == 'N' || key == 'n') {
             answer = 2;
-            key = 13;
+            key = pckey::enter;
         }
-        if (key == 13 || (key == 27 && !esc_disabled)) break;
+        if (key == pckey::enter || (key == pckey::esc && !esc_disabled)) break;
     }
 
     restore_screen();

@@ -15,6 +15,7 @@
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/module_state.h"
+#include "platform/pckeys.h"
 #include "platform/printer.h"
 #include "program/text_windows/keys.h"
 #include "program/viewports/vports.h"
@@ -78,7 +79,7 @@ void print_screen_area(int16_t x_max, int16_t y_max) {
         if (print_state.print_status != 0) return;
         if (keypressed()) {
             read_key_code();
-            if (keys_state.window_key == 27) print_state.print_cancelled = true;
+            if (keys_state.window_key == pckey::esc) print_state.print_cancelled = true;
         }
         if (print_state.print_cancelled) break;
     }
