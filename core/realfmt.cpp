@@ -1,8 +1,12 @@
 #include "core/realfmt.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
 
 #include "platform/decimal.h"
 
@@ -41,18 +45,265 @@ std::string format_real(Real80 x, int16_t width, bool& exponent_form) {
     return cut(r, 80);
 }
 
-std::string number_text(Real80 v) {
-    if (std::isnan(v)) run_error(rt_fp_invalid, "number_text");
-    if (std::isinf(v)) run_error(rt_fp_overflow, "number_text");
-    if (v == 0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.21Lg", v);
-    return buf;
+namespace {
+
+// ---------------------------------------------------------------------------
+// The decimal digits of an 80-bit real from its exact value, for the
+// magnitudes the numeric outputs mostly write (1e-30 to 1e22); printf and
+// strtold do the rest.  v = M 2^E with a 64-bit M: A = 2 M 10^k and
+// B = 10^k are whole numbers, v 10^k = A / 2^s and half a unit of the last
+// place is B / 2^s (s = 1 - E), so that a decimal candidate C 10^-k reads
+// back to v when |C 2^s - A| < B (<= B for an even M: the tie goes to it).
+struct U256 {
+    std::uint64_t w[4] = {0, 0, 0, 0};  // least significant first
+};
+
+void mul_small(U256& x, std::uint64_t m) {
+    unsigned __int128 carry = 0;
+    for (std::uint64_t& w : x.w) {
+        const unsigned __int128 t = static_cast<unsigned __int128>(w) * m + carry;
+        w = static_cast<std::uint64_t>(t);
+        carry = t >> 64;
+    }
 }
 
-std::string shortest_real_text(Real80 v) {
-    if (!std::isfinite(v)) return number_text(v);  // its run-time error
-    if (v == 0) return "0";
+U256 shifted_left(U256 x, int s) {
+    U256 r;
+    const int words = s / 64, bits = s % 64;
+    for (int i = 3; i >= 0; --i) {
+        const int from = i - words;
+        if (from < 0) continue;
+        std::uint64_t v = x.w[from] << bits;
+        if (bits != 0 && from > 0) v |= x.w[from - 1] >> (64 - bits);
+        r.w[i] = v;
+    }
+    return r;
+}
+
+// x >> s as a 128-bit number (the caller knows it fits) and x's low s bits.
+unsigned __int128 shifted_right(const U256& x, int s, U256& low) {
+    U256 r;
+    const int words = s / 64, bits = s % 64;
+    for (int i = 0; i < 4; ++i) {
+        const int from = i + words;
+        if (from > 3) continue;
+        std::uint64_t v = x.w[from] >> bits;
+        if (bits != 0 && from < 3) v |= x.w[from + 1] << (64 - bits);
+        r.w[i] = v;
+    }
+    low = x;
+    for (int i = 0; i < 4; ++i) {
+        if (i > words || (i == words && bits == 0))
+            low.w[i] = 0;
+        else if (i == words)
+            low.w[i] &= (std::uint64_t{1} << bits) - 1;
+    }
+    return (static_cast<unsigned __int128>(r.w[1]) << 64) | r.w[0];
+}
+
+int compare(const U256& a, const U256& b) {
+    for (int i = 3; i >= 0; --i)
+        if (a.w[i] != b.w[i]) return a.w[i] < b.w[i] ? -1 : 1;
+    return 0;
+}
+
+U256 minus(const U256& a, const U256& b) {  // a >= b
+    U256 r;
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t t = a.w[i] - b.w[i];
+        const std::uint64_t t2 = t - borrow;
+        borrow = (a.w[i] < b.w[i]) || (t < borrow) ? 1 : 0;
+        r.w[i] = t2;
+    }
+    return r;
+}
+
+bool is_zero(const U256& x) {
+    return (x.w[0] | x.w[1] | x.w[2] | x.w[3]) == 0;
+}
+
+U256 wide_of(unsigned __int128 v) {
+    U256 r;
+    r.w[0] = static_cast<std::uint64_t>(v);
+    r.w[1] = static_cast<std::uint64_t>(v >> 64);
+    return r;
+}
+
+constexpr int most_digits = 24;
+
+struct ExactDigits {
+    char digit[most_digits + 1];  // of floor(|v| 10^k), most significant first
+    int count = 0;                // 23 or 24
+    int exponent = 0;             // of the first digit: |v| = 0.d... 10^(exponent + 1)
+    bool sticky = false;          // |v| 10^k is not a whole number
+    unsigned __int128 tail[most_digits + 1];  // tail[m]: the number of the last m digits
+    unsigned __int128 half_unit = 0;          // floor(B / 2^s)
+    U256 a, b, fraction;                      // A or A 2^-s, B likewise, A mod 2^s
+    int shift = 0;                            // s, or 0 when E >= 1
+    bool even = false, power_of_two = false;
+};
+
+constexpr unsigned __int128 power10(int n) {
+    unsigned __int128 r = 1;
+    for (int i = 0; i < n; ++i) r *= 10;
+    return r;
+}
+
+bool exact_digits(Real80 v, ExactDigits& d) {
+    if constexpr (std::numeric_limits<Real80>::digits != 64 || std::numeric_limits<Real80>::radix != 2) {
+        return false;
+    } else {
+        int e2 = 0;
+        const Real80 f = std::frexp(std::fabs(v), &e2);  // |v| = f 2^e2, f in [0.5, 1)
+        if (e2 < -99 || e2 > 72) return false;
+        const std::uint64_t mant = static_cast<std::uint64_t>(std::ldexp(f, 64));
+        const int E = e2 - 64;
+        // The estimate of the decimal exponent is the true one or one less.
+        const int x0 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521L));
+        const int k = most_digits - 2 - x0;
+        U256 a = wide_of(static_cast<unsigned __int128>(mant) * 2), b = wide_of(1);
+        for (int left = k; left > 0;) {
+            const int step = left > 19 ? 19 : left;
+            const auto m = static_cast<std::uint64_t>(power10(step));
+            mul_small(a, m);
+            mul_small(b, m);
+            left -= step;
+        }
+        int s = 1 - E;
+        if (s <= 0) {
+            a = shifted_left(a, -s);
+            b = shifted_left(b, -s);
+            s = 0;
+        }
+        U256 fraction, unused;
+        const unsigned __int128 whole = shifted_right(a, s, fraction);
+        d.half_unit = shifted_right(b, s, unused);
+        d.a = a;
+        d.b = b;
+        d.fraction = fraction;
+        d.shift = s;
+        d.sticky = !is_zero(fraction);
+        d.even = (mant & 1) == 0;
+        d.power_of_two = mant == (std::uint64_t{1} << 63);
+        char buf[40];
+        int n = 0;
+        for (unsigned __int128 t = whole; t != 0; t /= 10) buf[n++] = static_cast<char>('0' + static_cast<int>(t % 10));
+        if (n < most_digits - 1 || n > most_digits) return false;
+        d.count = n;
+        unsigned __int128 tail = 0, scale = 1;
+        d.tail[0] = 0;
+        for (int i = 0; i < n; ++i) {
+            d.digit[i] = buf[n - 1 - i];
+            tail += static_cast<unsigned __int128>(buf[i] - '0') * scale;
+            scale *= 10;
+            d.tail[i + 1] = tail;
+        }
+        d.exponent = n - 1 - k;
+        return true;
+    }
+}
+
+// Rounds the digits to n significant ones, half to even on an exact tie:
+// whether it rounds up, and the change of the value in units of the last of
+// all the digits (-tail, or 10^m - tail).
+bool rounds_up(const ExactDigits& d, int n, unsigned __int128& change) {
+    const int m = d.count - n;
+    const unsigned __int128 tail = d.tail[m], unit = power10(m), half = unit / 2;
+    const bool odd = ((d.digit[n - 1] - '0') & 1) != 0;
+    const bool up = tail > half || (tail == half && (d.sticky || odd));
+    change = up ? unit - tail : tail;
+    return up;
+}
+
+// Whether the digits rounded to n read back to v.
+bool reads_back(const ExactDigits& d, int n) {
+    unsigned __int128 change = 0;
+    const bool up = rounds_up(d, n, change);
+    // The candidate minus v, in units of the last digit: up: change - frac,
+    // down: -(change + frac), with frac in [0, 1).
+    const unsigned __int128 bound = d.half_unit;
+    if (change > bound + 2) return false;
+    if (!d.power_of_two && change + 2 <= bound) return true;
+    // Exactly: |change 2^s -+ fraction| against B (B / 2 below a power of two).
+    U256 c = shifted_left(wide_of(change), d.shift);
+    U256 diff;
+    bool below;  // the candidate lies below v
+    if (up) {
+        below = compare(c, d.fraction) < 0;
+        diff = below ? minus(d.fraction, c) : minus(c, d.fraction);
+    } else {
+        below = true;
+        diff = c;
+        std::uint64_t carry = 0;
+        for (int i = 0; i < 4; ++i) {
+            const unsigned __int128 t = static_cast<unsigned __int128>(diff.w[i]) + d.fraction.w[i] + carry;
+            diff.w[i] = static_cast<std::uint64_t>(t);
+            carry = static_cast<std::uint64_t>(t >> 64);
+        }
+    }
+    U256 limit = d.b;
+    if (below && d.power_of_two) diff = shifted_left(diff, 1);
+    const int cmp = compare(diff, limit);
+    return cmp < 0 || (cmp == 0 && d.even);
+}
+
+// The text printf's %.nLg gives for digits rounded to n (the digits already
+// rounded: n of them, trailing zeros allowed), with the decimal exponent x.
+std::string g_text(bool negative, const char* digits, int n, int x, bool whole_out) {
+    int used = n;
+    while (used > 1 && digits[used - 1] == '0') --used;
+    std::string r = negative ? "-" : "";
+    if (x >= -4 && x < n) {
+        if (x >= 0) {
+            for (int i = 0; i <= x; ++i) r += i < used ? digits[i] : '0';
+            if (used > x + 1) {
+                r += '.';
+                r.append(digits + x + 1, static_cast<std::size_t>(used - x - 1));
+            }
+        } else {
+            r += "0.";
+            r.append(static_cast<std::size_t>(-x - 1), '0');
+            r.append(digits, static_cast<std::size_t>(used));
+        }
+        return r;
+    }
+    if (whole_out && x >= 0 && x < 21) {
+        r.append(digits, static_cast<std::size_t>(used));
+        r.append(static_cast<std::size_t>(x + 1 - used), '0');
+        return r;
+    }
+    r += digits[0];
+    if (used > 1) {
+        r += '.';
+        r.append(digits + 1, static_cast<std::size_t>(used - 1));
+    }
+    char e[16];
+    std::snprintf(e, sizeof e, "e%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
+    return r + e;
+}
+
+// The text of the digits rounded to n, as %.nLg writes it.
+std::string rounded_text(bool negative, const ExactDigits& d, int n, bool whole_out) {
+    char out[most_digits + 2];
+    unsigned __int128 change = 0;
+    const bool up = rounds_up(d, n, change);
+    std::memcpy(out, d.digit, static_cast<std::size_t>(n));
+    int x = d.exponent;
+    if (up) {
+        int i = n - 1;
+        while (i >= 0 && out[i] == '9') out[i--] = '0';
+        if (i >= 0) {
+            ++out[i];
+        } else {
+            out[0] = '1';  // 9.99... up to 10.0...
+            ++x;
+        }
+    }
+    return g_text(negative, out, n, x, whole_out);
+}
+
+std::string printf_shortest(Real80 v) {
     // The first length that reads back to v; 21 digits always do.
     char buf[64];
     for (int digits = 1; digits < 21; ++digits) {
@@ -73,4 +324,27 @@ std::string shortest_real_text(Real80 v) {
     }
     std::snprintf(buf, sizeof buf, "%.21Lg", v);
     return buf;
+}
+
+}  // namespace
+
+std::string number_text(Real80 v) {
+    if (std::isnan(v)) run_error(rt_fp_invalid, "number_text");
+    if (std::isinf(v)) run_error(rt_fp_overflow, "number_text");
+    if (v == 0) return "0";
+    ExactDigits d;
+    if (exact_digits(v, d)) return rounded_text(v < 0, d, 21, false);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.21Lg", v);
+    return buf;
+}
+
+std::string shortest_real_text(Real80 v) {
+    if (!std::isfinite(v)) return number_text(v);  // its run-time error
+    if (v == 0) return "0";
+    ExactDigits d;
+    if (!exact_digits(v, d)) return printf_shortest(v);
+    for (int n = 1; n < 21; ++n)
+        if (reads_back(d, n)) return rounded_text(v < 0, d, n, true);
+    return rounded_text(v < 0, d, 21, false);
 }

@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform/runtime.h"
 
@@ -132,3 +139,90 @@ TEST(FormatReal, ResultIsCutToEightyCharacters) {
 }
 
 }  // namespace
+
+// The numeric outputs' texts come from the exact value of the real in one
+// step; they must be the texts that printf and strtold give: 21 digits
+// (%.21Lg), and the first of %.1Lg, %.2Lg, ... that reads back, a whole
+// number below 10^21 written out.
+namespace {
+
+std::string printf_number(Real80 v) {
+    if (v == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.21Lg", v);
+    return buf;
+}
+
+std::string printf_shortest(Real80 v) {
+    if (v == 0) return "0";
+    char buf[64];
+    for (int digits = 1; digits < 21; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*Lg", digits, v);
+        if (std::strtold(buf, nullptr) != v) continue;
+        std::string text = buf;
+        const std::size_t e = text.find('e');
+        if (e == std::string::npos) return text;
+        const int places = std::atoi(text.c_str() + e + 1);
+        if (places < 0 || places >= 21) return text;
+        std::string out = v < 0 ? "-" : "";
+        for (std::size_t i = 0; i < e; ++i)
+            if (text[i] >= '0' && text[i] <= '9') out += text[i];
+        out.resize((v < 0 ? 1 : 0) + static_cast<std::size_t>(places) + 1, '0');
+        return out;
+    }
+    std::snprintf(buf, sizeof buf, "%.21Lg", v);
+    return buf;
+}
+
+Real80 from_bits(std::uint64_t mant, unsigned top) {
+    Real80 x = 0;
+    std::memcpy(&x, &mant, 8);
+    const auto t = static_cast<std::uint16_t>(top);
+    std::memcpy(reinterpret_cast<char*>(&x) + 8, &t, 2);
+    return x;
+}
+
+void expect_as_printf(Real80 v) {
+    ASSERT_EQ(number_text(v), printf_number(v)) << printf_number(v);
+    ASSERT_EQ(shortest_real_text(v), printf_shortest(v)) << printf_number(v);
+}
+
+}  // namespace
+
+TEST(NumberTexts, AreThoseOfPrintfForEveryKindOfReal) {
+    std::mt19937_64 rng(23);
+    std::vector<Real80> values = {1, -1, 0.1L, 0.5L, 0.125L, 1e21L, 1e22L, 9.999999999999999999e21L, 1e-30L,
+                                  123456789012345678901.0L, 100, 1e20L, 0.30000000000000004L, 2.5L, 0.25L};
+    // Powers of two and ten with their neighbours, and decimals of few digits
+    // (the ties and the lengths that read back).
+    for (int e = -120; e <= 90; ++e) {
+        for (Real80 b : {std::ldexp(1.0L, e), std::pow(10.0L, static_cast<Real80>(e) / 3)}) {
+            values.push_back(b);
+            values.push_back(std::nextafter(b, 0.0L));
+            values.push_back(std::nextafter(b, 1e4000L));
+        }
+    }
+    // OBRAVIK_NUMBER_TEXTS=N runs N times as many random values.
+    const char* scale_text = std::getenv("OBRAVIK_NUMBER_TEXTS");
+    const int scale = scale_text ? std::max(1, std::atoi(scale_text)) : 1;
+    std::uniform_int_distribution<int> digits(1, 21), expo(-35, 25);
+    for (int i = 0; i < 20000 * scale; ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(rng() % 10000000000000000000ull) /
+                                                        static_cast<unsigned long long>(std::pow(10.0, 19 - digits(rng) % 20)),
+                      expo(rng));
+        values.push_back(std::strtold(text, nullptr));
+    }
+    // Random bit patterns over the whole range, and over the range the exact
+    // digits cover (1e-30 to 1e22), subnormals among them.
+    for (int i = 0; i < 100000 * scale; ++i) {
+        const std::uint64_t mant = rng() | (std::uint64_t{1} << 63);
+        values.push_back(from_bits(mant, 0x3fff - 110 + static_cast<unsigned>(rng() % 190)));
+        if (i % 50 == 0) values.push_back(from_bits(mant, static_cast<unsigned>(rng() % 0x7fff)));
+        if (i % 200 == 0) values.push_back(from_bits(rng() >> 1, 0));
+    }
+    for (Real80 v : values) {
+        expect_as_printf(v);
+        expect_as_printf(-v);
+    }
+}
