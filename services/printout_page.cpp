@@ -78,103 +78,134 @@ int image_step(int m) {
     }
 }
 
+// The printer working through a stream: the head's position across, the
+// paper's position down, the line spacing and the next byte.
+class PrintRun {
+  public:
+    explicit PrintRun(const std::vector<uint8_t>& stream) : s_(stream) {}
+
+    IndexedImage print() {
+        while (i_ < s_.size()) {
+            take(s_[i_++]);
+            if (y_ > max_page_dots_down * down_per_dot) y_ = max_page_dots_down * down_per_dot;
+            if (x_ > max_head_across) x_ = max_head_across;
+        }
+        return page_.image(y_);
+    }
+
+  private:
+    // One byte: a command, a control character or a character printed.
+    void take(uint8_t c) {
+        switch (c) {
+            case 0x1B:
+                escape_command();
+                break;
+            case 0x0D:
+                x_ = 0;
+                break;
+            case 0x0A:
+                y_ += spacing_;
+                x_ = 0;
+                break;
+            case 0x0C:
+                y_ = (y_ / form_length + 1) * form_length;
+                x_ = 0;
+                break;
+            case 0x08:
+                x_ = std::max(0, x_ - char_advance);
+                break;
+            case 0x09:
+                x_ = (x_ / (8 * char_advance) + 1) * (8 * char_advance);
+                break;
+            default:
+                if (c >= 0x20 && c != 0x7F) character(c);
+                break;
+        }
+    }
+
+    // The next byte of a command, or -1 when the stream has ended.
+    int arg() { return i_ < s_.size() ? s_[i_++] : -1; }
+
+    // ESC and its command: the line spacings, a paper feed, the bit images;
+    // other commands are not drawn.
+    void escape_command() {
+        if (i_ >= s_.size()) return;
+        const uint8_t cmd = s_[i_++];
+        switch (cmd) {
+            case '3': {
+                int a = arg();
+                if (a >= 0) spacing_ = a;
+                break;
+            }
+            case 'A': {
+                int a = arg();
+                if (a >= 0) spacing_ = 3 * a;
+                break;
+            }
+            case 'J': {
+                int a = arg();
+                if (a >= 0) y_ += a;
+                break;
+            }
+            case '2':
+            case '@':
+                spacing_ = 36;
+                break;
+            case '0':
+                spacing_ = 27;
+                break;
+            case '1':
+                spacing_ = 21;
+                break;
+            case '*': {
+                int m = arg(), lo = arg(), hi = arg();
+                if (hi >= 0) bit_image(m, static_cast<std::size_t>(lo + 256 * hi));
+                break;
+            }
+            case 'K':
+            case 'L':
+            case 'Y':
+            case 'Z': {
+                int lo = arg(), hi = arg();
+                int m = cmd == 'K' ? 0 : cmd == 'L' ? 1 : cmd == 'Y' ? 2 : 3;
+                if (hi >= 0) bit_image(m, static_cast<std::size_t>(lo + 256 * hi));
+                break;
+            }
+            default:
+                break;
+        }
+    }
+
+    // count columns of needles at the density of mode m (fewer when the
+    // stream ends first).
+    void bit_image(int m, std::size_t count) {
+        const int step = image_step(m);
+        for (std::size_t k = 0; k < count && i_ < s_.size(); ++k, ++i_, x_ += step)
+            page_.needles(x_, y_, s_[i_]);
+    }
+
+    // The 8x8 screen font squeezed into the 6 dots of a character cell; a
+    // blank only moves the head.
+    void character(uint8_t c) {
+        if (c != ' ') {
+            const uint8_t* g = font8x8_glyph(c);
+            for (int row = 0; g && row < 8; ++row)
+                for (int col = 0; col < 8; ++col)
+                    if (g[row] & (0x80 >> col))
+                        page_.dot(x_ + (col * 3 / 4) * across_per_dot, y_ + row * down_per_dot);
+        }
+        x_ += char_advance;
+    }
+
+    const std::vector<uint8_t>& s_;
+    std::size_t i_ = 0;
+    Page page_;
+    int x_ = 0, y_ = 0;
+    int spacing_ = 36;  // 1/6 inch at power-on
+};
+
 }  // namespace
 
 IndexedImage render_printout(const std::vector<uint8_t>& s) {
-    Page page;
-    int x = 0, y = 0, spacing = 36;  // 1/6 inch at power-on
-    std::size_t i = 0, n = s.size();
-    auto bit_image = [&](int m, std::size_t count) {
-        int step = image_step(m);
-        for (std::size_t k = 0; k < count && i < n; ++k, ++i, x += step) page.needles(x, y, s[i]);
-    };
-    while (i < n) {
-        uint8_t c = s[i++];
-        switch (c) {
-            case 0x1B: {
-                if (i >= n) break;
-                uint8_t cmd = s[i++];
-                auto arg = [&]() -> int { return i < n ? s[i++] : -1; };
-                switch (cmd) {
-                    case '3': {
-                        int a = arg();
-                        if (a >= 0) spacing = a;
-                        break;
-                    }
-                    case 'A': {
-                        int a = arg();
-                        if (a >= 0) spacing = 3 * a;
-                        break;
-                    }
-                    case 'J': {
-                        int a = arg();
-                        if (a >= 0) y += a;
-                        break;
-                    }
-                    case '2':
-                        spacing = 36;
-                        break;
-                    case '0':
-                        spacing = 27;
-                        break;
-                    case '1':
-                        spacing = 21;
-                        break;
-                    case '@':
-                        spacing = 36;
-                        break;
-                    case '*': {
-                        int m = arg(), lo = arg(), hi = arg();
-                        if (hi >= 0) bit_image(m, static_cast<std::size_t>(lo + 256 * hi));
-                        break;
-                    }
-                    case 'K':
-                    case 'L':
-                    case 'Y':
-                    case 'Z': {
-                        int lo = arg(), hi = arg();
-                        int m = cmd == 'K' ? 0 : cmd == 'L' ? 1 : cmd == 'Y' ? 2 : 3;
-                        if (hi >= 0) bit_image(m, static_cast<std::size_t>(lo + 256 * hi));
-                        break;
-                    }
-                    default:
-                        break;  // other commands are not drawn
-                }
-                break;
-            }
-            case 0x0D:
-                x = 0;
-                break;
-            case 0x0A:
-                y += spacing;
-                x = 0;
-                break;
-            case 0x0C:
-                y = (y / form_length + 1) * form_length;
-                x = 0;
-                break;
-            case 0x08:
-                x = std::max(0, x - char_advance);
-                break;
-            case 0x09:
-                x = (x / (8 * char_advance) + 1) * (8 * char_advance);
-                break;
-            default:
-                if (c >= 0x20 && c != 0x7F) {
-                    if (c != ' ') {
-                        // The 8x8 screen font squeezed into the 6 dots of a character cell.
-                        const uint8_t* g = font8x8_glyph(c);
-                        for (int row = 0; g && row < 8; ++row)
-                            for (int col = 0; col < 8; ++col)
-                                if (g[row] & (0x80 >> col))
-                                    page.dot(x + (col * 3 / 4) * across_per_dot, y + row * down_per_dot);
-                    }
-                    x += char_advance;
-                }
-                break;
-        }
-        if (y > max_page_dots_down * down_per_dot) y = max_page_dots_down * down_per_dot;
-        if (x > max_head_across) x = max_head_across;
-    }
-    return page.image(y);
+    return PrintRun(s).print();
 }
