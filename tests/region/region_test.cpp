@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "core/realfmt.h"
@@ -237,6 +238,55 @@ TEST_F(Region, ThresholdsOfTheCases) {
     EXPECT_EQ(fixed(region.re_min(1)), "-2.0000000");
     EXPECT_EQ(region.plot_window.x_min, -2.125L);
     EXPECT_EQ(region.plot_window.x_max, 0.1328125L);
+}
+
+TEST_F(Region, TheCaseAndTheIntervalsAreReadFromTheRegion) {
+    // At and beside every threshold: the letter, the stable intervals (the
+    // wide region's interval 1 alone) and what the panel lists (its extent).
+    struct Case {
+        Real80 p;
+        char letter;
+        std::size_t stable, listed_from;  // number of stable intervals; listed: ranges index of the first
+    };
+    const Case cases[] = {
+        {0.6L, 'A', 1, 1},
+        {std::nextafter(0.5L, 1.0L), 'A', 1, 1},
+        {0.5L, 'A', 1, 0},
+        {std::nextafter(0.125L, 1.0L), 'A', 1, 0},
+        {0.125L, 'B', 2, 0},
+        {0.01L, 'B', 2, 0},
+        {std::numeric_limits<Real80>::denorm_min() * 0x1p200L, 'B', 2, 0},
+        {0.0L, 'C', 1, 0},
+        {-0.0L, 'C', 1, 0},
+        {-1e-30L, 'D', 2, 0},
+        {-0.1L, 'D', 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<double>(c.p));
+        classify(c.p);
+        EXPECT_EQ(case_letter(region.region_case), c.letter);
+        const std::span<const RealInterval> stable = region.stable_intervals();
+        ASSERT_EQ(stable.size(), c.stable);
+        for (std::size_t i = 0; i < stable.size(); ++i) {
+            EXPECT_EQ(stable[i].re_min, region.re_min(static_cast<int>(i) + 1));
+            EXPECT_EQ(stable[i].re_max, region.re_max(static_cast<int>(i) + 1));
+            EXPECT_LE(stable[i].re_min, stable[i].re_max);
+        }
+        const std::span<const RealInterval> listed = region.listed_intervals();
+        EXPECT_EQ(listed.size(), static_cast<std::size_t>(region.interval_count));
+        EXPECT_EQ(&listed[0], &region.ranges[c.listed_from]);
+        EXPECT_EQ(region.imaginary_interval(), region_imaginary_interval(c.p));
+    }
+    // Interval numbers other than 1 and 2 are range errors.
+    classify(0.1L);
+    for (int i : {0, 3, -1}) {
+        try {
+            (void)region.re_min(i);
+            ADD_FAILURE() << i;
+        } catch (const RunError& e) {
+            EXPECT_EQ(e.code, rt_range_check);
+        }
+    }
 }
 
 TEST_F(Region, JustAboveOneHalfTheRightmostRealPartIsPositive) {
