@@ -28,12 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "batch/batchio.h"
-#include "batch/figure.h"
-#include "batch/options.h"
-#include "batch/report.h"
-#include "batch/steps.h"
-#include "core/steps.h"
+#include "batch/batchio.h"  // run_error_message
+#include "batch/options.h"  // parse_p_value: P as the program's field takes it
+#include "batch/steps.h"    // parse_eigenvalue: eigenvalues as --steps reads them
+#include "core/obravik_core.h"
 #include "platform/runtime.h"
 
 namespace {

@@ -356,7 +356,7 @@ function draw() {
   // The region of P, filled.
   curvePath(shown.curves, 'rgba(85, 120, 255, 0.42)');
   // The grid and its labels.
-  const step = niceStep(x1 - x0, cssW, 90);
+  const step = niceStep(x1 - x0, cssW, cssW < 500 ? 60 : 90);
   ctx.lineWidth = 1;
   ctx.strokeStyle = 'rgba(255,255,255,0.10)';
   ctx.beginPath();
@@ -654,7 +654,8 @@ function solution() {
   const p = Number(shown.spec.p), h = shown.hValue;
   const r = absR(p, h * re, h * im);
   let tEnd = numberOf(state.t);
-  if (!(tEnd > 0)) tEnd = re < 0 ? 5 / -re : 5 / Math.max(Math.hypot(re, im), 1e-300);
+  // By default five time constants of the mode, and at least 60 steps.
+  if (!(tEnd > 0)) tEnd = Math.max(re < 0 ? 5 / -re : 5 / Math.max(Math.hypot(re, im), 1e-300), 60 * h);
   const n = Math.max(1, Math.min(100000, Math.ceil(tEnd / h)));
   tEnd = Math.min(tEnd, n * h);
   // log10 |y_n| = n log10 |R(h lambda)|, log10 |e^(lambda t)| = Re lambda t / ln 10.
@@ -662,9 +663,9 @@ function solution() {
   const ends = [0, n * lr, le * tEnd];
   let lo = Math.min(...ends), hi = Math.max(...ends);
   if (!Number.isFinite(lo)) lo = -20;
-  lo = Math.max(lo, hi - 300);
+  lo = Math.max(lo, hi - 16);  // sixteen decades: growth stays visible beside a fast decay
   if (hi - lo < 1) { hi += 0.5; lo -= 0.5; }
-  const left = 44, bottom = H - 18, top = 8, right = W - 8;
+  const left = 52, bottom = H - 18, top = 8, right = W - 8;
   const X = (t) => left + (t / tEnd) * (right - left);
   const Y = (v) => bottom - ((Math.max(v, lo) - lo) / (hi - lo)) * (bottom - top);
   // Decades.
@@ -681,7 +682,8 @@ function solution() {
   sctx.stroke();
   sctx.textAlign = 'center';
   sctx.fillText('0', X(0), H - 4);
-  sctx.fillText('T = ' + fmt(tEnd, 3), X(tEnd) - 30, H - 4);
+  sctx.textAlign = 'right';
+  sctx.fillText('T = ' + fmt(tEnd, 3), right, H - 4);
   // Exact: a line; numerical: the points of the steps (or a line when many).
   sctx.lineWidth = 2;
   sctx.strokeStyle = '#e0e0e0';
