@@ -80,6 +80,7 @@
 #include <sstream>
 
 #include "platform/dos.h"
+#include "platform/glyph.h"
 #include "platform/machine.h"
 #include "platform/module_state.h"
 
@@ -394,26 +395,17 @@ void draw_text_abs(long long left, long long top, const std::string& text) {
     const long long n = g.char_size;
     const long long cell = 8 * n;
     const long long len = static_cast<long long>(text.size());
+    const bool vertical = g.direction == VERT_DIR;
     for (long long k = 0; k < len; ++k) {
         const uint8_t* glyph = font8x8_glyph(static_cast<unsigned char>(text[static_cast<std::size_t>(k)]));
-        // The cell's top-left corner on the screen.
-        long long cx, cy;
-        if (g.direction == VERT_DIR) {
-            cx = left;
-            cy = top + cell * (len - 1 - k);
-        } else {
-            cx = left + cell * k;
-            cy = top;
-        }
-        if (cx > c.x2 || cy > c.y2 || cx + cell - 1 < c.x1 || cy + cell - 1 < c.y1) continue;
+        const GlyphPoint at = glyph_cell(left, top, n, len, k, vertical);
+        if (at.x > c.x2 || at.y > c.y2 || at.x + cell - 1 < c.x1 || at.y + cell - 1 < c.y1) continue;
         for (int r = 0; r < 8; ++r) {
             for (int col = 0; col < 8; ++col) {
-                if (!((glyph[r] >> (7 - col)) & 1)) continue;
-                // Horizontal: (col, r); vertical: turned counter-clockwise.
-                const long long px = g.direction == VERT_DIR ? cx + r * n : cx + col * n;
-                const long long py = g.direction == VERT_DIR ? cy + (7 - col) * n : cy + r * n;
+                if (!glyph_has_dot(glyph, r, col)) continue;
+                const GlyphPoint p = glyph_dot(at, n, r, col, vertical);
                 for (long long a = 0; a < n; ++a)
-                    for (long long b = 0; b < n; ++b) plot(c, px + b, py + a, v);
+                    for (long long b = 0; b < n; ++b) plot(c, p.x + b, p.y + a, v);
             }
         }
     }
