@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "batch/batchio.h"
+#include "batch/task_run.h"
 #include "batch/steps.h"
 #include "batch/prange.h"
 #include "core/obravik_core.h"
@@ -24,7 +25,7 @@ bool parse_limits(const std::string& text, const std::string& option, double& lo
         hi = std::strtod(b.c_str(), &end);
         ok = ok && !b.empty() && *end == 0 && std::isfinite(lo) && std::isfinite(hi) && lo < hi;
     }
-    if (!ok) error = "bad " + option + " \"" + text + "\": write FROM:TO with FROM < TO, such as -3:1";
+    if (!ok) error = "bad " + option + " \"" + shown(text) + "\": write FROM:TO with FROM < TO, such as -3:1";
     return ok;
 }
 
@@ -56,7 +57,7 @@ bool parse_figure_options(const CommandLine& cl, FigureOptions& o, std::string& 
         char* end = nullptr;
         o.h = std::strtold(cl.mark_h.c_str(), &end);
         if (*end != 0 || !(o.h > 0) || !std::isfinite(o.h)) {
-            error = "bad --h \"" + cl.mark_h + "\": the step size is a number h > 0, such as 0.1";
+            error = "bad --h \"" + shown(cl.mark_h) + "\": the step size is a number h > 0, such as 0.1";
             return false;
         }
     }
@@ -75,7 +76,7 @@ bool parse_figure_options(const CommandLine& cl, FigureOptions& o, std::string& 
             else if (name == "second-order")
                 o.second_order = true;
             else {
-                error = "bad --reference \"" + name + "\": the curves are euler and second-order";
+                error = "bad --reference \"" + shown(name) + "\": the curves are euler and second-order";
                 return false;
             }
             if (comma == std::string::npos) break;
@@ -85,36 +86,35 @@ bool parse_figure_options(const CommandLine& cl, FigureOptions& o, std::string& 
     return true;
 }
 
-int run_figure_task(const CommandLine& cl) {
-    PValues ps;
-    std::string error;
-    if (!parse_p_values(cl.p_text, ps, error)) return task_failure(error, 2);
-    if (ps.values.size() > 64) return task_failure("--figure takes at most 64 values of P", 2);
-    for (const std::string& out : {cl.svg, cl.pdf, cl.png})
-        if (!out.empty() && out != "-" && !output_path_acceptable(out, error)) return task_failure(error, 5);
-    FigureOptions options;
-    if (!parse_figure_options(cl, options, error)) return task_failure(error, 2);
-    if (!figure_renderer_ready(error)) return task_failure(error, 2);
-    FigureScene scene;
-    try {
-        fp_clear();
-        scene = figure_scene(ps.values, options);
-    } catch (const RunError& e) {
-        return task_failure(run_error_message(e.code, cl.p_text), 4);
+bool check_figure_options(const CommandLine& cl, std::string& error) {
+    if (cl.svg.empty() && cl.pdf.empty() && cl.png.empty()) {
+        error = "--figure needs --svg FILE, --pdf FILE or --png FILE";
+        return false;
     }
-    // Every picture is made before the first is written.
-    struct Output {
-        const std::string* path;
-        FigureFormat format;
+    if (cl.marks.empty() != cl.mark_h.empty()) {
+        error = "--mark LAMBDA... and --h H go together (the markers are z = h lambda)";
+        return false;
+    }
+    return true;
+}
+
+int run_figure_task(TaskRun& run) {
+    const CommandLine& cl = run.cl;
+    std::string error;
+    if (run.ps.values.size() > 64) return task_failure("--figure takes at most 64 values of P", ExitStatus::usage);
+    FigureOptions options;
+    if (!parse_figure_options(cl, options, error)) return task_failure(error, ExitStatus::usage);
+    if (!figure_renderer_ready(error)) return task_failure(error, ExitStatus::usage);
+    const FigureScene scene = figure_scene(run.ps.values, options);
+    const std::pair<const std::string*, FigureFormat> formats[] = {
+        {&cl.svg, FigureFormat::svg}, {&cl.pdf, FigureFormat::pdf}, {&cl.png, FigureFormat::png}};
+    for (const auto& [path, format] : formats) {
+        if (path->empty()) continue;
         std::string bytes;
-    };
-    std::vector<Output> outputs;
-    if (!cl.svg.empty()) outputs.push_back({&cl.svg, FigureFormat::svg, {}});
-    if (!cl.pdf.empty()) outputs.push_back({&cl.pdf, FigureFormat::pdf, {}});
-    if (!cl.png.empty()) outputs.push_back({&cl.png, FigureFormat::png, {}});
-    for (Output& o : outputs)
-        if (!render_figure(scene, o.format, cl.dpi, o.bytes, error)) return task_failure(error, 5);
-    for (const Output& o : outputs)
-        if (!write_task_output(*o.path, o.bytes, error)) return task_failure(error, 5);
-    return 0;
+        if (!render_figure(scene, format, cl.dpi, bytes, error)) throw OutputFailure{error};
+        OutputStream out(run.outputs, open_output(run.outputs, *path));
+        out.put(bytes);
+        out.close();
+    }
+    return exit_code(ExitStatus::ok);
 }

@@ -1,157 +1,18 @@
 #include "batch/options.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
-#include "program/entry/field.h"
-#include "platform/runtime.h"
+#include "batch/batchio.h"
+#include "batch/task_table.h"
 
 namespace {
-
-bool take_value(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
-                std::string& value, std::string& error) {
-    const std::string& a = args[i];
-    if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=') {
-        value = a.substr(name.size() + 1);
-        return true;
-    }
-    if (i + 1 >= args.size()) {
-        error = "option " + name + " needs a value";
-        return false;
-    }
-    value = args[++i];
-    return true;
-}
-
-bool is_option(const std::string& a, const std::string& name) {
-    return a == name ||
-           (a.size() > name.size() && a.compare(0, name.size(), name) == 0 && a[name.size()] == '=');
-}
-
-std::string trim(const std::string& s) {
-    std::size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return "";
-    std::size_t e = s.find_last_not_of(' ');
-    return s.substr(b, e - b + 1);
-}
 
 // A key script is a few hundred bytes; a file far beyond that is no script
 // (a device such as /dev/zero never ends) and is refused before it can fill
 // the memory.
 constexpr std::size_t max_key_script_bytes = 1u << 20;
-
-bool whole_number(const std::string& text, int lo, int hi, int& value) {
-    if (text.empty() || text.size() > 9) return false;
-    long n = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-    }
-    if (n < lo || n > hi) return false;
-    value = static_cast<int>(n);
-    return true;
-}
-
-const char* task_name(CommandLine::Task t) {
-    switch (t) {
-        case CommandLine::Task::ranges:
-            return "--ranges";
-        case CommandLine::Task::boundary:
-            return "--boundary";
-        case CommandLine::Task::plot:
-            return "--plot";
-        case CommandLine::Task::figure:
-            return "--figure";
-        case CommandLine::Task::steps:
-            return "--steps";
-        default:
-            return "";
-    }
-}
-
-// Which options go with which batch task.
-bool check_batch_options(const CommandLine& cl, std::string& error) {
-    using Task = CommandLine::Task;
-    const Task t = cl.task;
-    if (t != Task::program && !cl.program_args.empty()) {
-        // The first-argument rule still reads /m beside --plot; any other
-        // word after a batch task is a mistake, not something to drop.
-        const std::string& w = cl.program_args[0];
-        const bool mono_word = w.size() > 1 && (w[1] == 'm' || w[1] == 'M');
-        if (t != Task::plot || cl.program_args.size() > 1 || !mono_word) {
-            const std::string& extra = t == Task::plot && mono_word ? cl.program_args[1] : w;
-            error = std::string("extra word \"") + extra + "\" after " + task_name(t) +
-                    " (several P are written FROM:TO:COUNT or P1,P2,...)";
-            return false;
-        }
-    }
-    if (cl.json && t != Task::ranges && t != Task::steps) {
-        error = "--json goes with --ranges or --steps";
-        return false;
-    }
-    if (cl.csv && t != Task::ranges) {
-        error = "--csv goes with --ranges";
-        return false;
-    }
-    if (cl.csv && cl.json) {
-        error = "--json and --csv cannot be given together";
-        return false;
-    }
-    if (!cl.png.empty() && t != Task::plot && t != Task::figure) {
-        error = "--png goes with --plot or --figure";
-        return false;
-    }
-    if ((!cl.print_to.empty() || !cl.gif.empty()) && t != Task::plot) {
-        error = "--print-to and --gif go with --plot";
-        return false;
-    }
-    if (cl.delay_set && cl.gif.empty()) {
-        error = "--delay goes with --gif";
-        return false;
-    }
-    if ((!cl.svg.empty() || !cl.pdf.empty()) && t != Task::figure) {
-        error = "--svg and --pdf go with --figure";
-        return false;
-    }
-    if (cl.dpi_set && (t != Task::figure || cl.png.empty())) {
-        error = "--dpi goes with --figure ... --png";
-        return false;
-    }
-    if (!cl.eigenvalue_file.empty() && t != Task::steps) {
-        error = "--eigenvalues goes with --steps";
-        return false;
-    }
-    if (!cl.matrix_file.empty() && t != Task::steps) {
-        error = "--matrix goes with --steps";
-        return false;
-    }
-    if (t == Task::steps && cl.eigenvalues.empty() && cl.eigenvalue_file.empty() && cl.matrix_file.empty()) {
-        error = "--steps needs eigenvalues after P (such as -2 -1+3i), --eigenvalues FILE or --matrix FILE";
-        return false;
-    }
-    if ((!cl.marks.empty() || !cl.mark_h.empty() || !cl.xlim.empty() || !cl.ylim.empty() ||
-         !cl.reference.empty()) &&
-        t != Task::figure) {
-        error = "--mark, --h, --xlim, --ylim and --reference go with --figure";
-        return false;
-    }
-    if (cl.marks.empty() != cl.mark_h.empty()) {
-        error = "--mark LAMBDA... and --h H go together (the markers are z = h lambda)";
-        return false;
-    }
-    int to_stdout = 0;
-    for (const std::string* out : {&cl.png, &cl.gif, &cl.svg, &cl.pdf, &cl.print_to})
-        to_stdout += *out == "-";
-    if (to_stdout > 1) {
-        error = "only one output can go to the standard output (-)";
-        return false;
-    }
-    if (t == Task::figure && cl.svg.empty() && cl.pdf.empty() && cl.png.empty()) {
-        error = "--figure needs --svg FILE, --pdf FILE or --png FILE";
-        return false;
-    }
-    return true;
-}
 
 bool read_file(const std::string& path, std::string& text, std::string& error) {
     // A directory opens as a stream that reads as empty: it is no script.
@@ -178,20 +39,276 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
     return true;
 }
 
-}  // namespace
+using Setter = bool (*)(CommandLine&, const std::string& value, std::string& error);
 
-bool parse_p_value(const std::string& text, long double& p, std::string& error) {
-    Real80 v = 0;
-    // Any length of text: the 16 characters belong to the entry field, not
-    // to a script that prints P with all its digits.
-    std::string t = trim(text);
-    if (!accept_real_text(t, 16, 6, v, error)) {
-        error = "bad value of P \"" + text + "\": " + error;
+// One option.  A platform option goes with the program and every task; any
+// other goes with the tasks whose rows allow it (and with the program when
+// with_program says so).
+struct OptionRow {
+    std::string_view name;
+    bool takes_value;
+    Setter set;
+    bool platform = false;
+    bool with_program = false;
+    std::string CommandLine::*output = nullptr;  // the value names an output file
+    std::string_view needs;                       // another option it goes with
+    bool takes_words = false;  // the words after its value up to the next option are values too
+};
+
+bool named_output(const std::string& v, const char* option, std::string& error) {
+    if (!v.empty()) return true;
+    error = std::string(option) + " needs a file name (an empty one names no file)";
+    return false;
+}
+
+// A row names only the fields it needs; the rest keep their defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+// clang-format off
+const OptionRow option_rows[] = {
+    {"--host", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         if (v != "sdl" && v != "terminal" && v != "headless") {
+             error = "unknown host \"" + shown(v) + "\" (use sdl, terminal or headless)";
+             return false;
+         }
+         cl.host = v;
+         return true;
+     }, true},
+    {"--adapter", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         static const std::pair<const char*, Adapter> names[] = {
+             {"vga", Adapter::vga}, {"ega", Adapter::ega}, {"herc", Adapter::herc},
+             {"cga", Adapter::cga}, {"none", Adapter::none}};
+         for (const auto& [name, adapter] : names)
+             if (v == name) {
+                 cl.adapter = adapter;
+                 return true;
+             }
+         error = "unknown adapter \"" + shown(v) + "\" (use vga, ega, herc, cga or none)";
+         return false;
+     }, true},
+    {"--printer", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         if (v.empty()) {
+             error = "--printer needs a target";
+             return false;
+         }
+         cl.printer_set = true;
+         cl.printer = v;
+         return true;
+     }, true},
+    {"--keys", true, [](CommandLine& cl, const std::string& v, std::string&) {
+         cl.keys_set = true;
+         cl.keys = v;
+         return true;
+     }, true},
+    {"--keys-file", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         cl.keys_file = v;
+         cl.keys_set = true;
+         return read_file(v, cl.keys, error);
+     }, true},
+    {"--snapshot", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         if (v.empty()) {
+             error = "--snapshot needs a directory (an empty name names none)";
+             return false;
+         }
+         cl.snapshot_dir = v;
+         cl.snapshot_set = true;
+         return true;
+     }, true},
+    {"--mono", false, [](CommandLine& cl, const std::string&, std::string&) { return cl.mono = true; },
+     false, true},
+    {"--help", false, [](CommandLine& cl, const std::string&, std::string&) { return cl.help = true; }, true},
+    {"-h", false, [](CommandLine& cl, const std::string&, std::string&) { return cl.help = true; }, true},
+    {"--version", false, [](CommandLine& cl, const std::string&, std::string&) { return cl.version = true; },
+     true},
+    {"--json", false, [](CommandLine& cl, const std::string&, std::string&) { return cl.json = true; }},
+    {"--csv", false, [](CommandLine& cl, const std::string&, std::string&) { return cl.csv = true; }},
+    {"--digits", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         long n = 0;
+         if (!whole_number(v, 1, 21, n)) {
+             error = "bad --digits \"" + shown(v) + "\": significant digits from 1 to 21";
+             return false;
+         }
+         cl.digits = static_cast<int>(n);
+         return true;
+     }},
+    {"--png", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         cl.png = v;
+         return named_output(v, "--png", error);
+     }, false, false, &CommandLine::png},
+    {"--print-to", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         cl.print_to = v;
+         return named_output(v, "--print-to", error);
+     }, false, false, &CommandLine::print_to},
+    {"--gif", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         cl.gif = v;
+         return named_output(v, "--gif", error);
+     }, false, false, &CommandLine::gif},
+    {"--delay", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         long n = 0;
+         if (!whole_number(v, 0, 655350, n)) {
+             error = "bad --delay \"" + shown(v) + "\": milliseconds from 0 to 655350";
+             return false;
+         }
+         // Browsers show a frame of less than 20 ms for 100 ms; 0 stays "as
+         // fast as the viewer goes".
+         if (n > 0 && n < 20) {
+             error = "--delay " + v + " is shorter than the 20 ms that viewers honour (they show 100 ms): "
+                     "give 20 or more, or 0";
+             return false;
+         }
+         cl.delay_ms = static_cast<int>(n);
+         return true;
+     }, false, false, nullptr, "--gif"},
+    {"--scale", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         long n = 1;
+         if (v.compare(0, 3, "4:3") != 0 ||
+             (v.size() > 3 && (v[3] != 'x' || !whole_number(std::string_view(v).substr(4), 1, 4, n)))) {
+             error = "bad --scale \"" + shown(v) + "\": 4:3 (640x480) or 4:3xN, N from 1 to 4 (4:3x2 is 1280x960)";
+             return false;
+         }
+         cl.scale = static_cast<int>(n);
+         return true;
+     }},
+    {"--svg", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         cl.svg = v;
+         return named_output(v, "--svg", error);
+     }, false, false, &CommandLine::svg},
+    {"--pdf", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         cl.pdf = v;
+         return named_output(v, "--pdf", error);
+     }, false, false, &CommandLine::pdf},
+    {"--dpi", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         long n = 0;
+         if (!whole_number(v, 10, 1200, n)) {
+             error = "bad --dpi \"" + shown(v) + "\": a whole number from 10 to 1200";
+             return false;
+         }
+         cl.dpi = static_cast<int>(n);
+         return true;
+     }, false, false, nullptr, "--png"},
+    {"--eigenvalues", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         if (v.empty()) {
+             error = "--eigenvalues needs a file name";
+             return false;
+         }
+         cl.eigenvalue_file = v;
+         return true;
+     }},
+    {"--matrix", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         if (v.empty()) {
+             error = "--matrix needs a file name";
+             return false;
+         }
+         cl.matrix_file = v;
+         return true;
+     }},
+    // The eigenvalues of the markers follow up to the next option; "-2" is one.
+    {"--mark", true, [](CommandLine& cl, const std::string& v, std::string&) {
+         cl.marks.push_back(v);
+         return true;
+     }, false, false, nullptr, "", true},
+    {"--h", true, [](CommandLine& cl, const std::string& v, std::string&) {
+         cl.mark_h = v;
+         return true;
+     }},
+    {"--xlim", true, [](CommandLine& cl, const std::string& v, std::string&) {
+         cl.xlim = v;
+         return true;
+     }},
+    {"--ylim", true, [](CommandLine& cl, const std::string& v, std::string&) {
+         cl.ylim = v;
+         return true;
+     }},
+    {"--reference", true, [](CommandLine& cl, const std::string& v, std::string&) {
+         cl.reference = v;
+         return true;
+     }},
+};
+// clang-format on
+#pragma GCC diagnostic pop
+
+// "--name" or "--name=value" for the option name.
+bool is_option(const std::string& a, std::string_view name) {
+    return a.compare(0, name.size(), name) == 0 && (a.size() == name.size() || a[name.size()] == '=');
+}
+
+const OptionRow* find_option(const std::string& a) {
+    for (const OptionRow& row : option_rows)
+        if (a == row.name || (row.takes_value && is_option(a, row.name))) return &row;
+    return nullptr;
+}
+
+bool take_value(const std::vector<std::string>& args, std::size_t& i, std::string_view name, std::string& value,
+                std::string& error) {
+    const std::string& a = args[i];
+    if (a.size() > name.size()) {
+        value = a.substr(name.size() + 1);
+        return true;
+    }
+    if (i + 1 >= args.size()) {
+        error = "option " + std::string(name) + " needs a value";
         return false;
     }
-    p = v;
+    value = args[++i];
     return true;
 }
+
+std::string task_list(const std::vector<const BatchTask*>& tasks, bool with_program) {
+    std::string r;
+    for (std::size_t k = 0; k < tasks.size(); ++k) {
+        const bool last = k + 1 == tasks.size() && !with_program;
+        r += k == 0 ? "" : last ? " or " : ", ";
+        r += tasks[k]->option;
+    }
+    if (with_program) r += " or the program";
+    return r;
+}
+
+// Each option given goes with the task given (or with the program).
+bool check_option_places(const CommandLine& cl, std::string& error) {
+    for (std::string_view name : cl.given) {
+        const OptionRow* row = find_option(std::string(name));
+        if (!row || row->platform) continue;
+        const bool here = cl.task ? std::find(cl.task->allowed.begin(), cl.task->allowed.end(), name) !=
+                                        cl.task->allowed.end()
+                                  : row->with_program;
+        if (here && (row->needs.empty() || cl.has(row->needs))) continue;
+        std::vector<const BatchTask*> tasks;
+        for (const BatchTask& t : batch_tasks())
+            if (std::find(t.allowed.begin(), t.allowed.end(), name) != t.allowed.end()) tasks.push_back(&t);
+        error = std::string(name) + " goes with " + task_list(tasks, row->with_program);
+        if (!row->needs.empty()) error += " ... " + std::string(row->needs);
+        return false;
+    }
+    return true;
+}
+
+bool check_batch_options(const CommandLine& cl, std::string& error) {
+    if (cl.task && !cl.program_args.empty()) {
+        // The first-argument rule still reads /m beside --plot; any other
+        // word after a batch task is a mistake, not something to drop.
+        const std::string& w = cl.program_args[0];
+        const bool mono_word = w.size() > 1 && (w[1] == 'm' || w[1] == 'M');
+        const bool mono_here = std::find(cl.task->allowed.begin(), cl.task->allowed.end(), "--mono") !=
+                               cl.task->allowed.end();
+        if (!mono_here || cl.program_args.size() > 1 || !mono_word) {
+            const std::string& extra = mono_here && mono_word ? cl.program_args[1] : w;
+            error = "extra word \"" + shown(extra) + "\" after " + std::string(cl.task->option) +
+                    " (several P are written FROM:TO:COUNT or P1,P2,...)";
+            return false;
+        }
+    }
+    if (!check_option_places(cl, error)) return false;
+    int to_stdout = 0;
+    for (const NamedOutput& out : output_names(cl)) to_stdout += out.name == "-";
+    if (to_stdout > 1) {
+        error = "only one output can go to the standard output (-)";
+        return false;
+    }
+    return !cl.task || !cl.task->check || cl.task->check(cl, error);
+}
+
+}  // namespace
 
 bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, std::string& error) {
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -200,154 +317,61 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
         if (a == "--") {
             for (++i; i < args.size(); ++i) cl.program_args.push_back(args[i]);
             break;
-        } else if (is_option(a, "--host")) {
-            if (!take_value(args, i, "--host", v, error)) return false;
-            if (v != "sdl" && v != "terminal" && v != "headless") {
-                error = "unknown host \"" + v + "\" (use sdl, terminal or headless)";
-                return false;
+        }
+        if (a.compare(0, 2, "--") == 0) {
+            if (const BatchTask* t = find_batch_task(a.substr(0, a.find('=')))) {
+                if (cl.task) {
+                    std::vector<const BatchTask*> all;
+                    for (const BatchTask& row : batch_tasks()) all.push_back(&row);
+                    error = "only one of " + task_list(all, false) + " can be given";
+                    return false;
+                }
+                if (!take_value(args, i, t->option, v, error)) return false;
+                cl.task = t;
+                cl.p_text = v;
+                // The eigenvalues follow P up to the next option; "-2" is one.
+                if (t->takes_words)
+                    while (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0)
+                        cl.eigenvalues.push_back(args[++i]);
+                continue;
             }
-            cl.host = v;
-        } else if (is_option(a, "--adapter")) {
-            if (!take_value(args, i, "--adapter", v, error)) return false;
-            if (v == "vga")
-                cl.adapter = Adapter::vga;
-            else if (v == "ega")
-                cl.adapter = Adapter::ega;
-            else if (v == "herc")
-                cl.adapter = Adapter::herc;
-            else if (v == "cga")
-                cl.adapter = Adapter::cga;
-            else if (v == "none")
-                cl.adapter = Adapter::none;
-            else {
-                error = "unknown adapter \"" + v + "\" (use vga, ega, herc, cga or none)";
-                return false;
-            }
-        } else if (is_option(a, "--printer")) {
-            if (!take_value(args, i, "--printer", v, error)) return false;
-            cl.printer_set = true;
-            cl.printer = v;
-        } else if (is_option(a, "--keys")) {
-            if (!take_value(args, i, "--keys", v, error)) return false;
-            cl.keys_set = true;
-            cl.keys = v;
-        } else if (is_option(a, "--keys-file")) {
-            if (!take_value(args, i, "--keys-file", v, error)) return false;
-            cl.keys_file = v;
-            cl.keys_set = true;
-            if (!read_file(v, cl.keys, error)) return false;
-        } else if (is_option(a, "--snapshot")) {
-            if (!take_value(args, i, "--snapshot", v, error)) return false;
-            cl.snapshot_dir = v;
-        } else if (is_option(a, "--ranges") || is_option(a, "--boundary") || is_option(a, "--plot") ||
-                   is_option(a, "--figure") || is_option(a, "--steps")) {
-            std::string name = a.substr(0, a.find('='));
-            if (cl.task != CommandLine::Task::program) {
-                error = "only one of --ranges, --boundary, --plot, --figure and --steps can be given";
-                return false;
-            }
-            if (!take_value(args, i, name, v, error)) return false;
-            cl.p_text = v;
-            cl.task = name == "--ranges"     ? CommandLine::Task::ranges
-                      : name == "--boundary" ? CommandLine::Task::boundary
-                      : name == "--plot"     ? CommandLine::Task::plot
-                      : name == "--figure"   ? CommandLine::Task::figure
-                                             : CommandLine::Task::steps;
-            // The eigenvalues follow P up to the next option; "-2" is one.
-            if (cl.task == CommandLine::Task::steps)
+        }
+        if (const OptionRow* row = find_option(a)) {
+            if (row->takes_value && !take_value(args, i, row->name, v, error)) return false;
+            if (!row->set(cl, v, error)) return false;
+            if (row->takes_words)
                 while (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0)
-                    cl.eigenvalues.push_back(args[++i]);
-        } else if (a == "--json") {
-            cl.json = true;
-        } else if (a == "--csv") {
-            cl.csv = true;
-        } else if (is_option(a, "--gif")) {
-            if (!take_value(args, i, "--gif", v, error)) return false;
-            cl.gif = v;
-        } else if (is_option(a, "--delay")) {
-            if (!take_value(args, i, "--delay", v, error)) return false;
-            if (!whole_number(v, 0, 655350, cl.delay_ms)) {
-                error = "bad --delay \"" + v + "\": milliseconds from 0 to 655350";
-                return false;
-            }
-            cl.delay_set = true;
-        } else if (is_option(a, "--svg")) {
-            if (!take_value(args, i, "--svg", v, error)) return false;
-            cl.svg = v;
-        } else if (is_option(a, "--pdf")) {
-            if (!take_value(args, i, "--pdf", v, error)) return false;
-            cl.pdf = v;
-        } else if (is_option(a, "--dpi")) {
-            if (!take_value(args, i, "--dpi", v, error)) return false;
-            if (!whole_number(v, 10, 1200, cl.dpi)) {
-                error = "bad --dpi \"" + v + "\": a whole number from 10 to 1200";
-                return false;
-            }
-            cl.dpi_set = true;
-        } else if (is_option(a, "--eigenvalues")) {
-            if (!take_value(args, i, "--eigenvalues", v, error)) return false;
-            cl.eigenvalue_file = v;
-        } else if (is_option(a, "--matrix")) {
-            if (!take_value(args, i, "--matrix", v, error)) return false;
-            cl.matrix_file = v;
-        } else if (is_option(a, "--mark")) {
-            // The eigenvalues follow up to the next option; "-2" is one.
-            if (!take_value(args, i, "--mark", v, error)) return false;
-            cl.marks.push_back(v);
-            while (i + 1 < args.size() && args[i + 1].compare(0, 2, "--") != 0) cl.marks.push_back(args[++i]);
-        } else if (is_option(a, "--h")) {
-            if (!take_value(args, i, "--h", v, error)) return false;
-            cl.mark_h = v;
-        } else if (is_option(a, "--xlim")) {
-            if (!take_value(args, i, "--xlim", v, error)) return false;
-            cl.xlim = v;
-        } else if (is_option(a, "--ylim")) {
-            if (!take_value(args, i, "--ylim", v, error)) return false;
-            cl.ylim = v;
-        } else if (is_option(a, "--reference")) {
-            if (!take_value(args, i, "--reference", v, error)) return false;
-            cl.reference = v;
-        } else if (is_option(a, "--png")) {
-            if (!take_value(args, i, "--png", v, error)) return false;
-            cl.png = v;
-        } else if (is_option(a, "--print-to")) {
-            if (!take_value(args, i, "--print-to", v, error)) return false;
-            cl.print_to = v;
-        } else if (a == "--mono") {
-            cl.mono = true;
-        } else if (a == "--help" || a == "-h") {
-            cl.help = true;
-        } else if (a == "--version") {
-            cl.version = true;
+                    if (!row->set(cl, args[++i], error)) return false;
+            if (!cl.has(row->name)) cl.given.push_back(row->name);
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-            error = "unknown option " + a + " (see obravik --help)";
+            error = "unknown option " + shown(a) + " (see obravik --help)";
             return false;
-        } else if (cl.task == CommandLine::Task::steps && a.compare(0, 2, "--") != 0) {
+        } else if (cl.task && cl.task->takes_words) {
             // More eigenvalues after the options of --steps.
             cl.eigenvalues.push_back(a);
         } else if (a.size() > 1 && a[0] == '-' &&
                    !(cl.program_args.empty() && (a[1] == 'm' || a[1] == 'M'))) {
             // A dash word is an option; only the program's own first
             // argument may look like one (its second character M or m).
-            error = "unknown option " + a + " (see obravik --help)";
+            error = "unknown option " + shown(a) + " (see obravik --help)";
             return false;
         } else {
             cl.program_args.push_back(a);
         }
     }
-    if (cl.printer_set && cl.printer.empty()) {
-        error = "--printer needs a target";
-        return false;
-    }
-    if (!check_batch_options(cl, error)) return false;
-    if (cl.mono && cl.task != CommandLine::Task::plot && cl.task != CommandLine::Task::program) {
-        error = "--mono goes with --plot or the program";
-        return false;
-    }
-    return true;
+    return check_batch_options(cl, error);
+}
+
+std::vector<NamedOutput> output_names(const CommandLine& cl) {
+    std::vector<NamedOutput> names;
+    for (const OptionRow& row : option_rows)
+        if (row.output && cl.has(row.name)) names.push_back({row.name, cl.*row.output});
+    return names;
 }
 
 std::string usage_text() {
+    std::string tasks;
+    for (const BatchTask& t : batch_tasks()) tasks += t.usage;
     return "Usage: obravik [OPTIONS] [/m]\n"
            "Draws the region of absolute stability of the two-stage explicit Runge-Kutta\n"
            "methods, R(z) = 1 + z + P z^2, for a parameter P = a*v that you enter.\n"
@@ -365,35 +389,9 @@ std::string usage_text() {
            "  --help, --version\n"
            "\n"
            "Batch tasks (P can also be a range FROM:TO:COUNT, both ends included, or a\n"
-           "list P1,P2,...; an output FILE of - is the standard output):\n"
-           "  --ranges P [--json | --csv]\n"
-           "                     the headlines and the ranges panel for P, the figures as\n"
-           "                     JSON (an array for several P) or as a CSV table\n"
-           "                       obravik --ranges 0.05:0.6:56 --csv\n"
-           "  --boundary P       every traced point of the boundary as CSV (arc,kind,t,x,y)\n"
-           "                       obravik --boundary 0.1 > boundary.csv\n"
-           "  --plot P --png FILE [--mono] [--print-to FILE]\n"
-           "                     the result screen as a PNG (FILE-001.png ... for several P),\n"
-           "                     and the byte stream that \"D\" would print\n"
-           "                       obravik --plot 0.3 --png result.png\n"
-           "  --plot RANGE --gif FILE [--delay MS] [--mono]\n"
-           "                     the result screens as an animated GIF (200 ms a frame)\n"
-           "                       obravik --plot 0.05:0.6:56 --gif sweep.gif --delay 150\n"
-           "  --figure P[,P...] [--svg FILE] [--pdf FILE] [--png FILE [--dpi N]]\n"
-           "                     the regions drawn from the exact curve, for slides and papers\n"
-           "                       obravik --figure 0.125,0.25,0.5,1 --svg regions.svg\n"
-           "      [--mark LAMBDA... --h H]  the markers z = h lambda: green inside the first\n"
-           "                     region, red outside (the region's exact test)\n"
-           "      [--xlim A:B] [--ylim C:D]  the window (default: the whole regions)\n"
-           "      [--reference euler,second-order]  the curves of Euler's method (P = 0)\n"
-           "                     and of the second-order methods (P = 1/2), dashed\n"
-           "                       obravik --figure 0.5 --mark -1 -10 -3+4i --h 0.2 --png m.png\n"
-           "  --steps P LAMBDA... [--eigenvalues FILE] [--matrix FILE] [--json]\n"
-           "                     the stable step sizes h of eigenvalues written -2 -1+3i 4i\n"
-           "                     (FILE: one per line, or two columns re im; # comments), or\n"
-           "                     of the eigenvalues of a square matrix (one row a line,\n"
-           "                     real or complex entries separated by blanks)\n"
-           "                       obravik --steps 0.5 -1+3i -1-3i -100\n"
+           "list P1,P2,...; an output FILE of - is the standard output; a task's files\n"
+           "are replaced together, and only when the whole task succeeded):\n" +
+           tasks +
            "\n"
            "Key script tokens: a character, \"text\", Enter Esc Space Bksp Tab Up Down Left\n"
            "Right Home End PgUp PgDn Ins Del F1..F10 Ctrl+Left Ctrl+Right Ctrl+Enter\n"
@@ -404,9 +402,9 @@ std::string usage_text() {
 }
 
 bool runs_headless(const CommandLine& cl) {
-    return cl.host == "headless" || (cl.host.empty() && (cl.keys_set || !cl.snapshot_dir.empty()));
+    return cl.host == "headless" || (cl.host.empty() && (cl.keys_set || cl.snapshot_set));
 }
 
 bool task_uses_module(const CommandLine& cl) {
-    return cl.task == CommandLine::Task::figure || (cl.task == CommandLine::Task::plot && !cl.gif.empty());
+    return cl.task && cl.task->needs_module && cl.task->needs_module(cl);
 }

@@ -6,20 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "batch/options.h"
+#include "batch/command_line.h"
+#include "batch/pvalues.h"
 #include "platform/runtime.h"
-
-// Most values one task takes.
-constexpr int max_p_count = 100000;
-
-struct PValues {
-    std::vector<Real80> values;
-    bool single = true;  // one plain P, not a range or a list
-};
-
-// Reads P, a range or a list; every value as the entry field would accept
-// it (any length of text).  false with a one-line message in error.
-bool parse_p_values(const std::string& text, PValues& ps, std::string& error);
 
 // The --ranges outputs for several P: the text blocks one after another
 // (a blank line between), a JSON array of the objects of ranges_json, and
@@ -32,5 +21,9 @@ std::string ranges_csv(const std::vector<Real80>& ps);
 // column ("p,arc,kind,t,x,y").
 std::string boundary_csv_all(const std::vector<Real80>& ps);
 
+struct TaskRun;
+
 // --ranges and --boundary; the exit status.
-int run_numbers_task(const CommandLine& cl);
+bool check_ranges_options(const CommandLine& cl, std::string& error);
+int run_ranges_task(TaskRun& run);
+int run_boundary_task(TaskRun& run);

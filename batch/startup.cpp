@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/options.h"
+#include "batch/command_line.h"
 #include "platform/dos.h"
 #include "services/printer_targets.h"
 

@@ -15,6 +15,7 @@
 #include "batch/batchio.h"
 #include "batch/prange.h"
 #include "batch/report.h"
+#include "batch/task_run.h"
 #include "core/matrix.h"
 
 namespace {
@@ -26,6 +27,11 @@ bool scan_number(const std::string& s, std::size_t& i, std::string& out) {
     bool any = false;
     while (digit(i)) ++i, any = true;
     if (i < s.size() && s[i] == '.') {
+        // A point is followed by digits, as in P: "3." is no number, ".5" is.
+        if (!digit(i + 1)) {
+            i = start;
+            return false;
+        }
         ++i;
         while (digit(i)) ++i, any = true;
     }
@@ -49,12 +55,6 @@ bool real_of(const std::string& sign, const std::string& digits, Real80& v) {
     if (!std::isfinite(v)) return false;
     if (sign == "-") v = -v;
     return true;
-}
-
-std::string trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return "";
-    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
 }
 
 std::string pair_text(const StepInterval& iv) {
@@ -151,7 +151,7 @@ bool parse_eigenvalue(const std::string& text, Eigenvalue& e, std::string& error
              real_of(sign2, n2, e.im);
     }
     if (!ok) {
-        error = "bad eigenvalue \"" + text + "\" (write it as -2, -1+3i, -1-3i or 4i)";
+        error = "bad eigenvalue \"" + shown(text) + "\" (write it as -2, -1+3i, -1-3i or 4i)";
         return false;
     }
     return true;
@@ -200,8 +200,7 @@ bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out,
             e = Eigenvalue{re.re, im.re};
         }
         if (!ok) {
-            std::string shown = body.size() > 60 ? body.substr(0, 60) + "..." : body;
-            error = path + ":" + std::to_string(number) + ": bad eigenvalue \"" + shown +
+            error = path + ":" + std::to_string(number) + ": bad eigenvalue \"" + shown(body) +
                     "\" (one per line: -1+3i, or the two columns re im)";
             return false;
         }
@@ -256,43 +255,53 @@ std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas) {
     return r + "],\"all\":" + intervals_json(all) + "}\n";
 }
 
-int run_steps_task(const CommandLine& cl) {
-    PValues ps;
+bool check_steps_options(const CommandLine& cl, std::string& error) {
+    if (cl.eigenvalues.empty() && cl.eigenvalue_file.empty() && cl.matrix_file.empty()) {
+        error = "--steps needs eigenvalues after P (such as -2 -1+3i), --eigenvalues FILE or --matrix FILE";
+        return false;
+    }
+    return true;
+}
+
+int run_steps_task(TaskRun& run) {
+    const CommandLine& cl = run.cl;
     std::string error;
-    if (!parse_p_values(cl.p_text, ps, error)) return task_failure(error, 2);
     std::vector<Eigenvalue> lambdas;
     for (const std::string& t : cl.eigenvalues) {
         Eigenvalue e;
-        if (!parse_eigenvalue(t, e, error)) return task_failure(error, 2);
+        if (!parse_eigenvalue(t, e, error)) return task_failure(error, ExitStatus::usage);
         lambdas.push_back(e);
     }
     if (!cl.eigenvalue_file.empty()) {
         std::vector<Eigenvalue> more;
-        if (!read_eigenvalue_file(cl.eigenvalue_file, more, error)) return task_failure(error, 2);
+        if (!read_eigenvalue_file(cl.eigenvalue_file, more, error)) return task_failure(error, ExitStatus::usage);
         lambdas.insert(lambdas.end(), more.begin(), more.end());
     }
     if (!cl.matrix_file.empty()) {
         std::vector<Eigenvalue> more;
-        if (!read_matrix_eigenvalues(cl.matrix_file, more, error)) return task_failure(error, 2);
+        if (!read_matrix_eigenvalues(cl.matrix_file, more, error)) return task_failure(error, ExitStatus::usage);
         lambdas.insert(lambdas.end(), more.begin(), more.end());
     }
-    try {
-        fp_clear();
-        // Several P: the blocks one after another, or a JSON array of the objects.
-        std::string out = ps.single || !cl.json ? "" : "[\n";
-        for (std::size_t i = 0; i < ps.values.size(); ++i) {
-            if (cl.json) {
-                std::string one = steps_json(ps.values[i], lambdas);
-                if (!ps.single) one.insert(one.size() - 1, i + 1 < ps.values.size() ? "," : "");
-                out += one;
-            } else {
-                out += (i ? "\n" : "") + steps_text(ps.values[i], lambdas);
-            }
-        }
-        if (!ps.single && cl.json) out += "]\n";
-        if (!write_task_output("-", out, error)) return task_failure(error, 5);
-    } catch (const RunError& e) {
-        return task_failure(run_error_message(e.code, cl.p_text), 4);
-    }
-    return 0;
+    // The work is the values of P times the eigenvalues; beyond the limit
+    // the task is refused before it starts.
+    const double work = static_cast<double>(run.ps.values.size()) * static_cast<double>(lambdas.size());
+    if (work > max_steps_work)
+        return task_failure("--steps: " + std::to_string(run.ps.values.size()) + " values of P times " +
+                                std::to_string(lambdas.size()) + " eigenvalues is more than the " +
+                                std::to_string(max_steps_work) + " step-size searches one task makes",
+                            ExitStatus::usage);
+    const std::vector<Real80>& ps = run.ps.values;
+    // Several P: the blocks one after another, or a JSON array of the objects.
+    if (cl.json && run.ps.single)
+        return stream_text(run, "-", "", [&](std::size_t) { return steps_json(ps[0], lambdas); }, "", "");
+    if (cl.json)
+        return stream_text(
+            run, "-", "[\n",
+            [&](std::size_t k) {
+                std::string one = steps_json(ps[k], lambdas);
+                one.pop_back();
+                return one;
+            },
+            ",\n", "\n]\n");
+    return stream_text(run, "-", "", [&](std::size_t k) { return steps_text(ps[k], lambdas); }, "\n", "");
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/options.h"
+#include "batch/command_line.h"
 #include "core/steps.h"
 #include "platform/runtime.h"
 
@@ -27,5 +27,11 @@ bool read_matrix_eigenvalues(const std::string& path, std::vector<Eigenvalue>& o
 std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas);
 std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas);
 
+// Most step-size searches of one --steps task: values of P times eigenvalues.
+constexpr long max_steps_work = 1000000;
+
+struct TaskRun;
+
 // --steps; the exit status.
-int run_steps_task(const CommandLine& cl);
+bool check_steps_options(const CommandLine& cl, std::string& error);
+int run_steps_task(TaskRun& run);

@@ -1,39 +1,39 @@
 #include "batch/sweep.h"
 
 #include <cstdio>
+#include <memory>
+#include <stdexcept>
 
 #include "batch/batchio.h"
-#include "program/driver/driver.h"
-#include "batch/prange.h"
-#include "core/region.h"
-#include "program/driver/result.h"
 #include "batch/startup.h"
+#include "batch/task_run.h"
+#include "core/region.h"
+#include "platform/machine.h"
+#include "platform/printer.h"
+#include "program/driver/driver.h"
+#include "program/driver/result.h"
 #include "program/graphics_screen/gstart.h"
-#include "services/outfile.h"
 #include "services/pictures.h"
-#include "program/text_windows/exitproc.h"
+
+namespace {
+
+std::string bytes_of(const std::vector<uint8_t>& b) {
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+void write_whole(OutputSet& set, const std::string& path, const std::string& bytes) {
+    OutputStream out(set, open_output(set, path));
+    out.put(bytes);
+    out.close();
+}
+
+}  // namespace
 
 IndexedImage result_screen_picture(Real80 p) {
     show_result_screen(p);
     IndexedImage img = graphics_screen_image();
     leave_graphics();
     return img;
-}
-
-bool write_picture_png(const std::string& path, const IndexedImage& img, std::string& error) {
-    if (img.pixels.empty()) {
-        error = "the graphics screen could not start, so there is no picture";
-        return false;
-    }
-    std::vector<uint8_t> png;
-    try {
-        png = encode_png(img);
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    return write_task_output(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                             error);
 }
 
 std::string numbered_name(const std::string& path, int k, int n) {
@@ -48,50 +48,84 @@ std::string numbered_name(const std::string& path, int k, int n) {
     return path.substr(0, dot) + num + path.substr(dot);
 }
 
-int run_plot_sweep(const CommandLine& cl) {
-    PValues ps;
-    std::string error;
-    if (!parse_p_values(cl.p_text, ps, error)) return task_failure(error, 2);
-    if (cl.png.empty() && cl.gif.empty())
-        return task_failure("--plot needs --png FILE, --gif FILE or --print-to FILE", 2);
-    if (!cl.print_to.empty()) return task_failure("--print-to takes one P and goes without --gif", 2);
-    if (!cl.png.empty() && cl.png == "-" && ps.values.size() > 1)
-        return task_failure("--png - takes one P; several pictures go to files", 2);
-    if (!cl.gif.empty() && ps.values.size() > static_cast<std::size_t>(max_gif_frames))
-        return task_failure("--gif takes at most " + std::to_string(max_gif_frames) + " values of P", 2);
+bool check_plot_options(const CommandLine& cl, std::string& error) {
+    if (cl.png.empty() && cl.print_to.empty() && cl.gif.empty()) {
+        error = "--plot needs --png FILE, --gif FILE or --print-to FILE";
+        return false;
+    }
+    if (!cl.print_to.empty() && !cl.gif.empty()) {
+        error = "--print-to takes one P and goes without --gif";
+        return false;
+    }
+    return true;
+}
 
-    for (const std::string& out : {cl.gif, cl.png})
-        if (!out.empty() && out != "-" && !output_path_acceptable(out, error)) return task_failure(error, 5);
+int run_plot_task(TaskRun& run) {
+    const CommandLine& cl = run.cl;
+    const std::size_t n = run.ps.values.size();
+    if (!cl.print_to.empty() && n > 1)
+        return task_failure("--print-to takes one P and goes without --gif", ExitStatus::usage);
+    if (cl.png == "-" && n > 1)
+        return task_failure("--png - takes one P; several pictures go to files", ExitStatus::usage);
+    if (!cl.gif.empty() && n > static_cast<std::size_t>(max_gif_frames))
+        return task_failure("--gif takes at most " + std::to_string(max_gif_frames) + " values of P",
+                            ExitStatus::usage);
 
     start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
     set_result_colours();
     std::unique_ptr<GifWriter> gif;
+    std::string error;
     if (!cl.gif.empty()) {
         gif = open_gif_writer(cl.delay_ms, error);
-        if (!gif) return task_failure(error, 2);
+        if (!gif) return task_failure(error, ExitStatus::usage);
     }
-    // Every picture is made before the first file is written, so that a bad
-    // value of the range leaves no half set of files.
-    std::vector<std::vector<uint8_t>> pngs;
-    const int n = static_cast<int>(ps.values.size());
-    for (int k = 0; k < n; ++k) {
-        const IndexedImage img = result_screen_picture(ps.values[static_cast<std::size_t>(k)]);
-        if (img.pixels.empty())
-            return task_failure("the graphics screen could not start, so there is no picture", 2);
-        if (gif && !gif->add_frame(img, error)) return task_failure(error, 5);
-        if (!cl.png.empty()) pngs.push_back(encode_png(img));
-    }
+    bool no_screen = false;
+    for_each_value(
+        n,
+        [&](std::size_t k) {
+            // The PNG of value k, made while its screen is up; a GIF frame
+            // and the printout are taken from the same screen.
+            show_result_screen(run.ps.values[k]);
+            std::string png;
+            IndexedImage img;
+            if (!machine().g.active) {
+                no_screen = true;
+                return png;
+            }
+            if (gif || cl.scale) {
+                img = graphics_screen_image();
+                if (cl.scale) img = four_by_three(img, cl.scale);
+            }
+            try {
+                if (!cl.png.empty()) png = cl.scale ? bytes_of(encode_png(img)) : bytes_of(encode_graphics_screen());
+            } catch (const std::runtime_error& e) {
+                throw OutputFailure{cl.png + ": " + e.what()};
+            }
+            if (gif && !gif->add_frame(img, error)) throw OutputFailure{error};
+            if (!cl.print_to.empty()) {
+                auto capture = std::make_shared<CapturePrinter>();
+                machine().printer = capture;
+                print_result_screen();
+                machine().printer.reset();
+                write_whole(run.outputs, cl.print_to, bytes_of(capture->bytes));
+            }
+            if (n > 1) leave_graphics();
+            return png;
+        },
+        [&](std::size_t k, std::string& png) {
+            if (!no_screen && !cl.png.empty())
+                write_whole(run.outputs,
+                            run.ps.single ? cl.png : numbered_name(cl.png, static_cast<int>(k) + 1, static_cast<int>(n)),
+                            png);
+        });
+    if (no_screen)
+        return task_failure("the graphics screen could not start, so there is no picture", ExitStatus::graphics);
     if (gif) {
         std::string bytes;
-        if (!gif->finish(bytes, error) || !write_task_output(cl.gif, bytes, error))
-            return task_failure(error, 5);
+        if (!gif->finish(bytes, error)) throw OutputFailure{error};
+        write_whole(run.outputs, cl.gif, bytes);
     }
-    for (int k = 0; k < static_cast<int>(pngs.size()); ++k) {
-        const auto& png = pngs[static_cast<std::size_t>(k)];
-        const std::string name = ps.single ? cl.png : numbered_name(cl.png, k + 1, n);
-        if (!write_task_output(name, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                               error))
-            return task_failure(error, 5);
-    }
-    return 0;
+    // The screen stays as it is: the process ends with the task (clearing
+    // and closing it would cost a tenth of the drawing).
+    return exit_code(ExitStatus::ok);
 }

@@ -1,12 +1,12 @@
-// --plot over several P: the result screens as an animated GIF, or one PNG
-// per P; and the result screen of one P as PNG bytes.
+// --plot: the result screen of each P as a PNG (numbered files for several
+// P), the byte stream that "D" prints, or the screens as an animated GIF.
 #pragma once
 
 #include <string>
 
-#include "batch/options.h"
-#include "services/png.h"
+#include "batch/command_line.h"
 #include "platform/runtime.h"
+#include "services/png.h"
 
 // Most frames of one GIF.
 constexpr int max_gif_frames = 10000;
@@ -16,12 +16,11 @@ constexpr int max_gif_frames = 10000;
 // the picture; the graphics screen is left again.
 IndexedImage result_screen_picture(Real80 p);
 
-// The picture as a PNG file, or on the standard output for "-".
-bool write_picture_png(const std::string& path, const IndexedImage& img, std::string& error);
-
 // The name of the k-th picture (from 1) of n: "out.png" -> "out-001.png".
 std::string numbered_name(const std::string& path, int k, int n);
 
-// --plot RANGE --gif FILE, --plot RANGE --png FILE; the exit status.  Runs
-// on the batch host that is set.
-int run_plot_sweep(const CommandLine& cl);
+struct TaskRun;
+
+// --plot; the exit status.  Runs on the batch host that is set.
+bool check_plot_options(const CommandLine& cl, std::string& error);
+int run_plot_task(TaskRun& run);

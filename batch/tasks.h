@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-#include "batch/options.h"
+#include "batch/command_line.h"
 
-// The batch tasks --ranges, --boundary, --plot, --figure and --steps; the
-// process's exit status.  The process ends after it: what the task leaves
-// (the emulated screen, its memory) is not put away.
+// The batch task of cl (cl.batch()); the process's exit status.  Reads P,
+// checks every output, runs the task on the batch host, and keeps all of
+// its files or none.  The process ends after it: what the task leaves (the
+// emulated screen, its memory) is not put away.
 int run_batch_task(const CommandLine& cl);
 
 // Starts the modules in their order and runs the program on the host that

@@ -73,7 +73,23 @@ std::string add_digits(const std::string& a, const std::string& b, bool subtract
 // (from (n - k) + to k) / n, computed exactly from the decimal texts and
 // rounded once to the nearest 80-bit real: a range of decimal steps holds
 // the same values as the P typed one at a time (0.5 in 0.05:0.6:56 is 0.5).
-Real80 range_value(const Decimal& from, const Decimal& to, long k, long n) {
+//
+// An end far below the other's last digit (beyond the 45 digits the
+// quotient is taken to and the few that n adds) changes the value only
+// there: it stands as one unit of that place, on its side, so that the
+// digits worked on never grow with the gap between the exponents
+// (1:1e-3999:89375 costs what 1:0.5:89375 costs).
+Real80 range_value(Decimal from, Decimal to, long k, long n) {
+    constexpr long beyond = 64;
+    auto far_below = [](Decimal& low, const Decimal& high) {
+        if (low.digits.empty() || high.digits.empty()) return;
+        if (low.exp + static_cast<long>(low.digits.size()) < high.exp - beyond)
+            low = Decimal{low.neg, "1", high.exp - beyond - 1};
+    };
+    if (from.digits.empty()) from.exp = to.exp;  // zero has no place of its own
+    if (to.digits.empty()) to.exp = from.exp;
+    far_below(from, to);
+    far_below(to, from);
     const long e = std::min(from.exp, to.exp);
     const std::string a =
         times_small(from.digits + std::string(static_cast<std::size_t>(from.exp - e), '0'), n - k);

@@ -24,26 +24,6 @@
 
 namespace {
 
-// Answers every wait for a key with Esc, as the batch tasks do; a program
-// that keeps waiting is a fault.
-class EscHost : public Host {
-  public:
-    void present(const Machine&) override {}
-    void pump(Machine& m, bool wait) override {
-        if (wait && m.keys.empty()) {
-            FUZZ_CHECK(++waits_ < 100, "the graphics start-up does not keep waiting for keys");
-            push_key(27);
-        }
-    }
-    void tone(int) override {}
-    void sleep_ms(Machine& m, int ms) override {
-        if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
-    }
-
-  private:
-    int waits_ = 0;
-};
-
 const Adapter adapters[] = {Adapter::vga, Adapter::ega, Adapter::herc, Adapter::cga};
 
 }  // namespace
@@ -69,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     CommandLine cl;
     cl.adapter = adapters[data[0] % 4];
     machine().echo_stdout = false;
-    EscHost host;
-    set_host(&host);
+    // Every wait for a key is answered with Esc, as the batch tasks do; a
+    // program that keeps waiting is a fault.
+    VirtualClockHost host(100);
+    ScopedHost scoped(host);
     start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
     exit_state.driver_fallback_dir = fuzz_scratch_dir() + "/";
 
@@ -91,8 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         FUZZ_CHECK(e.code == 1, "a refused driver file ends with status 1");
     } catch (const RunError&) {
         // The program's own report of a fault.
+    } catch (const ScriptExhausted&) {
+        FUZZ_CHECK(false, "the graphics start-up does not keep waiting for keys");
     }
     ::unlink(path.c_str());
-    set_host(nullptr);
     return 0;
 }

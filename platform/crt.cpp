@@ -243,6 +243,17 @@ bool push_key(uint8_t ch, uint8_t scan) {
     return push_key(machine(), ch, scan);
 }
 
+void VirtualClockHost::pump(Machine& m, bool wait) {
+    if (!wait || !m.keys.empty()) return;
+    if (waits_ >= escapes_) throw ScriptExhausted{};
+    ++waits_;
+    push_key(m, 27);
+}
+
+void VirtualClockHost::sleep_ms(Machine& m, int ms) {
+    if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
+}
+
 bool keypressed() {
     break_point();
     Machine& m = machine();

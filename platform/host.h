@@ -23,3 +23,33 @@ struct ScriptExhausted {};
 // used: its clock is virtual and a wait for a key ends with ScriptExhausted.
 Host& host();
 void set_host(Host* h);  // not owned; nullptr returns to the default
+
+// A host without a screen on a virtual clock: a wait for a key is answered
+// with Esc up to escapes times (the graphics diagnostic holds its message
+// until a key), and after that ends with ScriptExhausted.  With escapes 0
+// it is the host used until one is set.
+class VirtualClockHost : public Host {
+  public:
+    explicit VirtualClockHost(int escapes = 0) : escapes_(escapes) {}
+    void present(const Machine&) override {}
+    void pump(Machine& m, bool wait) override;
+    void tone(int) override {}
+    void sleep_ms(Machine& m, int ms) override;
+    int waits() const { return waits_; }
+
+  private:
+    int escapes_;
+    int waits_ = 0;
+};
+
+// Sets a host for a scope and gives the one before back on every way out.
+class ScopedHost {
+  public:
+    explicit ScopedHost(Host& h);
+    ~ScopedHost();
+    ScopedHost(const ScopedHost&) = delete;
+    ScopedHost& operator=(const ScopedHost&) = delete;
+
+  private:
+    Host* before_;
+};

@@ -59,22 +59,18 @@ namespace {
 
 Host* current_host = nullptr;
 
-// No screen, no keys, virtual time.
-struct NoHost : Host {
-    void present(const Machine&) override {}
-    void pump(Machine& m, bool wait) override {
-        if (wait && m.keys.empty()) throw ScriptExhausted{};
-    }
-    void tone(int) override {}
-    void sleep_ms(Machine& m, int ms) override {
-        if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
-    }
-};
-
 }  // namespace
 
+ScopedHost::ScopedHost(Host& h) : before_(current_host) {
+    set_host(&h);
+}
+
+ScopedHost::~ScopedHost() {
+    set_host(before_);
+}
+
 Host& host() {
-    static NoHost fallback;
+    static VirtualClockHost fallback;
     return current_host ? *current_host : fallback;
 }
 

@@ -7,12 +7,19 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <cctype>
 #include <unistd.h>
+
+#include <dirent.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -28,7 +35,7 @@ class HeldSignals {
     HeldSignals() {
         sigemptyset(&set_);
         for (int s : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGXFSZ, SIGPIPE}) sigaddset(&set_, s);
-        sigprocmask(SIG_BLOCK, &set_, &old_);
+        pthread_sigmask(SIG_BLOCK, &set_, &old_);
         sigset_t pending;
         sigemptyset(&pending);
         sigpending(&pending);
@@ -49,7 +56,7 @@ class HeldSignals {
             while (sigtimedwait(&one, nullptr, &zero) < 0 && errno == EINTR) {
             }
         }
-        sigprocmask(SIG_SETMASK, &old_, nullptr);
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
     }
     HeldSignals(const HeldSignals&) = delete;
     HeldSignals& operator=(const HeldSignals&) = delete;
@@ -59,19 +66,68 @@ class HeldSignals {
     bool xfsz_was_pending_ = false, pipe_was_pending_ = false;
 };
 
-// 0 or the errno of the failure.
-int write_all(int fd, const char* p, std::size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (w == 0) return EIO;
-        p += w;
-        n -= static_cast<std::size_t>(w);
+constexpr int termination_signals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
+
+sigset_t termination_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : termination_signals) sigaddset(&set, s);
+    return set;
+}
+
+// The temporary files of the output sets that are not yet renamed.  A
+// terminating signal removes them and then ends the process as it would
+// have; the list changes only while those signals are held back, so the
+// handler never sees it half changed.
+std::vector<std::string>& pending_temporaries() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+extern "C" void remove_temporaries_and_end(int sig) {
+    for (const std::string& t : pending_temporaries()) ::unlink(t.c_str());
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);  // delivered when the handler returns
+}
+
+// Installs the handler where the signal would end the process (a handler
+// of another part, or an ignored signal, stays as it is).
+void watch_termination_signals() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    for (int s : termination_signals) {
+        struct sigaction old {};
+        if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;
+        struct sigaction act {};
+        act.sa_handler = remove_temporaries_and_end;
+        sigfillset(&act.sa_mask);
+        ::sigaction(s, &act, nullptr);
     }
-    return 0;
+}
+
+class HeldTermination {
+  public:
+    HeldTermination() {
+        const sigset_t set = termination_set();
+        pthread_sigmask(SIG_BLOCK, &set, &old_);
+    }
+    ~HeldTermination() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    HeldTermination(const HeldTermination&) = delete;
+    HeldTermination& operator=(const HeldTermination&) = delete;
+
+  private:
+    sigset_t old_;
+};
+
+void forget_temporary(const std::string& temp) {
+    std::vector<std::string>& list = pending_temporaries();
+    for (std::size_t i = list.size(); i-- > 0;)
+        if (list[i] == temp) {
+            list[i].swap(list.back());
+            list.pop_back();
+            return;
+        }
 }
 
 const char* kind_of(mode_t mode) {
@@ -129,6 +185,21 @@ bool fail(std::string& error, const std::string& text, int err) {
 }
 
 }  // namespace
+
+int write_all(int fd, const void* data, std::size_t n) {
+    const char* p = static_cast<const char*>(data);
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (w == 0) return EIO;
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return 0;
+}
 
 bool output_path_acceptable(const std::string& path, std::string& error) {
     if (path.empty()) {
@@ -224,26 +295,141 @@ bool write_file_atomically(const std::string& path, std::string_view bytes, std:
 }
 
 bool write_files_atomically(const std::vector<OutputFile>& files, std::string& error) {
-    HeldSignals held;
-    std::vector<std::string> temps;
+    OutputSet set;
     for (const OutputFile& f : files) {
-        std::string temp;
-        if (!write_temporary(f.path, f.bytes, false, temp, error)) {
-            int err = errno;
-            for (const std::string& t : temps) ::unlink(t.c_str());
-            errno = err;
+        const int i = set.add(f.path, error);
+        if (i < 0 || !set.write(i, f.bytes, error)) return false;
+    }
+    return set.commit(error);
+}
+
+// ---------------------------------------------------------------- one task's outputs
+
+namespace {
+
+bool is_hex6(const std::string& s, std::size_t at) {
+    for (std::size_t i = at; i < at + 6; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(s[i])) || std::isupper(static_cast<unsigned char>(s[i])))
             return false;
-        }
-        temps.push_back(temp);
-    }
-    bool ok = true;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (!ok) {
-            ::unlink(temps[i].c_str());
+    return true;
+}
+
+// The names in dir that are temporary files of ours left by a run that
+// was killed: .NAME.XXXXXX.tmp, regular, owned by this user, untouched for
+// longer than a run takes.  Read once per directory.
+std::set<std::string>& stale_temporaries_in(const std::string& dir) {
+    static std::map<std::string, std::set<std::string>> found;
+    auto [it, fresh] = found.try_emplace(dir);
+    if (!fresh) return it->second;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return it->second;
+    const time_t now = ::time(nullptr);
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() < 13 || n[0] != '.' || n.compare(n.size() - 4, 4, ".tmp") != 0 ||
+            n[n.size() - 11] != '.' || !is_hex6(n, n.size() - 10))
             continue;
-        }
-        ok = commit_temporary(temps[i], files[i].path, {}, error);
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid() && now - st.st_mtime > stale_temporary_seconds)
+            it->second.insert(n);
     }
+    ::closedir(d);
+    return it->second;
+}
+
+void remove_stale_temporaries(const std::string& dir, const std::string& base) {
+    std::set<std::string>& stale = stale_temporaries_in(dir);
+    const std::string prefix = "." + base + ".";
+    for (auto it = stale.lower_bound(prefix); it != stale.end() && it->compare(0, prefix.size(), prefix) == 0;) {
+        if (it->size() == prefix.size() + 10) {
+            ::unlink(((dir == "/" ? "/" : dir + "/") + *it).c_str());
+            it = stale.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace
+
+void hold_termination_signals() {
+    sigset_t set = termination_set();
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+OutputSet::~OutputSet() {
+    discard();
+}
+
+void OutputSet::discard() {
+    HeldTermination held;
+    for (Output& o : outputs_) {
+        if (o.fd >= 0 && !o.temp.empty()) ::close(o.fd);
+        o.fd = -1;
+        if (!o.renamed && !o.temp.empty()) {
+            ::unlink(o.temp.c_str());
+            forget_temporary(o.temp);
+        }
+    }
+    outputs_.clear();
+}
+
+int OutputSet::add(const std::string& path, std::string& error) {
+    Output o;
+    o.path = path;
+    if (path == "-") {
+        o.fd = 1;
+        std::fflush(stdout);
+    } else {
+        if (!output_path_acceptable(path, error)) return -1;
+        std::string dir, base;
+        split_path(path, dir, base);
+        if (base.empty() || base == "." || base == "..") return fail(error, path, EISDIR), -1;
+        remove_stale_temporaries(dir, base);
+        watch_termination_signals();
+        HeldTermination held;
+        o.fd = create_temporary(dir, base, o.temp);
+        if (o.fd < 0) return fail(error, path + ": cannot create a file in " + dir, errno), -1;
+        pending_temporaries().push_back(o.temp);
+    }
+    outputs_.push_back(std::move(o));
+    return static_cast<int>(outputs_.size() - 1);
+}
+
+bool OutputSet::write(int i, std::string_view bytes, std::string& error) {
+    HeldSignals held;  // a full disk or a file size limit fails the write, not the process
+    const Output& o = outputs_[static_cast<std::size_t>(i)];
+    const int err = write_all(o.fd, bytes.data(), bytes.size());
+    if (err == 0) return true;
+    return fail(error, o.temp.empty() ? "cannot write the standard output" : o.path, err);
+}
+
+bool OutputSet::finish(int i, std::string& error) {
+    Output& o = outputs_[static_cast<std::size_t>(i)];
+    if (o.temp.empty() || o.fd < 0) return true;
+    const int fd = o.fd;
+    o.fd = -1;
+    return ::close(fd) == 0 || fail(error, o.path, errno);
+}
+
+bool OutputSet::commit(std::string& error) {
+    HeldSignals held;
+    bool ok = true;
+    for (std::size_t i = 0; i < outputs_.size() && ok; ++i) ok = finish(static_cast<int>(i), error);
+    for (std::size_t i = 0; i < outputs_.size() && ok; ++i) {
+        Output& o = outputs_[i];
+        if (o.temp.empty()) continue;
+        if (::rename(o.temp.c_str(), o.path.c_str()) != 0) {
+            ok = fail(error, o.path, errno);
+            break;
+        }
+        forget_temporary(o.temp);
+        o.temp.clear();
+        o.renamed = true;
+    }
+    discard();
     return ok;
 }
 

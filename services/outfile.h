@@ -39,6 +39,61 @@ struct OutputFile {
 };
 bool write_files_atomically(const std::vector<OutputFile>& files, std::string& error);
 
+// The outputs of one task, written as they are made and kept all or none.
+// Each file is prepared in a temporary file beside its name, and commit
+// renames them all over their names only when every one is whole; until then a failure, a destroyed set
+// or a terminating signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) removes every
+// temporary file and leaves every name as it was.  Temporary files are
+// named .NAME.XXXXXX.tmp; one of those left by a killed run (SIGKILL), older
+// than any run takes, is removed when its name is written again.
+class OutputSet {
+  public:
+    OutputSet() = default;
+    ~OutputSet();
+    OutputSet(const OutputSet&) = delete;
+    OutputSet& operator=(const OutputSet&) = delete;
+
+    // Prepares an output; its number, or -1 with a message naming the path.
+    int add(const std::string& path, std::string& error);
+    // Appends bytes to output i; false with a message naming its path.
+    bool write(int i, std::string_view bytes, std::string& error);
+    // Output i is whole: its file is closed (a set of many files keeps few
+    // open); commit closes what is still open.
+    bool finish(int i, std::string& error);
+    // Gives every file its name; the terminating signals wait while it does
+    // (a run that must end as it succeeded holds them to its end:
+    // hold_termination_signals).  false with a message when a file could
+    // not be kept: every file is closed whole before the first rename, so
+    // that is a rename refused, and the names not yet renamed keep what
+    // they had.
+    bool commit(std::string& error);
+
+    std::size_t size() const { return outputs_.size(); }
+    const std::string& path(int i) const { return outputs_[static_cast<std::size_t>(i)].path; }
+
+  private:
+    struct Output {
+        std::string path, temp;  // temp is empty for the standard output (fd 1)
+        int fd = -1;
+        bool renamed = false;
+    };
+    void discard();
+    std::vector<Output> outputs_;
+};
+
+// Writes n bytes to fd whatever the number of calls it takes; 0 or the errno
+// of the failure (EIO when the file takes nothing).
+int write_all(int fd, const void* data, std::size_t n);
+
+// Holds back SIGTERM, SIGINT, SIGHUP and SIGQUIT for the rest of the
+// process (it ends as the outputs it has put in place say), and makes a
+// closed pipe a failed write (EPIPE) in place of a death by SIGPIPE.
+void hold_termination_signals();
+
+// How old a temporary file of ours must be before a later run removes it:
+// far longer than the bounded work of one run takes.
+constexpr long stale_temporary_seconds = 3600;
+
 // Appends bytes to the file at path (created when missing) in one write
 // under an exclusive advisory lock (flock), so that writers that lock the
 // same way follow each other whole.  A write that fails half way is taken

@@ -236,6 +236,22 @@ bool write_png(const std::string& path, const IndexedImage& img, std::string& er
     return write_bytes(path, bytes, error);
 }
 
+IndexedImage four_by_three(const IndexedImage& img, int n) {
+    IndexedImage out;
+    out.width = img.width * n;
+    out.height = out.width * 3 / 4;
+    out.palette = img.palette;
+    if (img.width <= 0 || img.height <= 0) return IndexedImage{};
+    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+    for (int y = 0; y < out.height; ++y) {
+        const int sy = static_cast<int>(static_cast<long long>(y) * img.height / out.height);
+        const uint8_t* row = img.pixels.data() + static_cast<std::size_t>(sy) * img.width;
+        uint8_t* to = out.pixels.data() + static_cast<std::size_t>(y) * out.width;
+        for (int x = 0; x < out.width; ++x) to[x] = row[x / n];
+    }
+    return out;
+}
+
 IndexedImage graphics_screen_image() {
     return graphics_screen_image(machine().g);
 }

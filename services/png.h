@@ -32,6 +32,11 @@ std::vector<uint8_t> encode_png(const IndexedImage& img, const PngCompression& h
 // false (and a message in error) when the file cannot be written.
 bool write_png(const std::string& path, const IndexedImage& img, std::string& error);
 
+// The picture as a 4:3 monitor shows it: width times n wide, three
+// quarters of that high (640x350 becomes 640x480 for n = 1, 1280x960 for
+// n = 2), each pixel the nearest of the screen's.
+IndexedImage four_by_three(const IndexedImage& img, int n);
+
 // The graphics screen as it is now (one PNG pixel per screen pixel, the 16 PC colours).
 IndexedImage graphics_screen_image();
 // The same of a given graphics state (a host's machine).

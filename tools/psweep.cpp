@@ -47,7 +47,7 @@
 #include <tuple>
 #include <vector>
 
-#include "batch/batch_host.h"
+#include "platform/host.h"
 #include "program/driver/driver.h"
 #include "batch/options.h"
 #include "core/region.h"
@@ -286,7 +286,7 @@ bool finite_region(const RegionState& region, std::string& what) {
     return what.empty();
 }
 
-Result run_value(Real80 p, BatchHost& host, CommandLine& cl) {
+Result run_value(Real80 p, VirtualClockHost& host, CommandLine& cl) {
     Result r;
     r.stage = "region";
     try {
@@ -454,7 +454,7 @@ int main(int argc, char** argv) {
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(sig, on_fatal_signal);
 
     machine().echo_stdout = false;
-    BatchHost host;
+    VirtualClockHost host(1000);  // Esc for the graphics diagnostic, as the batch tasks
     set_host(&host);
     CommandLine cl;
     start_modules(cl, 3);

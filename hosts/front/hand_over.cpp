@@ -14,7 +14,7 @@
 #endif
 
 bool hands_over(const CommandLine& cl, char** argv, std::string& error) {
-    const bool here = cl.task == CommandLine::Task::program ? runs_headless(cl) : !task_uses_module(cl);
+    const bool here = cl.batch() ? !task_uses_module(cl) : runs_headless(cl);
     if (here) return false;
     std::string dir, name, ext;
     fsplit(program_path(), dir, name, ext);
