@@ -160,7 +160,14 @@ FigureScene figure_scene(const std::vector<Real80>& ps, const FigureOptions& opt
             scene.marks.push_back(m);
             take(m.z);
         }
-        scene.marks_label = "z = h\u03bb, h = " + shortest_real_text(options.h);
+        // h as typed when it is short, else in six digits (the legend is no table).
+        std::string h = shortest_real_text(options.h);
+        if (h.size() > 10) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%.6Lg", options.h);
+            h = buf;
+        }
+        scene.marks_label = "z = h\u03bb, h = " + h;
     }
     const double raw_y_min = y_min, raw_y_max = y_max;
     // A margin round everything, and a shape between a wide strip and a square.

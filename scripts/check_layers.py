@@ -28,6 +28,7 @@ EXTRA_FOLDERS = {
     "hosts/gif": "obravik-gif",
     "hosts/figure": "obravik-figure",
     "tools": "obravik-snapshot-png",
+    "python": "obravik_python",  # the Python module (python/python.cmake)
     "tools/psweep.cpp": "obravik-psweep",  # a file with a library of its own
     "hosts/front": "obravik-front",
     "hosts/web": "obravik_host_web",
@@ -48,8 +49,8 @@ HEADERS_ONLY = {
 # CMake files that declare libraries: the top one, the hosts, and the web
 # page's (read when present; the page's front end is the target obravik too).
 CMAKE_FILES = ("CMakeLists.txt", os.path.join("hosts", "hosts.cmake"), os.path.join("hosts", "web", "keys.cmake"),
-               os.path.join("hosts", "web", "web.cmake"))
-SOURCE_FOLDERS = ["program", "batch", "core", "platform", "services", "hosts", "tools"]
+               os.path.join("hosts", "web", "web.cmake"), os.path.join("python", "python.cmake"))
+SOURCE_FOLDERS = ["program", "batch", "core", "platform", "services", "hosts", "tools", "python"]
 SOURCE_SUFFIXES = (".cpp", ".h")
 
 

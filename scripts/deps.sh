@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
       libgtest-dev libbenchmark-dev console-setup-linux
-      libgif-dev libcairo2-dev fonts-dejavu-core)
+      libgif-dev libcairo2-dev fonts-dejavu-core libeigen3-dev pybind11-dev python3-dev python3-numpy)
 # --web: the web page (emscripten; node runs its tests); --fuzz: the fuzz
 # targets (clang with libFuzzer and the sanitizer run-times, llvm-symbolizer
 # for readable reports); --tests: the test tools, the web page's and the fuzz
@@ -15,7 +15,7 @@ fuzz=(clang libclang-rt-14-dev llvm-14)
 case "${1:-}" in
   --web) pkgs+=("${web[@]}") ;;
   --fuzz) pkgs+=("${fuzz[@]}") ;;
-  --tests) pkgs+=(xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian librsvg2-bin poppler-utils
+  --tests) pkgs+=(python3-pytest python3-matplotlib python3-nbclient python3-nbformat python3-ipykernel xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian librsvg2-bin poppler-utils
                   python3-mpmath "${web[@]}" chromium chromium-driver "${fuzz[@]}") ;;
   --bench) pkgs+=(python3-matplotlib) ;;  # bench/matplotlib_contour.py, the script bench/compare_processes.py measures against
 esac

@@ -1,0 +1,27 @@
+"""What the tests of the Python module share: the program beside it, whose
+JSON and CSV outputs are the reference, and its run."""
+
+import json
+import os
+import subprocess
+
+import numpy as np
+import pytest
+
+BINARY = os.environ.get("OBRAVIK_BINARY", "")
+SOURCE = os.environ.get("OBRAVIK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+
+
+def run_program(*args, check=True):
+    """The program's standard output for args (bytes)."""
+    if not BINARY or not os.path.exists(BINARY):
+        pytest.fail("OBRAVIK_BINARY does not name the program (set by the CTest test)")
+    done = subprocess.run([BINARY, *args], capture_output=True, timeout=60)
+    if check and done.returncode != 0:
+        raise AssertionError("obravik %s: %d %s" % (" ".join(args), done.returncode, done.stderr.decode()))
+    return done
+
+
+def program_json(*args):
+    """The program's JSON, every number read as a numpy.longdouble."""
+    return json.loads(run_program(*args).stdout, parse_float=np.longdouble, parse_int=np.longdouble)
