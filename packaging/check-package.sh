@@ -37,9 +37,14 @@ if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/
   fail "cpack could not build the package"
   exit 1
 fi
-deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
+deb=$(ls "$work"/out/obravik_*.deb 2>/dev/null | head -n 1)
 [ -f "$deb" ] || { cat "$work/cpack.log"; fail "cpack made no .deb"; exit 1; }
 echo "package: $deb"
+# The Python module's package, where the tree has the module.
+pydeb=$(ls "$work"/out/python3-obravik_*.deb 2>/dev/null | head -n 1)
+if ls "$build"/python/obravik/_obravik*.so >/dev/null 2>&1; then
+  [ -f "$pydeb" ] || fail "cpack made no python3-obravik package"
+fi
 
 # ---------------------------------------------------------------- control fields
 dpkg-deb -f "$deb"
@@ -73,6 +78,33 @@ lintian --fail-on error --display-level '>=warning' "$deb" >"$work/lintian.log" 
 lintian_status=$?
 grep -v "running with root privileges" "$work/lintian.log"
 if [ "$lintian_status" -ne 0 ] || grep -q "^[EW]: " "$work/lintian.log"; then fail "lintian reports errors or warnings"; fi
+if [ -n "$pydeb" ]; then
+  echo "package: $pydeb"
+  dpkg-deb -f "$pydeb"
+  pycontents=$(dpkg-deb -c "$pydeb")
+  for f in usr/lib/python3/dist-packages/obravik/__init__.py usr/lib/python3/dist-packages/obravik/matplotlib.py \
+           usr/lib/python3/dist-packages/obravik/EGAVGA.BGI usr/share/doc/python3-obravik/copyright \
+           usr/share/doc/python3-obravik/changelog.gz; do
+    grep -qE " \./$f\$" <<<"$pycontents" || fail "python3-obravik lacks /$f"
+  done
+  grep -qE "/usr/lib/python3/dist-packages/obravik/_obravik\.cpython-[0-9]+-[^ ]*\.so\$" <<<"$pycontents" ||
+    fail "python3-obravik lacks the native module"
+  pydepends=$(dpkg-deb -f "$pydeb" Depends)
+  for dep in python3 python3-numpy libcairo2; do
+    grep -qE "(^|, )$dep( |,|\$)" <<<"$pydepends" || fail "python3-obravik does not depend on $dep"
+  done
+  lintian --fail-on error --display-level '>=warning' "$pydeb" >"$work/lintian-python.log" 2>&1
+  lintian_status=$?
+  grep -v "running with root privileges" "$work/lintian-python.log"
+  if [ "$lintian_status" -ne 0 ] || grep -q "^[EW]: " "$work/lintian-python.log"; then
+    fail "lintian reports errors or warnings on python3-obravik"
+  fi
+  # Unpacked, Debian's python3 imports it from there and computes a region.
+  dpkg-deb -x "$pydeb" "$work/pyroot"
+  got=$(cd "$work" && PYTHONPATH="$work/pyroot/usr/lib/python3/dist-packages" /usr/bin/python3 -c \
+    'import obravik; print(obravik.region("0.25").shape, obravik.steps(0.25, [-100]).largest_h, len(obravik.screen(0.3)) > 1000)' 2>&1)
+  [ "$got" = "connected 0.04 True" ] || fail "the unpacked Python module says: $got"
+fi
 # The modules are the program's own: no maintainer script runs ldconfig.
 dpkg-deb -e "$deb" "$work/control"
 for script in postinst postrm; do

@@ -144,17 +144,58 @@ set(CPACK_OBRAVIK_CHANGELOG_VERSION "${OBRAVIK_CHANGELOG_VERSION}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake)
 # The modules are private to the program: no ldconfig in maintainer scripts.
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/private_modules.cmake)
+set(obravik_program_components Unspecified)
 if(NOT OBRAVIK_FULL_TARGET STREQUAL "obravik")
   # The package holds the full executable alone, as lib/obravik/obravik:
   # Debian links libpng and zlib as shared libraries (lintian's
   # embedded-library), and the batch front end has them inside.  So the
   # package is everything but the component static_front, plus the full
   # executable under the program's name (the component package_program).
+  list(APPEND obravik_program_components package_program)
+endif()
+if(OBRAVIK_PYTHON_MODULE)
+  # A second binary package from the same cpack -G DEB: python3-obravik, the
+  # Python module in /usr/lib/python3/dist-packages (the component
+  # python_package) with its own copyright and changelog.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/python3-obravik COMPONENT python_package EXCLUDE_FROM_ALL)
+  set(CPACK_DEB_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+  set(CPACK_COMPONENTS_ALL ${obravik_program_components} python_package)
+  set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS OFF)
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME ${OBRAVIK_PACKAGE_NAME})
+  # Each package's description starts with its own synopsis (CPack would put
+  # the one summary before both).
+  set(CPACK_DEBIAN_PROGRAM_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${CPACK_DEBIAN_PACKAGE_DESCRIPTION}")
+  unset(CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-obravik)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  # The module is built for one version of Python (its file name says so).
+  math(EXPR obravik_python_next "${Python_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+    "python3 (>= ${OBRAVIK_PYTHON_VERSION}~), python3 (<< ${Python_VERSION_MAJOR}.${obravik_python_next}), python3-numpy")
+  set(CPACK_DEBIAN_PYTHON_DESCRIPTION "stability regions of two-stage Runge-Kutta methods for Python
+The Python module obravik computes what the program OBRAVIK shows, exactly:
+the region of absolute stability |1 + z + P z^2| <= 1 of the two-stage
+explicit Runge-Kutta methods with P = a*v (its shape, stable real intervals,
+boundary arcs), the stable step sizes h for the eigenvalues of a matrix, and
+figures as SVG, PDF or PNG; every real as numpy.longdouble.  It draws into
+matplotlib axes and shows regions in Jupyter.")
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/")
+elseif(NOT OBRAVIK_FULL_TARGET STREQUAL "obravik")
   set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
     "${CMAKE_BINARY_DIR};${PROJECT_NAME};package_program;/")
 endif()
 include(CPack)
+if(OBRAVIK_PYTHON_MODULE)
+  foreach(c IN LISTS obravik_program_components)
+    cpack_add_component(${c} GROUP program)
+  endforeach()
+  cpack_add_component(python_package GROUP python)
+  cpack_add_component_group(program)
+  cpack_add_component_group(python)
+endif()
 
 # ---------------------------------------------------------------- test
 # Builds the package, runs lintian on it and runs the program from it

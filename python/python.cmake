@@ -44,11 +44,26 @@ endforeach()
 add_custom_target(obravik_python_files ALL DEPENDS ${obravik_python_copies})
 add_dependencies(obravik_python obravik_python_files)
 
-# Installed where Debian's python3 finds it: lib/python3/dist-packages (the
-# Debian package's own component, python3-obravik).
-set(OBRAVIK_PYTHON_INSTALL_DIR lib/python3/dist-packages/obravik)
-install(TARGETS obravik_python LIBRARY DESTINATION ${OBRAVIK_PYTHON_INSTALL_DIR} COMPONENT python)
-install(FILES ${obravik_python_files} ${data_files} DESTINATION ${OBRAVIK_PYTHON_INSTALL_DIR} COMPONENT python)
+# Installed where Debian's python3 finds it: cmake --install puts it in the
+# prefix's lib/python3.X/dist-packages (/usr/local/lib/python3.11/...), the
+# Debian package python3-obravik in /usr/lib/python3/dist-packages (the
+# component python_package, packaging/packaging.cmake).
+set(OBRAVIK_PYTHON_VERSION ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR})
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(obravik_python_site lib/python3/dist-packages)
+else()
+  set(obravik_python_site lib/python${OBRAVIK_PYTHON_VERSION}/dist-packages)
+endif()
+set(OBRAVIK_PYTHON_INSTALL_DIR ${obravik_python_site}/obravik CACHE STRING
+  "Where cmake --install puts the Python package obravik (relative to the prefix)")
+foreach(component_dir IN ITEMS "python;${OBRAVIK_PYTHON_INSTALL_DIR};"
+                               "python_package;lib/python3/dist-packages/obravik;EXCLUDE_FROM_ALL")
+  list(GET component_dir 0 component)
+  list(GET component_dir 1 dir)
+  list(GET component_dir 2 exclude)
+  install(TARGETS obravik_python LIBRARY DESTINATION ${dir} COMPONENT ${component} ${exclude})
+  install(FILES ${obravik_python_files} ${data_files} DESTINATION ${dir} COMPONENT ${component} ${exclude})
+endforeach()
 set(OBRAVIK_PYTHON_MODULE ON)
 
 if(OBRAVIK_TESTS)
