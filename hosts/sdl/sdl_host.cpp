@@ -20,6 +20,7 @@
 
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/window_scale.h"
 #include "hosts/shared/display.h"
 #include "hosts/shared/host_texts.h"
 #include "hosts/text_screen/text_render.h"
@@ -85,6 +86,34 @@ std::string save_screenshot(const IndexedImage& img, int& next_number, std::stri
     error = "no free screenshot number";
     return {};
 }
+
+// The window's timing for its benchmark (bench/window/) and the picture's
+// place for the tests: with OBRAVIK_BENCH_FRAME_LOG naming a file, each key
+// pressed appends "k" and each frame shown "f", with the microseconds of
+// the performance counter (a frame also with the picture's x, y, w, h).
+class FrameLog {
+  public:
+    FrameLog() {
+        const char* path = std::getenv("OBRAVIK_BENCH_FRAME_LOG");
+        if (path && *path) file_ = std::fopen(path, "w");
+    }
+    ~FrameLog() {
+        if (file_) std::fclose(file_);
+    }
+    void mark(char what, const SDL_Rect* place = nullptr) {
+        if (!file_) return;
+        const double us = static_cast<double>(SDL_GetPerformanceCounter()) * 1e6 /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+        if (place)
+            std::fprintf(file_, "%c %.0f %d %d %d %d\n", what, us, place->x, place->y, place->w, place->h);
+        else
+            std::fprintf(file_, "%c %.0f\n", what, us);
+        std::fflush(file_);
+    }
+
+  private:
+    std::FILE* file_ = nullptr;
+};
 
 class SdlHost : public Host {
   public:
@@ -192,12 +221,11 @@ class SdlHost : public Host {
         if (restored_) return;
         restored_ = true;
         audio_.close();
-        if (frame_) SDL_DestroyTexture(frame_);
         if (big_) SDL_DestroyTexture(big_);
         if (source_) SDL_DestroyTexture(source_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
-        frame_ = big_ = source_ = nullptr;
+        big_ = source_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -259,68 +287,39 @@ class SdlHost : public Host {
         PixelRect changed{0, 0, img.width, img.height};
         if (same_frame && !changed_rect(shown_, img, changed)) return;
         // Only the part that changed (the cursor blinking, a typed digit) is
-        // drawn again where the frame is kept in a texture of its own.
-        const bool partial = same_frame && frame_;
+        // uploaded and enlarged again; the rest stays in the textures.
+        const bool partial = same_frame && source_;
         dirty_ = false;
         out_w_ = ow;
         out_h_ = oh;
         shown_ = std::move(img);
         upload(shown_, partial ? &changed : nullptr);
+        if (!source_) return;
 
-        // The largest 4:3 picture in the window, centred.
-        int dw = ow, dh = ow * 3 / 4;
-        if (dh > oh) {
-            dh = oh;
-            dw = oh * 4 / 3;
-        }
-        SDL_Rect dest{(ow - dw) / 2, (oh - dh) / 2, dw, dh};
-        if (targets_ && ensure_big(dw, dh) && ensure_frame(ow, oh)) {
-            // Nearest neighbour into an integer multiple, then smooth into
-            // the frame, which goes to the window as it is.
-            const int k = big_w_ / std::max(1, src_w_);
-            SDL_Rect from{0, 0, src_w_, src_h_}, to = dest;
-            if (partial) {
-                // A source pixel around the change, for the smoothing.
-                from = {std::max(0, changed.x - 1), std::max(0, changed.y - 1), 0, 0};
-                from.w = std::min(src_w_, changed.x + changed.w + 1) - from.x;
-                from.h = std::min(src_h_, changed.y + changed.h + 1) - from.y;
-                to = {dest.x + from.x * dw / src_w_, dest.y + from.y * dh / src_h_, 0, 0};
-                to.w = dest.x + (from.x + from.w) * dw / src_w_ - to.x;
-                to.h = dest.y + (from.y + from.h) * dh / src_h_ - to.y;
+        // One scaling step into the window: a whole multiple of the pixels
+        // straight from the screen; else the screen enlarged by the whole
+        // multiple at or above its place (kept in a texture, enlarged again
+        // only where the screen changed) and smoothed down into the place.
+        const WindowScale ws = window_scale(ow, oh, src_w_, src_h_);
+        const SDL_Rect dest{ws.x, ws.y, ws.w, ws.h};
+        SDL_Texture* picture = source_;
+        if (ws.filtered && targets_) {
+            const bool big_kept = big_ && big_kx_ == ws.kx && big_ky_ == ws.ky;
+            if (ensure_big(ws.kx, ws.ky)) {
+                SDL_Rect from{0, 0, src_w_, src_h_};
+                if (partial && big_kept) from = {changed.x, changed.y, changed.w, changed.h};
+                const SDL_Rect to{from.x * ws.kx, from.y * ws.ky, from.w * ws.kx, from.h * ws.ky};
+                SDL_SetRenderTarget(renderer_, big_);
+                SDL_RenderCopy(renderer_, source_, &from, &to);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                picture = big_;
             }
-            SDL_Rect big_from{from.x * k, from.y * k, from.w * k, from.h * k};
-            SDL_SetRenderTarget(renderer_, big_);
-            SDL_RenderCopy(renderer_, source_, &from, &big_from);
-            SDL_SetRenderTarget(renderer_, frame_);
-            if (partial) {
-                SDL_RenderSetClipRect(renderer_, &to);
-                SDL_RenderCopy(renderer_, big_, nullptr, &dest);
-                SDL_RenderSetClipRect(renderer_, nullptr);
-            } else {
-                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-                SDL_RenderClear(renderer_);
-                SDL_RenderCopy(renderer_, big_, nullptr, &dest);
-            }
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
-        } else {
-            SDL_SetRenderTarget(renderer_, nullptr);
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-            SDL_RenderCopy(renderer_, source_, nullptr, &dest);
         }
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderCopy(renderer_, picture, nullptr, &dest);
         SDL_RenderPresent(renderer_);
-    }
-
-    bool ensure_frame(int w, int h) {
-        if (frame_ && w == frame_w_ && h == frame_h_) return true;
-        if (frame_) SDL_DestroyTexture(frame_);
-        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-        if (!frame_) return false;
-        SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
-        frame_w_ = w;
-        frame_h_ = h;
-        return true;
+        frame_log_.mark('f', &dest);
     }
 
     // The picture into the source texture: all of it, or only the rectangle.
@@ -351,18 +350,20 @@ class SdlHost : public Host {
         SDL_UnlockTexture(source_);
     }
 
-    bool ensure_big(int dw, int dh) {
+    // The screen enlarged kx times across and ky times down, smoothed when drawn.
+    bool ensure_big(int kx, int ky) {
         if (!source_) return false;
-        int k = std::max({1, (dw + src_w_ - 1) / src_w_, (dh + src_h_ - 1) / src_h_});
-        k = std::min(k, 8);
-        int bw = src_w_ * k, bh = src_h_ * k;
-        if (big_ && bw == big_w_ && bh == big_h_) return true;
+        if (big_ && kx == big_kx_ && ky == big_ky_ && big_src_w_ == src_w_ && big_src_h_ == src_h_) return true;
         if (big_) SDL_DestroyTexture(big_);
-        big_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+        big_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src_w_ * kx,
+                                 src_h_ * ky);
+        big_kx_ = big_ky_ = 0;
         if (!big_) return false;
         SDL_SetTextureScaleMode(big_, SDL_ScaleModeLinear);
-        big_w_ = bw;
-        big_h_ = bh;
+        big_kx_ = kx;
+        big_ky_ = ky;
+        big_src_w_ = src_w_;
+        big_src_h_ = src_h_;
         return true;
     }
 
@@ -384,10 +385,10 @@ class SdlHost : public Host {
             case SDL_RENDER_DEVICE_RESET:
                 dirty_ = true;
                 if (big_) SDL_DestroyTexture(big_);
-                if (frame_) SDL_DestroyTexture(frame_);
-                big_ = frame_ = nullptr;
+                big_ = nullptr;
                 break;
             case SDL_KEYDOWN: {
+                frame_log_.mark('k');
                 SdlKeyAction a = sdl_key_action(ev.key.keysym.sym, ev.key.keysym.mod);
                 drop_text_ = a.kind != SdlKeyAction::none;
                 switch (a.kind) {
@@ -433,10 +434,9 @@ class SdlHost : public Host {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* source_ = nullptr;
-    SDL_Texture* big_ = nullptr;
-    SDL_Texture* frame_ = nullptr;  // the window's picture, kept between frames
-    int frame_w_ = 0, frame_h_ = 0;
-    int src_w_ = 0, src_h_ = 0, big_w_ = 0, big_h_ = 0, out_w_ = 0, out_h_ = 0;
+    SDL_Texture* big_ = nullptr;  // the screen enlarged by whole multiples
+    int big_kx_ = 0, big_ky_ = 0, big_src_w_ = 0, big_src_h_ = 0;
+    int src_w_ = 0, src_h_ = 0, out_w_ = 0, out_h_ = 0;
     bool targets_ = false;
     bool video_ = false;
     bool restored_ = true;
@@ -450,6 +450,7 @@ class SdlHost : public Host {
     bool hints_again_ = false;
     IndexedImage shown_;
     SquareWaveOutput audio_;
+    FrameLog frame_log_;
 };
 
 }  // namespace

@@ -464,6 +464,22 @@ bool load_text_snapshot(const fs::path& txt, const fs::path& attr, Machine& m) {
     return true;
 }
 
+// The picture's place in a window screenshot, as the window host logs it
+// with each frame ("f MICROSECONDS X Y W H").
+Rgb picture_of(const Rgb& window, const std::string& frame_line) {
+    Rgb r;
+    double us = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(frame_line.c_str(), "f %lf %d %d %d %d", &us, &x, &y, &w, &h) != 5 || w <= 0 || h <= 0 ||
+        x < 0 || y < 0 || x + w > window.w || y + h > window.h)
+        return r;
+    r.w = w;
+    r.h = h;
+    for (int j = 0; j < h; ++j)
+        r.px.append(window.px, (static_cast<std::size_t>(y + j) * window.w + x) * 3, static_cast<std::size_t>(w) * 3);
+    return r;
+}
+
 // Mean colour of a block of a picture.
 void block_mean(const Rgb& img, int x0, int y0, int x1, int y1, double out[3]) {
     double s[3] = {0, 0, 0};
@@ -508,15 +524,17 @@ TEST(WindowSmoke, ScreensKeysScreenshotAndToneLengths) {
     s << R"SH(#!/bin/sh
 cd "$1"
 export SDL_RENDER_DRIVER=software SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$1/audio.raw" ASAN_OPTIONS=detect_leaks=0
+export OBRAVIK_BENCH_FRAME_LOG="$1/frames.txt"
 "$2" --host sdl 2>err.txt &
 P=$!
 W=$(timeout 15 xdotool search --sync --name '^OBRAVIK$' | head -1)
 [ -n "$W" ] || { echo nowindow; kill $P; exit 1; }
-pixel() { import -window "$W" cur.png 2>/dev/null && convert cur.png -format "%[pixel:p{$1,$2}]" info: 2>/dev/null; }
+# a pixel of the picture (x, y from its top-left corner in the window)
+pixel() { set -- $1 $2 $(tail -n 1 frames.txt | awk '{print $3, $4}'); import -window "$W" cur.png 2>/dev/null && convert cur.png -format "%[pixel:p{$(($1 + ${3:-0})),$(($2 + ${4:-0}))}]" info: 2>/dev/null; }
 waitpx() { i=0; while [ $i -lt 60 ]; do [ "$(pixel $1 $2)" = "$3" ] && return 0; sleep 0.1; i=$((i+1)); done; echo "timeout $3"; return 1; }
 waitnot() { i=0; while [ $i -lt 60 ]; do [ "$(pixel $1 $2)" != "$3" ] && return 0; sleep 0.1; i=$((i+1)); done; echo "timeout not $3"; return 1; }
 # the title screen: brown background in the top-left cell
-waitpx 5 5 'srgb(170,85,0)' && sleep 0.3 && import -window "$W" title.png
+waitpx 5 5 'srgb(170,85,0)' && sleep 0.3 && import -window "$W" title.png && tail -n 1 frames.txt > title-place.txt
 xdotool key --window "$W" Return
 waitnot 5 5 'srgb(170,85,0)'
 sleep 0.4
@@ -526,7 +544,7 @@ xdotool key --window "$W" ctrl+BackSpace
 xdotool type --window "$W" 0.3
 xdotool key --window "$W" Return
 # the result screen: black around its frame
-waitpx 3 3 'srgb(0,0,0)' && sleep 0.5 && import -window "$W" result.png
+waitpx 3 3 'srgb(0,0,0)' && sleep 0.5 && import -window "$W" result.png && tail -n 1 frames.txt > result-place.txt
 xdotool key --window "$W" F12
 i=0; while [ $i -lt 50 ] && [ ! -s obravik-screen-000.png ]; do sleep 0.1; i=$((i+1)); done
 xdotool getwindowname "$W" > title-screen.txt
@@ -547,10 +565,11 @@ echo "exit $?"
             quote(dir.string()) + " " + quote(OBRAVIK_BINARY) + " 2>&1");
     EXPECT_NE(out.find("exit 0"), std::string::npos) << out << read_file(dir / "err.txt");
 
-    // The title screen: every text cell has the colours of the headless snapshot.
-    Rgb title = load_rgb(dir / "title.png");
+    // The title screen: every text cell has the colours of the headless
+    // snapshot; the picture is about 4:3 and fills most of the window.
+    Rgb title = picture_of(load_rgb(dir / "title.png"), read_file(dir / "title-place.txt"));
     ASSERT_GT(title.w, 0) << out;
-    EXPECT_EQ(title.w * 3, title.h * 4);  // the window is 4:3 and the picture fills it
+    EXPECT_NEAR(title.w * 3.0 / (title.h * 4.0), 1.0, 0.2) << title.w << "x" << title.h;
     reset_machine();
     Machine& m = machine();
     ASSERT_TRUE(load_text_snapshot(dir / "snap" / "000.txt", dir / "snap" / "000.attr", m));
@@ -570,7 +589,7 @@ echo "exit $?"
         << "cells" << where;  // the cursor, if shown
 
     // The result screen: the picture stretched to 4:3 matches the headless one block by block.
-    Rgb result = load_rgb(dir / "result.png");
+    Rgb result = picture_of(load_rgb(dir / "result.png"), read_file(dir / "result-place.txt"));
     Rgb graphics;
     for (const char* n : {"007.png", "006.png", "005.png", "004.png", "003.png"})
         if (fs::exists(dir / "snap" / n)) {

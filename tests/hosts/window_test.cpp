@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #ifdef OBRAVIK_HAVE_SDL
+#include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/window_scale.h"
 #include "hosts/text_screen/text_render.h"
 #include "hosts/sdl/window_icon.h"
 #include "platform/machine.h"
@@ -257,6 +260,60 @@ TEST(WindowSound, SquareWaveLengthsAreExact) {
     SquareWaveOutput::square_wave(out, 0, 48000, 10, phase, carry);
     EXPECT_EQ(out.size(), 480u);
     for (int16_t s : out) EXPECT_EQ(s, 0);
+}
+
+// The screen in the window: about 4:3, most of the 4:3 place filled, by
+// whole multiples where they give that shape, else by scales of a quarter
+// so that the blend of neighbouring pixels repeats every four screen pixels
+// (the backdrop's checker then stays even: no beats, no stripes).
+TEST(WindowScale, WholeMultiplesOrQuarterScalesAtAboutFourToThree) {
+    struct Case {
+        int ow, oh, sw, sh;
+        int w, h, kx, ky;
+        bool filtered;
+    } cases[] = {
+        // the text screen (640x400) and the graphics screen (640x350)
+        {1280, 900, 640, 400, 1120, 900, 2, 3, true},     // 1.75 x 2.25
+        {1366, 768, 640, 400, 960, 700, 2, 2, true},      // 1.5 x 1.75
+        {1920, 1080, 640, 400, 1440, 1000, 3, 3, true},   // 2.25 x 2.5
+        {1280, 900, 640, 350, 1120, 875, 2, 3, true},     // 1.75 x 2.5
+        {1920, 1080, 640, 350, 1440, 1050, 3, 3, true},   // 2.25 x 3
+        {2560, 1440, 640, 350, 1920, 1400, 3, 4, false},  // whole multiples: one step, no filter
+        {640, 480, 640, 400, 640, 400, 1, 1, false},      // the screen as it is
+        {1600, 1200, 640, 400, 1600, 1200, 3, 3, true},   // 2.5 x 3
+    };
+    for (const Case& c : cases) {
+        const WindowScale s = window_scale(c.ow, c.oh, c.sw, c.sh);
+        const std::string at = std::to_string(c.ow) + "x" + std::to_string(c.oh) + " " + std::to_string(c.sh);
+        EXPECT_EQ(s.w, c.w) << at;
+        EXPECT_EQ(s.h, c.h) << at;
+        EXPECT_EQ(s.kx, c.kx) << at;
+        EXPECT_EQ(s.ky, c.ky) << at;
+        EXPECT_EQ(s.filtered, c.filtered) << at;
+        EXPECT_EQ(s.x, (c.ow - s.w) / 2) << at;
+        EXPECT_EQ(s.y, (c.oh - s.h) / 2) << at;
+    }
+    // Every size from the smallest window to a large screen: inside the
+    // window, about 4:3, most of the place, quarter scales.
+    for (int ow = 640; ow <= 2560; ow += 37)
+        for (int oh = 480; oh <= 1600; oh += 41)
+            for (int sh : {400, 350}) {
+                const WindowScale s = window_scale(ow, oh, 640, sh);
+                const std::string at = std::to_string(ow) + "x" + std::to_string(oh) + " " + std::to_string(sh);
+                ASSERT_GE(s.x, 0) << at;
+                ASSERT_GE(s.y, 0) << at;
+                ASSERT_LE(s.x + s.w, ow) << at;
+                ASSERT_LE(s.y + s.h, oh) << at;
+                EXPECT_NEAR(s.w * 3.0 / (s.h * 4.0), 1.0, 0.2) << at;
+                const double place = std::min(ow * 1.0, oh * 4.0 / 3) * std::min(oh * 1.0, ow * 3.0 / 4);
+                EXPECT_GE(s.w * 1.0 * s.h, 0.65 * place) << at;  // the least at small windows (a quarter of 640 is 160 pixels)
+                // A quarter of the screen's pixels (to the nearest pixel: 350 / 4 is not whole).
+                EXPECT_EQ(s.w * 4 % 640, 0) << at;
+                EXPECT_LE(std::abs(s.h - std::round(s.h * 4.0 / sh) * sh / 4), 0.5) << at;
+                EXPECT_GE(s.kx * 640, s.w) << at;
+                EXPECT_GE(s.ky * sh, s.h) << at;
+                EXPECT_LT((s.kx - 1) * 640, s.w) << at;
+            }
 }
 
 }  // namespace
