@@ -143,8 +143,16 @@ FigureScene figure_scene(const std::vector<Real80>& ps, const FigureOptions& opt
         const RegionState region = classify_region(p);
         for (const RealInterval& interval : region.stable_intervals())
             r.intervals.push_back({static_cast<double>(interval.re_min), static_cast<double>(interval.re_max)});
+        // The figure's reals are doubles: a region that reaches beyond them
+        // (-1/P for |P| below about 1e-308) is the run-time error of an
+        // overflow, as a figure of the result screen beyond the 80-bit real is.
         for (const auto& outline : r.outlines)
-            for (const FigurePoint& q : outline) take(q);
+            for (const FigurePoint& q : outline) {
+                if (!std::isfinite(q.x) || !std::isfinite(q.y)) run_error(rt_fp_overflow, "figure_scene");
+                take(q);
+            }
+        for (const FigurePoint& iv : r.intervals)
+            if (!std::isfinite(iv.x) || !std::isfinite(iv.y)) run_error(rt_fp_overflow, "figure_scene");
         scene.regions.push_back(std::move(r));
     }
     if (options.euler) scene.references.push_back({"Euler (P = 0)", region_outlines(0, 1024)});
@@ -190,6 +198,8 @@ FigureScene figure_scene(const std::vector<Real80>& ps, const FigureOptions& opt
         const double span = x_max - x_min, most = 2.5 * (y_max - y_min);
         if (span > most) x_min += (span - most) / 2, x_max -= (span - most) / 2;
     }
+    for (double v : {x_min, x_max, y_min, y_max, x_max - x_min, y_max - y_min})
+        if (!std::isfinite(v)) run_error(rt_fp_overflow, "figure_scene");
     scene.x_min = x_min, scene.x_max = x_max, scene.y_min = y_min, scene.y_max = y_max;
     scene.x_ticks = nice_ticks(x_min, x_max);
     scene.y_ticks = nice_ticks(y_min, y_max);

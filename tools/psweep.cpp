@@ -1,7 +1,8 @@
 // obravik-psweep: the values of P that matter most, and many at random, each
-// through every region computation, the numeric outputs of --ranges and
-// --boundary and the drawing of the result screen on the headless machine,
-// in one process.  It reports how many values it ran, the run-time errors
+// through every region computation, the stable step sizes of --steps (checked
+// against their closed form for -1), the scene of --figure, the numeric
+// outputs of --ranges and --boundary and the drawing of the result screen on
+// the headless machine, in one process.  It reports how many values it ran, the run-time errors
 // (by code, where they arose and the range of |P| they hit), the non-finite
 // figures, the unexpected ends and the slowest value.
 //
@@ -23,9 +24,11 @@
 // Only values that the entry field takes are run; the others are counted.
 // A run-time error is the program's report; it is expected where a figure
 // of the screen is itself beyond the largest real (-1/P for the tiniest
-// subnormals) and counted apart from the others.
+// subnormals) and counted apart from the others; the overflow of --figure
+// where -1/P is beyond its doubles (|P| below about 1e-307) is its right
+// answer.  A wrong answer of --steps or --figure is a fault.
 // Exit status: 0 when every value ended in a drawn screen or a run-time
-// error, 1 when a figure was not finite or a value ended otherwise (and, with
+// error, 1 when a figure was not finite, an answer wrong or a value ended otherwise (and, with
 // --fail-on-run-error, when a run-time error arose for a P whose -1/P is a
 // real), 2 for a bad option.
 // A crash or a sanitizer report ends the process; the value is printed first.
@@ -50,6 +53,9 @@
 #include "platform/host.h"
 #include "program/driver/driver.h"
 #include "batch/options.h"
+#include "batch/steps.h"
+#include "core/figure.h"
+#include "core/steps.h"
 #include "core/region.h"
 #include "batch/report.h"
 #include "program/driver/result.h"
@@ -258,7 +264,7 @@ std::vector<Value> make_values(const Options& o, long& refused_texts) {
 
 // ---------------------------------------------------------------- one value
 
-enum class Outcome { drawn, run_error, non_finite, unexpected };
+enum class Outcome { drawn, run_error, non_finite, unexpected, wrong };
 
 struct Result {
     Outcome outcome = Outcome::drawn;
@@ -286,8 +292,78 @@ bool finite_region(const RegionState& region, std::string& what) {
     return what.empty();
 }
 
+// --steps for eigenvalues of modulus 1 to 5: ends finite, in order, and
+// the small steps of -1 ending where the closed form says (1/P from 1/8 up,
+// else 4 / (1 + sqrt(1 - 8P))).  An empty detail: right.
+std::string check_steps(Real80 p) {
+    const Eigenvalue lambdas[] = {{-1, 0}, {-1, 1}, {-3, 4}, {0, 4}, {0.5L, 2}};
+    for (const Eigenvalue& e : lambdas) {
+        const std::vector<StepInterval> steps = stable_steps(p, e);
+        Real80 last = -1;
+        for (const StepInterval& iv : steps) {
+            if (!std::isfinite(iv.lo) || !std::isfinite(iv.hi) || iv.lo > iv.hi || iv.lo <= last)
+                return "intervals not finite or out of order";
+            last = iv.hi;
+        }
+        if (e.re == -1 && e.im == 0) {
+            const Real80 want = p >= 0.125L ? 1 / p : 4 / (1 + std::sqrt(1 - 8 * p));
+            if (steps.empty() || steps[0].lo != 0 || !(std::fabs(steps[0].hi - want) <= want * 1e-15L))
+                return "the small steps of -1 are not 0 < h <= " + number_text(want);
+        }
+    }
+    (void)steps_text(p, {lambdas, lambdas + 5});
+    (void)steps_json(p, {lambdas, lambdas + 5});
+    return "";
+}
+
+// --figure: a window of finite doubles round finite outlines, or the
+// overflow error where -1/P is beyond the doubles of the figure.
+std::string check_figure(Real80 p, bool& beyond) {
+    beyond = false;
+    try {
+        const FigureScene scene = figure_scene({p}, FigureOptions{});
+        if (!(scene.x_max > scene.x_min) || !(scene.y_max > scene.y_min) || !std::isfinite(scene.x_max - scene.x_min) ||
+            !std::isfinite(scene.y_max - scene.y_min))
+            return "the window is not finite";
+        for (const FigureRegion& r : scene.regions)
+            for (const auto& outline : r.outlines)
+                for (const FigurePoint& q : outline)
+                    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return "an outline point is not finite";
+    } catch (const RunError& e) {
+        fp_clear();
+        const bool out_of_range = std::fabs(1 / p) > 1e307L;
+        fp_clear();
+        if (e.code == rt_fp_overflow && out_of_range) {
+            beyond = true;
+            return "";
+        }
+        throw;
+    }
+    return "";
+}
+
 Result run_value(Real80 p, VirtualClockHost& host, CommandLine& cl) {
     Result r;
+    try {
+        r.stage = "--steps";
+        fp_clear();
+        r.detail = check_steps(p);
+        if (r.detail.empty()) {
+            r.stage = "--figure";
+            fp_clear();
+            bool beyond = false;
+            r.detail = check_figure(p, beyond);
+        }
+        if (!r.detail.empty()) {
+            r.outcome = Outcome::wrong;
+            return r;
+        }
+    } catch (const RunError& e) {
+        r.outcome = Outcome::run_error;
+        r.code = e.code;
+        r.detail = e.where;
+        return r;
+    }
     r.stage = "region";
     try {
         fp_clear();
@@ -376,7 +452,8 @@ struct ErrorGroup {
 const char* usage =
     "Usage: obravik-psweep [--ulps N] [--exponent-step K] [--subnormals N] [--random N]\n"
     "                      [--texts N] [--seed S] [--examples N] [--fail-on-run-error]\n"
-    "Runs values of P through the region, --ranges, --boundary and the result screen.\n"
+    "Runs values of P through --steps, --figure, the region, --ranges, --boundary and the\n"
+    "result screen.\n"
     "  --ulps N           steps of one ulp to either side of every border (64)\n"
     "  --exponent-step K  every K-th binary exponent (1: all of them)\n"
     "  --subnormals N     random subnormals (1000)\n"
@@ -386,7 +463,7 @@ const char* usage =
     "  --examples N       values shown for each kind of fault (5)\n"
     "  --fail-on-run-error  a run-time error fails the sweep too, unless -1/P is beyond\n"
     "                     the largest real\n"
-    "Exit status: 0 no fault, 1 a non-finite figure or an unexpected end (or a run-time\n"
+    "Exit status: 0 no fault, 1 a non-finite figure, a wrong answer or an unexpected end (or a run-time\n"
     "error with --fail-on-run-error), 2 a bad option.\n";
 
 bool number_arg(int argc, char** argv, int& i, long long& v) {
@@ -464,7 +541,7 @@ int main(int argc, char** argv) {
     const std::vector<Value> values = make_values(o, refused_texts);
 
     std::map<std::string, long> per_set;
-    long drawn = 0, run_errors = 0, non_finite = 0, unexpected = 0;
+    long drawn = 0, run_errors = 0, non_finite = 0, unexpected = 0, wrong = 0;
     long beyond_range = 0;  // run-time errors of a P whose -1/P is beyond the largest real
     std::map<std::tuple<int, std::string, std::string>, ErrorGroup> errors;  // code, stage, place
     std::vector<std::string> fault_examples;
@@ -501,11 +578,14 @@ int main(int argc, char** argv) {
                 break;
             }
             case Outcome::non_finite:
-            case Outcome::unexpected: {
-                (r.outcome == Outcome::non_finite ? non_finite : unexpected)++;
+            case Outcome::unexpected:
+            case Outcome::wrong: {
+                (r.outcome == Outcome::non_finite ? non_finite : r.outcome == Outcome::wrong ? wrong : unexpected)++;
                 if (static_cast<int>(fault_examples.size()) < o.examples * 4)
                     fault_examples.push_back(
-                        std::string(r.outcome == Outcome::non_finite ? "non-finite " : "unexpected end ") +
+                        std::string(r.outcome == Outcome::non_finite ? "non-finite "
+                                    : r.outcome == Outcome::wrong    ? "wrong answer "
+                                                                     : "unexpected end ") +
                         "in " + r.stage + " (" + r.detail + "): P = " + shown);
                 break;
             }
@@ -530,12 +610,13 @@ int main(int argc, char** argv) {
     }
     std::printf("non-finite figures: %ld\n", non_finite);
     std::printf("unexpected ends: %ld\n", unexpected);
+    std::printf("wrong answers of --steps or --figure: %ld\n", wrong);
     for (const std::string& e : fault_examples) std::printf("  %s\n", e.c_str());
     std::printf("crashes: 0 (a crash ends the sweep and names its value)\n");
     std::printf("time: %.1f s, %.3f ms per value; slowest %.3f ms at P = %s\n", total_ms / 1000,
                 values.empty() ? 0.0 : total_ms / static_cast<double>(values.size()), slowest_ms,
                 slowest.c_str());
 
-    bool failed = non_finite > 0 || unexpected > 0 || (o.fail_on_run_error && run_errors > beyond_range);
+    bool failed = non_finite > 0 || unexpected > 0 || wrong > 0 || (o.fail_on_run_error && run_errors > beyond_range);
     return failed ? 1 : 0;
 }

@@ -290,6 +290,15 @@ TEST(Steps, TinyPKeepTheSmallSteps) {
     EXPECT_THROW(stable_steps(1e-5L, Eigenvalue{-1e-4930L, 0}), RunError);
 }
 
+// --steps P -1 on the command line for a tiny P: the small steps, exit 0.
+TEST(Steps, TheTaskGivesTheSmallStepsOfATinyP) {
+    for (const char* p : {"1e-4923", "-1e-4923", "3.6e-4951", "1e-4940"}) {
+        EXPECT_EQ(steps_text(real(p), {Eigenvalue{-1, 0}}).find("lambda = -1: stable for 0 < h <= 2\n"),
+                  std::string("P = ").size() + shortest_real_text(real(p)).size() + 1)
+            << p;
+    }
+}
+
 TEST(Steps, TheIntersectionKeepsWhatEveryEigenvalueAllows) {
     // P = 0.05: -2 allows [0, 1.127] and [8.873, 10]; -3.5+0.2i allows
     // [0, 0.6419] and [5.288, 5.461]: together only [0, 0.6419].

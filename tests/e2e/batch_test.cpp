@@ -209,6 +209,19 @@ TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
     std::ofstream(d / "keep.gif") << "old";
     EXPECT_EQ(run_obravik({"--plot", "0.1:x:3", "--gif", "keep.gif"}, d).status, 2);
     EXPECT_EQ(slurp(d / "keep.gif"), "old");
+    // A region beyond the figure's doubles (-1/P for |P| below about 1e-308),
+    // alone or in a list, is the run-time error of an overflow in every
+    // format, and the old files stay; 1e-308 itself is drawn.
+    for (const char* p : {"1e-309", "-1e-309", "0.1,1e-4000", "4e-4951"}) {
+        for (const char* format : {"--svg", "--pdf", "--png"}) {
+            RunResult tiny = run_obravik({"--figure", p, format, "keep.svg"}, d);
+            EXPECT_EQ(tiny.status, 4) << p << " " << format << ": " << tiny.err;
+            EXPECT_NE(tiny.err.find("run-time error 205"), std::string::npos) << tiny.err;
+            EXPECT_EQ(slurp(d / "keep.svg"), "old");
+        }
+    }
+    ASSERT_EQ(run_obravik({"--figure", "1e-308", "--svg", "tiny.svg"}, d).status, 0);
+    EXPECT_EQ(slurp(d / "tiny.svg").find("nan"), std::string::npos);
 }
 
 std::size_t count_of(const std::string& text, const std::string& what) {
