@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_host.h"
 #include "batch/options.h"
 #include "batch/startup.h"
 #include "batch/steps.h"
@@ -375,12 +374,9 @@ py::bytes make_screen(const py::handle& p_obj, bool mono) {
     const Real80 p = p_of(p_obj);
     CommandLine cl;
     cl.mono = mono;
-    BatchHost host;
+    VirtualClockHost host(1000);
     std::vector<uint8_t> png;
-    struct HostReset {
-        ~HostReset() { set_host(nullptr); }
-    } reset;
-    set_host(&host);
+    ScopedHost scoped(host);
     try {
         start_modules(cl, 3);
         set_result_colours();
