@@ -58,7 +58,7 @@ struct U256 {
     std::uint64_t w[4] = {0, 0, 0, 0};  // least significant first
 };
 
-void mul_small(U256& x, std::uint64_t m) {
+[[maybe_unused]] void mul_small(U256& x, std::uint64_t m) {
     unsigned __int128 carry = 0;
     for (std::uint64_t& w : x.w) {
         const unsigned __int128 t = static_cast<unsigned __int128>(w) * m + carry;
@@ -81,7 +81,7 @@ U256 shifted_left(U256 x, int s) {
 }
 
 // x >> s as a 128-bit number (the caller knows it fits) and x's low s bits.
-unsigned __int128 shifted_right(const U256& x, int s, U256& low) {
+[[maybe_unused]] unsigned __int128 shifted_right(const U256& x, int s, U256& low) {
     U256 r;
     const int words = s / 64, bits = s % 64;
     for (int i = 0; i < 4; ++i) {
@@ -119,7 +119,7 @@ U256 minus(const U256& a, const U256& b) {  // a >= b
     return r;
 }
 
-bool is_zero(const U256& x) {
+[[maybe_unused]] bool is_zero(const U256& x) {
     return (x.w[0] | x.w[1] | x.w[2] | x.w[3]) == 0;
 }
 

@@ -51,10 +51,22 @@ Real80 round64(Real80 x) {
 std::string text80(Real80 v) {
     if (!std::isfinite(v)) return std::isnan(v) ? "nan" : v < 0 ? "-inf" : "inf";
     if (v == 0) return "0";
+    // More digits never read back worse: the shortest is found by halving.
     char buf[64];
-    for (int digits = 1; digits <= 21; ++digits) {
+    auto reads_back = [&](int digits) {
         std::snprintf(buf, sizeof buf, "%.*Lg", digits, v);
-        if (digits < 21 && round64(std::strtold(buf, nullptr)) != v) continue;
+        return round64(std::strtold(buf, nullptr)) == v;
+    };
+    int lo = 1, hi = 21;
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (reads_back(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    {
+        std::snprintf(buf, sizeof buf, "%.*Lg", lo, v);
         std::string text = buf;
         const std::size_t e = text.find('e');
         if (e == std::string::npos) return text;

@@ -148,6 +148,29 @@ async function main() {
       check(right === seen, `${what}: ${right} of ${seen} markers drawn in their colour`);
     }
 
+    // ------------------------------------------------------------ the outline in double
+    // The page draws the core's parametrisation in double: the same points as
+    // the core's region_outlines in the software real, each on |R(z)| = 1.
+    const outline = await b.run(`const x = obravikExplorer, out = [];
+      for (const p of ['0', '0.05', '0.12', '0.125', '0.13', '0.3', '0.6', '1', '2', '-0.3', '1e-6']) {
+        const mine = x.outlineCurves(Number(p)), core = x.coreOutlines(p);
+        let same = mine.length === core.length && mine.every((c, i) => c.length === core[i].length);
+        let far = 0, off = 0, size = 0;
+        for (const c of core) for (let i = 0; i < c.length; i++) size = Math.max(size, Math.abs(c[i]));
+        mine.forEach((c, k) => { for (let i = 0; i < c.length; i += 2) {
+          const zx = c[i], zy = c[i + 1], P = Number(p);
+          off = Math.max(off, Math.abs(Math.hypot(1 + zx + P * (zx * zx - zy * zy), zy + 2 * P * zx * zy) - 1));
+          if (same) far = Math.max(far, Math.hypot(zx - core[k][i], zy - core[k][i + 1]) / size);
+        } });
+        out.push([p, same, far, off]);
+      }
+      return out;`);
+    for (const [p, same, far, off] of outline) {
+      // At the neck of P = 1/8 the parameter of a point is ill-conditioned
+      // (S = sqrt(D) near D = 0): the points move along the curve, not off it.
+      check(same && far < (p === '0.125' ? 1e-7 : 1e-12) && off < 1e-9, `P = ${p}: the page's outline is the core's (${same ? 'the same points' : 'other points'}, ${far.toExponential(1)} apart, |R| - 1 within ${off.toExponential(1)})`);
+    }
+
     // ------------------------------------------------------------ the readout at a pixel
     await open('#p=0.6&lambda=-1,-10,-100&h=0.02');
     await b.run("document.getElementById('explorer').scrollIntoView();");

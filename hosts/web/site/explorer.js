@@ -148,19 +148,93 @@ function withStrings(strings, f) {
 }
 const callJson = (name, ...strings) => withStrings(strings, (...ptrs) => JSON.parse(M.UTF8ToString(M['_' + name](...ptrs))));
 const parseP = (text) => callJson('explorer_parse_p', text);
-function outlines(pText) {
-  const ptr = withStrings([pText], (p) => M._explorer_outlines(p, 1024));
+// The core's outline of P (region_outlines), computed in the program's
+// 128-bit software real: the reference the page's own outline is tested against.
+function coreOutlines(pText, n = 1024) {
+  const ptr = withStrings([pText], (p) => M._explorer_outlines(p, n));
   const heap = M.HEAPF64;
   let i = ptr >> 3;
   const curves = [];
-  const n = heap[i++];
-  for (let c = 0; c < n; c++) {
+  const count = heap[i++];
+  for (let c = 0; c < count; c++) {
     const len = heap[i++];
     curves.push(heap.slice(i, i + 2 * len));
     i += 2 * len;
   }
   return curves;
 }
+// The closed curves |R(z)| = 1 of P, in double for drawing: the core's
+// parametrisation (core/figure.cpp, region_outlines) step for step.  For
+// z with R(z) = e^(i theta): P z^2 + z + 1 - e = 0, z = (-1 +- S) / (2P),
+// S^2 = (1 - 4P) + 4P e followed continuously along theta; the root near 0
+// is formed as 2 (e - 1) / (1 +- S).  For P > 1/8 the two roots make one
+// curve over two turns; a step that jumps (near P = 1/8) is halved until the
+// points are close.  Each curve is x0, y0, x1, y1, ...
+function csqrt(x, y) {
+  const r = Math.hypot(x, y);
+  if (r === 0) return [0, 0];
+  const t = Math.sqrt((r + Math.abs(x)) / 2);
+  return x >= 0 ? [t, y / (2 * t)] : [Math.abs(y) / (2 * t), y < 0 ? -t : t];
+}
+function outlineCurves(p, n = 1024) {
+  const TWO_PI = 2 * Math.PI;
+  if (p === 0) {
+    const c = new Float64Array(2 * n);
+    for (let k = 0; k < n; k++) { c[2 * k] = Math.cos(TWO_PI * k / n) - 1; c[2 * k + 1] = Math.sin(TWO_PI * k / n); }
+    return [c];
+  }
+  const oneCurve = p > 0.125, turns = oneCurve ? 2 : 1;
+  const follow = (theta, sr) => {
+    const ex = Math.cos(theta), ey = Math.sin(theta);
+    let [sx, sy] = csqrt(1 - 4 * p + 4 * p * ex, 4 * p * ey);
+    if (Math.hypot(sx - sr[0], sy - sr[1]) > Math.hypot(sx + sr[0], sy + sr[1])) { sx = -sx; sy = -sy; }
+    return { theta, s: [sx, sy] };
+  };
+  const root = (q, other) => {
+    const ex = Math.cos(q.theta), ey = Math.sin(q.theta);
+    const gx = other ? -q.s[0] : q.s[0], gy = other ? -q.s[1] : q.s[1];
+    if (gx >= 0) {
+      // 2 (e - 1) / (1 + sg)
+      const nx = 2 * (ex - 1), ny = 2 * ey, dx = 1 + gx, dy = gy, d = dx * dx + dy * dy;
+      return [(nx * dx + ny * dy) / d, (ny * dx - nx * dy) / d];
+    }
+    return [(gx - 1) / (2 * p), gy / (2 * p)];
+  };
+  const samples = [follow(0, [1, 0])];
+  for (let k = 1; k <= n * turns; k++) samples.push(follow(TWO_PI * k / n, samples[samples.length - 1].s));
+  let size = 0;
+  for (const q of samples) {
+    size = Math.max(size, Math.hypot(...root(q, false)));
+    if (!oneCurve) size = Math.max(size, Math.hypot(...root(q, true)));
+  }
+  const longest = size * 8 / n;
+  const dist = (a, b) => Math.hypot(a[0] - b[0], a[1] - b[1]);
+  const fine = [samples[0]];
+  for (let k = 1; k < samples.length; k++) {
+    const pending = [samples[k]];
+    let splits = 0;
+    while (pending.length) {
+      const last = fine[fine.length - 1], next = pending[pending.length - 1];
+      const far = dist(root(next, false), root(last, false)) > longest ||
+        (!oneCurve && dist(root(next, true), root(last, true)) > longest);
+      if (far && splits < 4000) { splits++; pending.push(follow((last.theta + next.theta) / 2, last.s)); }
+      else { fine.push(next); pending.pop(); }
+    }
+  }
+  fine.pop();
+  const a = new Float64Array(2 * fine.length), b = oneCurve ? null : new Float64Array(2 * fine.length);
+  fine.forEach((q, i) => {
+    const r = root(q, false); a[2 * i] = r[0]; a[2 * i + 1] = r[1];
+    if (b) { const t = root(q, true); b[2 * i] = t[0]; b[2 * i + 1] = t[1]; }
+  });
+  return b ? [a, b] : [a];
+}
+// The outline of a P text the program's field takes (nothing for another).
+function outlines(pText) {
+  const r = parseP(pText);
+  return r.ok ? outlineCurves(r.p) : [];
+}
+
 const spectrumOf = (pText, list) => callJson('explorer_spectrum', pText, list);
 const testH = (hText) => callJson('explorer_test_h', hText);
 function lambdasOf() {
@@ -468,7 +542,7 @@ function setP(text, { fromProgram = false, keepCoefficients = false } = {}) {
     aField.value = state.a; vField.value = state.v;
     say('ex-a-msg', ''); say('ex-v-msg', '');
   }
-  shown.curves = outlines(state.p);
+  shown.curves = outlineCurves(r.p);
   if (!fromProgram && programP && Number(programP.value) !== r.p) {
     programP.value = state.p;
     programP.dispatchEvent(new Event('input'));
@@ -1045,7 +1119,7 @@ function start(module) {
   readoutHint();
   window.obravikExplorer = {
     state, shown, frameMs, draw, zAt, windowOf: () => windowOf(view()),
-    setP, applyH, computeSpectrum, spectrumOf, testH, solution, addOverlay, readoutAt, zoomAbout, linkOf, leastStable,
+    setP, applyH, computeSpectrum, spectrumOf, testH, solution, outlineCurves, coreOutlines, addOverlay, readoutAt, zoomAbout, linkOf, leastStable,
     ready: true,
   };
 }
