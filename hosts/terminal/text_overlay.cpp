@@ -4,6 +4,7 @@
 #include <array>
 
 #include "hosts/shared/cp437.h"
+#include "platform/glyph.h"
 #include "platform/graph.h"
 
 namespace {
@@ -37,28 +38,16 @@ struct Screen {
     }
 };
 
-// Character k of a text as it lies on the screen: the top-left corner of its cell.
-void char_cell(const GraphicsText& t, std::size_t k, long long& x, long long& y) {
-    const long long cell = 8LL * t.size, len = static_cast<long long>(t.text.size());
-    if (t.vertical) {
-        x = t.x;
-        y = t.y + cell * (len - 1 - static_cast<long long>(k));
-    } else {
-        x = t.x + cell * static_cast<long long>(k);
-        y = t.y;
-    }
-}
-
 // The pixel box of character k (8 x 8 pixels at size 1).
 struct Box {
     long long x0, y0, x1, y1;  // x1, y1 past the end
 };
 
 Box char_box(const GraphicsText& t, std::size_t k) {
-    long long cx, cy;
-    char_cell(t, k, cx, cy);
+    const GlyphPoint c = glyph_cell(t.x, t.y, t.size, static_cast<long long>(t.text.size()),
+                                    static_cast<long long>(k), t.vertical);
     const long long n = 8LL * t.size;
-    return {cx, cy, cx + n, cy + n};
+    return {c.x, c.y, c.x + n, c.y + n};
 }
 
 long long overlap(const Box& a, const Box& b) {
@@ -83,11 +72,10 @@ bool still_shown(const Screen& s, const GraphicsText& t, std::size_t k) {
     int dots = 0, in_colour = 0;
     for (int r = 0; r < 8; ++r)
         for (int col = 0; col < 8; ++col) {
-            if (!((glyph[r] >> (7 - col)) & 1)) continue;
-            const long long px = t.vertical ? b.x0 + r * n : b.x0 + col * n;
-            const long long py = t.vertical ? b.y0 + (7 - col) * n : b.y0 + r * n;
+            if (!glyph_has_dot(glyph, r, col)) continue;
+            const GlyphPoint p = glyph_dot({b.x0, b.y0}, n, r, col, t.vertical);
             ++dots;
-            in_colour += s.at(px, py) == t.colour;
+            in_colour += s.at(p.x, p.y) == t.colour;
         }
     return in_colour * 100 >= dots * shown_share_percent;
 }
@@ -100,10 +88,9 @@ uint8_t background_of(const Screen& s, const GraphicsText& t, std::size_t k) {
     std::array<int, 256> count{};
     for (int r = 0; r < 8; ++r)
         for (int col = 0; col < 8; ++col) {
-            if ((glyph[r] >> (7 - col)) & 1) continue;
-            const long long px = t.vertical ? b.x0 + r * n : b.x0 + col * n;
-            const long long py = t.vertical ? b.y0 + (7 - col) * n : b.y0 + r * n;
-            ++count[s.at(px, py)];
+            if (glyph_has_dot(glyph, r, col)) continue;
+            const GlyphPoint p = glyph_dot({b.x0, b.y0}, n, r, col, t.vertical);
+            ++count[s.at(p.x, p.y)];
         }
     return static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
 }
