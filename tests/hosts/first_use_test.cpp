@@ -216,4 +216,36 @@ TEST_F(FirstUse, BrownAndYellowStayApart) {
         EXPECT_EQ(coloured.find(theme), std::string::npos) << theme;
 }
 
+#ifdef OBRAVIK_HAVE_SDL
+// The window without a sound device (the machine here has none): one line
+// on the terminal says that the sound is off, and the audio libraries' own
+// complaints stay away.
+TEST(WindowFirstUse, OneLineWithoutASoundDevice) {
+    for (const char* tool : {"xvfb-run", "xdotool"}) {
+        int st = 0;
+        run(std::string("command -v ") + tool + " >/dev/null 2>&1", &st);
+        if (st != 0) GTEST_SKIP() << tool << " is not installed";
+    }
+    if (fs::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound device";
+    const fs::path dir = fs::path(OBRAVIK_TEST_TMP) / ("hosts-no-sound-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream s(dir / "run.sh");
+    s << "#!/bin/sh\ncd " << quote(dir.string()) << "\n"
+      << "export SDL_AUDIODRIVER=alsa SDL_RENDER_DRIVER=software ASAN_OPTIONS=detect_leaks=0\n"
+      << quote(OBRAVIK_BINARY) << " --host sdl 2>err.txt &\nP=$!\n"
+      << "timeout 15 xdotool search --sync --name '^OBRAVIK$' >/dev/null\nsleep 0.5\n"
+      << "kill -TERM $P\nwait $P\necho \"exit $?\"\n";
+    s.close();
+    fs::permissions(dir / "run.sh", fs::perms::owner_all);
+    const std::string out = run("timeout 60 xvfb-run -a " + quote((dir / "run.sh").string()) + " 2>&1");
+    EXPECT_NE(out.find("exit"), std::string::npos) << out;
+    const std::vector<std::string> err = lines_of(read_file(dir / "err.txt"));
+    ASSERT_EQ(err.size(), 1u) << read_file(dir / "err.txt");
+    EXPECT_EQ(err[0].rfind("obravik: sound is off (", 0), 0u) << err[0];
+    EXPECT_EQ(err[0].find("ALSA lib"), std::string::npos) << err[0];
+    if (!HasFailure()) fs::remove_all(dir);
+}
+#endif
+
 }  // namespace
