@@ -1,6 +1,26 @@
 // Where the emulated screen, keys and sound meet a real machine.
 // A host shows the screen, moves real input into the keyboard buffer, plays
 // a tone and keeps time; it never reaches into program modules.
+//
+// Control that crosses the layers.  The original program ends by halting
+// from wherever it is, deep inside a module; the port keeps that shape with
+// exceptions that unwind the program's frames to the one place that
+// started it (run_program_on_host and the hosts' front ends):
+//  - ProgramExit{code} (platform/runtime.h) is the program's own halt, and a
+//    host throws it too out of pump or sleep_ms when the user closes the
+//    window or the terminal goes away, so the program ends as if it had
+//    halted there;
+//  - a RunError is a run-time error, which goes through the termination
+//    handler;
+//  - ScriptExhausted (below) ends a run whose keys are used up;
+//  - the page's WebPageRequest (hosts/web/web_host.h) leaves a wait when the
+//    page asks for what the program has no key for (a P typed beside the
+//    screen); the page's front end takes the request and starts the program
+//    again, from a machine reset, on that P.
+// Nothing else unwinds through the program, and none of these derives from
+// std::exception: code that catches std::exception does not swallow them.
+// The program's modules hold no resource that needs the unwinding (their
+// state is in their state structs, reset with the machine).
 #pragma once
 
 #include "platform/machine.h"

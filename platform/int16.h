@@ -31,6 +31,13 @@ class Int16;
 namespace int16_detail {
 template <class T>
 concept operand = std::same_as<T, Int16> || std::integral<T>;
+// An operation of Int16: an Int16 with an Int16 or with any integer.
+template <class A, class B>
+concept operands = operand<A> && operand<B> && (std::same_as<A, Int16> || std::same_as<B, Int16>);
+// A number that becomes an Int16 only through the range check.
+template <class T>
+concept wider = std::is_arithmetic_v<T> && !std::same_as<T, int16_t> && !std::same_as<T, int8_t> &&
+                !std::same_as<T, uint8_t> && !std::same_as<T, int>;
 }  // namespace int16_detail
 
 class Int16 {
@@ -43,10 +50,9 @@ class Int16 {
     consteval Int16(int v) : v_(static_cast<int16_t>(v)) {
         if (v < -32768 || v > 32767) not_a_16_bit_literal();
     }
-    // Any other integer converts only through the range check.
-    template <class T>
-    requires std::is_arithmetic_v<T> &&(!std::same_as<T, int16_t> && !std::same_as<T, int8_t> &&
-                                        !std::same_as<T, uint8_t> && !std::same_as<T, int>)Int16(T) = delete;
+    // Any other number converts only through the range check.
+    template <int16_detail::wider T>
+    Int16(T) = delete;
 
     // A value outside -32768..32767 is a range error (201).
     static Int16 checked(long long v) {
@@ -64,31 +70,19 @@ class Int16 {
 
     // The operators take an Int16 and an Int16 or any integer (no conversion
     // is deduced, so a real operand keeps the real arithmetic).
-    template <class A, class B>
-    requires int16_detail::operand<A> && int16_detail::operand<B> &&
-        (std::same_as<A, Int16> || std::same_as<B, Int16>)friend Int16
-        operator+(A a, B b) {
-        return result(wide(a) + wide(b));
-    }
-    template <class A, class B>
-    requires int16_detail::operand<A> && int16_detail::operand<B> &&
-        (std::same_as<A, Int16> || std::same_as<B, Int16>)friend Int16
-        operator-(A a, B b) {
-        return result(wide(a) - wide(b));
-    }
-    template <class A, class B>
-    requires int16_detail::operand<A> && int16_detail::operand<B> &&
-        (std::same_as<A, Int16> || std::same_as<B, Int16>)friend Int16
-        operator*(A a, B b) {
-        return result(wide(a) * wide(b));
-    }
-    template <class A, class B>
-    requires int16_detail::operand<A> && int16_detail::operand<B> &&
-        (std::same_as<A, Int16> || std::same_as<B, Int16>)friend Int16
-        operator/(A a, B b) {
+    // clang-format off
+    template <class A, class B> requires int16_detail::operands<A, B>
+    friend Int16 operator+(A a, B b) { return result(wide(a) + wide(b)); }
+    template <class A, class B> requires int16_detail::operands<A, B>
+    friend Int16 operator-(A a, B b) { return result(wide(a) - wide(b)); }
+    template <class A, class B> requires int16_detail::operands<A, B>
+    friend Int16 operator*(A a, B b) { return result(wide(a) * wide(b)); }
+    template <class A, class B> requires int16_detail::operands<A, B>
+    friend Int16 operator/(A a, B b) {
         if (wide(b) == 0) run_error(rt_division_by_zero, "Int16 division");
         return result(wide(a) / wide(b));
     }
+    // clang-format on
 
     friend Int16 operator-(Int16 a) { return result(-wide(a)); }
 
