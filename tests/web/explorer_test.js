@@ -4,8 +4,7 @@
 // at a pixel under data-window; links that open a state (and junk in them);
 // bad input beside its field; the explorer's P and the program's; touch (tap,
 // drag, pinch) at phone size.  Screenshots at desktop and phone sizes go to
-// OUT; the figures measured (render, update, spectrum, sizes) are printed
-// and written to OUT/explorer-figures.json, reported and not judged.
+// OUT.  (Its timings: bench/web_explorer.js.)
 //
 //   node explorer_test.js --site DIR --native PATH-TO-obravik [--out DIR]
 'use strict';
@@ -82,15 +81,8 @@ async function main() {
     if (!fs.existsSync(tool)) { console.log(`skipped: no ${tool}`); process.exit(77); }
   }
   if (!native || !fs.existsSync(native)) { console.log(`skipped: no native program at ${native}`); process.exit(77); }
-  let bytes = 0, explorerBytes = 0;
-  for (const f of fs.readdirSync(site)) {
-    const n = fs.statSync(path.join(site, f)).size;
-    bytes += n;
-    if (/^explorer\./.test(f)) explorerBytes += n;
-  }
   const { port } = await serveDirectory(site);
   const url = `http://127.0.0.1:${port}/`;
-  const figures = { siteBytes: bytes, explorerFilesBytes: explorerBytes };
   let b = await startBrowser({ width: 1280, height: 900 });
   const E = (expr) => b.run(`return (${expr});`);
   async function open(hash) {
@@ -215,7 +207,8 @@ async function main() {
     check(ws.every((v, i) => Math.abs(v - wf[i]) <= 1e-6 * (wf[1] - wf[0])), 'and the same window');
     // The link follows the work.
     await b.run("const f = document.getElementById('h'); f.value = '0.0025'; f.dispatchEvent(new Event('input'));");
-    check((await E('location.hash')).includes('h=0.0025'), 'a change of h is in the page\'s link at once');
+    await sleep(100);
+    check((await E('location.hash')).includes('h=0.0025'), 'a change of h is in the page\'s link at the next frame');
 
     // ------------------------------------------------------------ junk and bad input
     await open('#p=abc&lambda=-1,zz,3&h=-2&over=1,<b>x</b>&view=1,2&ref=nope&pick=x&example=heat:0');
@@ -286,36 +279,13 @@ async function main() {
     await b.run("for (const [id, v] of [['a', '0.5'], ['v', '0.5']]) { const f = document.getElementById(id); f.value = v; f.dispatchEvent(new Event('input')); }");
     check(await E("document.getElementById('ex-p').value === '0.25'"), 'a = 0.5, v = 0.5 give P = 0.25');
 
-    // ------------------------------------------------------------ figures
-    await open('#p=0.6&lambda=-1,-10,-100&h=0.02&over=0.125,1&ref=euler,second-order');
-    const perf = await b.run(`const x = obravikExplorer;
-      const med = (a) => { a.sort((p, q) => p - q); return Math.round(a[a.length >> 1] * 100) / 100; };
-      const pan = [];
-      // Each frame drawn and rasterised (a pixel read back waits for it).
-      const ctx = document.getElementById('explorer').getContext('2d');
-      const flush = () => ctx.getImageData(0, 0, 1, 1);
-      for (let i = 0; i < 60; i++) { x.state.view = [-1 + 0.01 * i, 0.2, 0.005 * (1 + i / 100)]; const t = performance.now(); x.draw(); flush(); pan.push(performance.now() - t); }
-      const hs = [];
-      for (let i = 0; i < 40; i++) { const t = performance.now(); x.applyH(String(0.005 + 0.0005 * i)); x.draw(); flush(); hs.push(performance.now() - t); }
-      const ls = [];
-      for (let i = 0; i < 20; i++) { const t = performance.now(); x.computeSpectrum('-1, -10, -' + (100 + i)); x.draw(); flush(); ls.push(performance.now() - t); }
-      const big = [];
-      const heat = []; const n = 1000, dx = 1 / (n + 1);
-      for (let k = 1; k <= n; k++) heat.push(String(-4 / (dx * dx) * Math.sin(k * Math.PI / (2 * (n + 1))) ** 2));
-      const list = heat.join(',');
-      for (let i = 0; i < 5; i++) { const t = performance.now(); x.computeSpectrum(list); big.push(performance.now() - t); }
-      const raw = [];
-      for (let i = 0; i < 5; i++) { const t = performance.now(); x.spectrumOf(x.state.p, list); raw.push(performance.now() - t); }
-      const hb = [];
-      for (let i = 0; i < 10; i++) { const t = performance.now(); x.applyH(String(1e-7 * (1 + i / 10))); x.draw(); flush(); hb.push(performance.now() - t); }
-      return { panZoomMs: med(pan), hChangeMs: med(hs), lambdaChangeMs: med(ls), spectrum1000Ms: med(big), spectrum1000WasmMs: med(raw), hChange1000Ms: med(hb),
-               largest1000: document.getElementById('largest-h').textContent };`);
-    Object.assign(figures, perf);
+    // ------------------------------------------------------------ 1000 eigenvalues
     const heat1000 = [];
     { const n = 1000, dx = 1 / (n + 1); for (let k = 1; k <= n; k++) heat1000.push(String(-4 / (dx * dx) * Math.sin(k * Math.PI / (2 * (n + 1))) ** 2)); }
+    await b.run(`obravikExplorer.computeSpectrum(${JSON.stringify(heat1000.join(','))});`);
+    const largest1000 = await E("document.getElementById('largest-h').textContent");
     const nat1000 = nativeSteps('0.6', heat1000);
-    check(perf.largest1000 === nat1000.largest, `1000 eigenvalues: the largest stable h ${perf.largest1000} is that of --steps (${nat1000.largest})`);
-    figures.firstFrameMs = Math.round(await E('obravikPage.firstFrame'));
+    check(largest1000 === nat1000.largest, `1000 eigenvalues: the largest stable h ${largest1000} is that of --steps (${nat1000.largest})`);
 
     // ------------------------------------------------------------ screenshots, desktop
     await open('#p=0.6&example=heat:20&h=0.0011&over=0.125,1&ref=euler,second-order');
@@ -368,8 +338,6 @@ async function main() {
     await b.quit();
     stopAll();
   }
-  console.log('figures ' + JSON.stringify(figures));
-  fs.writeFileSync(path.join(out, 'explorer-figures.json'), JSON.stringify(figures, null, 2) + '\n');
   console.log(failures ? `${failures} checks failed` : 'all checks passed');
   console.log(out);
   process.exitCode = failures ? 1 : 0;

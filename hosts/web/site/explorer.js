@@ -230,9 +230,9 @@ function outlineCurves(p, n = 1024) {
   return b ? [a, b] : [a];
 }
 // The outline of a P text the program's field takes (nothing for another).
-function outlines(pText) {
+function outlines(pText, n = 1024) {
   const r = parseP(pText);
-  return r.ok ? outlineCurves(r.p) : [];
+  return r.ok ? outlineCurves(r.p, n) : [];
 }
 
 const spectrumOf = (pText, list) => callJson('explorer_spectrum', pText, list);
@@ -583,7 +583,7 @@ function preset(name) {
 
 // ---------------------------------------------------------------- overlays
 function computeOverlays() {
-  shown.overlayCurves = state.overlays.map((p) => outlines(p));
+  shown.overlayCurves = state.overlays.map((p) => outlines(p, 512));  // lines only: half the points
 }
 function addOverlay(text) {
   const t = String(text).trim();
@@ -702,6 +702,7 @@ function applyH(text, { quiet = false } = {}) {
 
 // ---------------------------------------------------------------- the solution
 const solCanvas = $('ex-solution');
+let solSize = null;
 const sctx = solCanvas.getContext('2d');
 function leastStable() {
   let best = -1, worst = -Infinity;
@@ -716,8 +717,10 @@ function pickedIndex() { return state.pick >= 0 && state.pick < shown.lambdas.le
 
 function solution() {
   const k = pickedIndex();
-  const rect = solCanvas.getBoundingClientRect();
-  const W = Math.max(1, Math.round(rect.width)), H = Math.max(1, Math.round(rect.height));
+  // Its size as the resize observer last saw it (reading it here would lay
+  // the page out again after every change of a text).
+  if (!solSize) solSize = [solCanvas.clientWidth, solCanvas.clientHeight];
+  const W = Math.max(1, solSize[0]), H = Math.max(1, solSize[1]);
   const dpr = window.devicePixelRatio || 1;
   if (solCanvas.width !== Math.round(W * dpr)) { solCanvas.width = Math.round(W * dpr); solCanvas.height = Math.round(H * dpr); }
   sctx.setTransform(solCanvas.width / W, 0, 0, solCanvas.height / H, 0, 0);
@@ -768,7 +771,11 @@ function solution() {
   sctx.strokeStyle = colour; sctx.fillStyle = colour;
   $('ex-num-swatch').style.borderTopColor = colour;
   sctx.beginPath(); sctx.moveTo(X(0), Y(0)); sctx.lineTo(X(n * h), Y(n * lr)); sctx.stroke();
-  if (n <= 200) for (let j = 0; j <= n; j++) { sctx.beginPath(); sctx.arc(X(j * h), Y(j * lr), 2.5, 0, 2 * Math.PI); sctx.fill(); }
+  if (n <= 200) {
+    const dots = new Path2D();
+    for (let j = 0; j <= n; j++) { dots.moveTo(X(j * h) + 2.5, Y(j * lr)); dots.arc(X(j * h), Y(j * lr), 2.5, 0, 2 * Math.PI); }
+    sctx.fill(dots);
+  }
   $('ex-pick-info').textContent = T('picked', k + 1, complexText(re, im, 6)) + ', |R(hλ)| = ' + fmt(r, 6) + ', ' + T('steps', n) +
     (state.pick < 0 ? ' (' + T('leastStable') + ')' : '');
 }
@@ -915,11 +922,20 @@ function linkOf() {
   return '#' + parts.join('&');
 }
 let started = false;
-function saveLink() {
+// The address follows the state once a frame (a change of the history costs
+// the browser more than the explorer's whole update).
+let savePending = false;
+function saveLinkNow() {
+  savePending = false;
   if (!started) return;
   const link = linkOf();
   if (location.hash !== link) history.replaceState(null, '', link);
   $('ex-link').href = link;
+}
+function saveLink() {
+  if (savePending || !started) return;
+  savePending = true;
+  requestAnimationFrame(saveLinkNow);
 }
 let saveTimer = 0;
 function saveLinkSoon() { clearTimeout(saveTimer); saveTimer = setTimeout(saveLink, 250); }
@@ -1065,7 +1081,12 @@ function bind() {
   $('ex-reset').addEventListener('click', () => { state.view = null; redraw(); saveLink(); });
   // Keys typed in the explorer stay there (the program takes the page's other keys).
   $('explorer-section').addEventListener('keydown', (e) => e.stopPropagation());
-  new ResizeObserver(() => { resize(); draw(); solution(); }).observe(canvas);
+  new ResizeObserver(() => { resize(); draw(); }).observe(canvas);
+  new ResizeObserver((entries) => {
+    const r = entries[entries.length - 1].contentRect;
+    solSize = [Math.round(r.width), Math.round(r.height)];
+    solution();
+  }).observe(solCanvas);
   new MutationObserver(applyTexts).observe(document.documentElement, { attributes: true, attributeFilter: ['lang'] });
   // The program's P: the explorer follows a P shown by the program.
   if (window.obravikPage && typeof window.obravikPage.showResult === 'function') {
@@ -1107,19 +1128,19 @@ function restore() {
   for (const [id, part] of linkNotes) say(id, 'errLink', part);
   applyTexts();
   draw();
-  saveLink();
+  saveLinkNow();
 }
 
 function start(module) {
   M = module;
-  shown.refCurves.euler = outlines('0');
-  shown.refCurves.second = outlines('0.5');
+  shown.refCurves.euler = outlines('0', 512);
+  shown.refCurves.second = outlines('0.5', 512);
   bind();
   restore();
   readoutHint();
   window.obravikExplorer = {
     state, shown, frameMs, draw, zAt, windowOf: () => windowOf(view()),
-    setP, applyH, computeSpectrum, spectrumOf, testH, solution, outlineCurves, coreOutlines, addOverlay, readoutAt, zoomAbout, linkOf, leastStable,
+    setP, applyH, computeSpectrum, saveLinkNow, spectrumOf, testH, solution, outlineCurves, coreOutlines, addOverlay, readoutAt, zoomAbout, linkOf, leastStable,
     ready: true,
   };
 }
