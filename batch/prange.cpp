@@ -31,7 +31,9 @@ std::string ranges_json_all(const std::vector<Real80>& ps) {
 }
 
 std::string ranges_csv(const std::vector<Real80>& ps) {
-    std::string out = "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval\n";
+    // The columns of the JSON object: extent_min and extent_max are its
+    // "extent" (a wide region only), im_extent its "im_extent".
+    std::string out = "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent\n";
     for (Real80 p : ps) {
         // The figures of the region, as in the "intervals" of the JSON object.
         const RegionState region = classify_region(p);
@@ -45,7 +47,12 @@ std::string ranges_csv(const std::vector<Real80>& ps) {
             else
                 out += ",,";
         }
-        out += ',' + number_text(region.im_max) + ',' + number_text(region.imaginary_interval()) + '\n';
+        out += ',' + number_text(region.im_max) + ',' + number_text(region.imaginary_interval());
+        if (region.wide_region)
+            out += ',' + number_text(region.re_min(2)) + ',' + number_text(region.re_max(2));
+        else
+            out += ",,";
+        out += ',' + number_text(region_im_extent(p)) + '\n';
     }
     return out;
 }

@@ -74,10 +74,12 @@ int run_plot_task(TaskRun& run) {
     start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
     set_result_colours();
     std::unique_ptr<GifWriter> gif;
+    std::unique_ptr<OutputStream> gif_out;  // the frames go out as they are made
     std::string error;
     if (!cl.gif.empty()) {
         gif = open_gif_writer(cl.delay_ms, error);
         if (!gif) return task_failure(error, ExitStatus::usage);
+        gif_out = std::make_unique<OutputStream>(run.outputs, open_output(run.outputs, cl.gif));
     }
     bool no_screen = false;
     for_each_value(
@@ -101,7 +103,12 @@ int run_plot_task(TaskRun& run) {
             } catch (const std::runtime_error& e) {
                 throw OutputFailure{cl.png + ": " + e.what()};
             }
-            if (gif && !gif->add_frame(img, error)) throw OutputFailure{error};
+            if (gif) {
+                if (!gif->add_frame(img, error)) throw OutputFailure{error};
+                std::string bytes;
+                gif->take_bytes(bytes);
+                gif_out->put(bytes);
+            }
             if (!cl.print_to.empty()) {
                 auto capture = std::make_shared<CapturePrinter>();
                 machine().printer = capture;
@@ -123,7 +130,8 @@ int run_plot_task(TaskRun& run) {
     if (gif) {
         std::string bytes;
         if (!gif->finish(bytes, error)) throw OutputFailure{error};
-        write_whole(run.outputs, cl.gif, bytes);
+        gif_out->put(bytes);
+        gif_out->close();
     }
     // The screen stays as it is: the process ends with the task (clearing
     // and closing it would cost a tenth of the drawing).

@@ -18,8 +18,12 @@ class GifWriter {
     virtual ~GifWriter() = default;
     // The first frame sets the size and the palette; every frame must keep them.
     virtual bool add_frame(const IndexedImage& frame, std::string& error) = 0;
-    // The bytes of the whole file, once every frame is added.
+    // The bytes of the whole file, once every frame is added (less what
+    // take_bytes has taken).
     virtual bool finish(std::string& bytes, std::string& error) = 0;
+    // Moves the bytes made so far into bytes, so that a long animation is
+    // written as it is made and not kept whole.
+    virtual void take_bytes(std::string& bytes) = 0;
 };
 
 // A writer with delay_ms between frames (kept in hundredths of a second,

@@ -100,6 +100,11 @@ class GiflibWriter final : public GifWriter {
         return true;
     }
 
+    void take_bytes(std::string& bytes) override {
+        bytes = std::move(out_);
+        out_.clear();
+    }
+
   private:
     bool start(const IndexedImage& f, std::string& error) {
         width_ = f.width;
