@@ -253,11 +253,11 @@ bool take_value(const std::vector<std::string>& args, std::size_t& i, std::strin
     return true;
 }
 
-std::string task_list(const std::vector<const BatchTask*>& tasks, bool with_program) {
+std::string task_list(const std::vector<const BatchTask*>& tasks, bool with_program, const char* last_word = " or ") {
     std::string r;
     for (std::size_t k = 0; k < tasks.size(); ++k) {
         const bool last = k + 1 == tasks.size() && !with_program;
-        r += k == 0 ? "" : last ? " or " : ", ";
+        r += k == 0 ? "" : last ? last_word : ", ";
         r += tasks[k]->option;
     }
     if (with_program) r += " or the program";
@@ -323,7 +323,7 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
                 if (cl.task) {
                     std::vector<const BatchTask*> all;
                     for (const BatchTask& row : batch_tasks()) all.push_back(&row);
-                    error = "only one of " + task_list(all, false) + " can be given";
+                    error = "only one of " + task_list(all, false, " and ") + " can be given";
                     return false;
                 }
                 if (!take_value(args, i, t->option, v, error)) return false;

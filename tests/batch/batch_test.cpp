@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 
 #include "batch/figure.h"
 #include "batch/prange.h"
@@ -107,12 +108,25 @@ TEST(PRange, TheRangeOutputsHoldTheFiguresOfEachP) {
         at = found;
     }
     EXPECT_EQ(json.front(), '[');
-    // One header and one row per P, eight fields each.
+    // One header and one row per P, eleven fields each; the extent and the
+    // imaginary extent are the JSON object's.
+    EXPECT_EQ(csv.substr(0, csv.find('\n')),
+              "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent");
     std::size_t rows = 0;
     for (std::size_t i = csv.find('\n'); i != std::string::npos && i + 1 < csv.size();
          i = csv.find('\n', i + 1)) {
         const std::string row = csv.substr(i + 1, csv.find('\n', i + 1) - i - 1);
-        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 7) << row;
+        EXPECT_EQ(std::count(row.begin(), row.end(), ','), 10) << row;
+        std::vector<std::string> fields;
+        std::istringstream in(row);
+        for (std::string f; std::getline(in, f, ',');) fields.push_back(f);
+        fields.resize(11);
+        const std::string one = ranges_json(ps.values[rows]);
+        const std::size_t extent = one.find("\"extent\":[");
+        const std::string pair =
+            extent == std::string::npos ? "," : one.substr(extent + 10, one.find(']', extent) - extent - 10);
+        EXPECT_EQ(fields[8] + "," + fields[9], pair) << row;
+        EXPECT_NE(one.find("\"im_extent\":" + fields[10] + ","), std::string::npos) << row << "\n" << one;
         ++rows;
     }
     EXPECT_EQ(rows, ps.values.size());

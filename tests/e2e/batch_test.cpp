@@ -49,6 +49,15 @@ std::vector<uint32_t> png_rgb(const fs::path& p, int& w, int& h) {
     return out;
 }
 
+std::vector<std::string> names_of(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n != ".stdout" && n != ".stderr") names.push_back(n);
+    }
+    return names;
+}
+
 bool have_tool(const std::string& name) {
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -66,7 +75,8 @@ TEST(Batch, ARangeGivesTheFiguresOfEachPInOneProcess) {
     ASSERT_EQ(rows.size(), 57u);
     EXPECT_EQ(objects.front(), "[");
     EXPECT_EQ(objects.back(), "]");
-    EXPECT_EQ(rows[0], "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval");
+    EXPECT_EQ(rows[0],
+              "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent");
     for (std::size_t k = 0; k < 56; ++k) {
         std::string object = objects[k + 1];
         if (object.back() == ',') object.pop_back();
@@ -75,14 +85,16 @@ TEST(Batch, ARangeGivesTheFiguresOfEachPInOneProcess) {
         RunResult one = run_obravik({"--ranges", p, "--json"}, d);
         ASSERT_EQ(one.status, 0) << one.err;
         EXPECT_EQ(one.out, object + "\n") << p;
-        // The row of the table: P, case, the intervals, Im_max, the imaginary interval.
+        // The row of the table: P, case, the intervals, Im_max, the imaginary
+        // interval, the extent and the imaginary extent.
         const std::string& row = rows[k + 1];
         EXPECT_EQ(row.substr(0, p.size() + 1), p + ",") << row;
         EXPECT_NE(row.find("," + field(object, "im_max") + ","), std::string::npos) << row;
         const std::string intervals = object.substr(object.find("\"intervals\":[[") + 14);
         const std::string first = intervals.substr(0, intervals.find(']'));
         EXPECT_NE(row.find(first), std::string::npos) << row << " / " << first;
-        EXPECT_EQ(row.substr(row.rfind(',') + 1), field(object, "imaginary_interval")) << row;
+        EXPECT_NE(row.find("," + field(object, "imaginary_interval") + ","), std::string::npos) << row;
+        EXPECT_EQ(row.substr(row.rfind(',') + 1), field(object, "im_extent")) << row;
     }
     // Any length of P, and P written back with the fewest digits.
     RunResult long_p = run_obravik({"--ranges", "0.30000000000000004", "--json"}, d);
@@ -104,6 +116,75 @@ TEST(Batch, PictureToTheStandardOutputIsTheFile) {
     ASSERT_EQ(out.status, 0) << out.err;
     EXPECT_EQ(out.out, slurp(d / "a.png"));
     EXPECT_FALSE(fs::exists(d / "-"));
+}
+
+// Several P with --png: one numbered file per value, each the picture that
+// --plot of that value alone writes, and no file under the name itself.
+TEST(Batch, ListsAndRangesOfPWriteNumberedPictures) {
+    fs::path d = fresh_dir("batch-numbered");
+    RunResult list = run_obravik({"--plot", "0.1,0.3,-0.2", "--png", "p.png"}, d);
+    ASSERT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "");
+    const char* values[] = {"0.1", "0.3", "-0.2"};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_EQ(run_obravik({"--plot", values[k], "--png", "one.png"}, d).status, 0);
+        const std::string name = "p-00" + std::to_string(k + 1) + ".png";
+        EXPECT_EQ(slurp(d / name), slurp(d / "one.png")) << name;
+    }
+    EXPECT_FALSE(fs::exists(d / "p.png"));
+    EXPECT_FALSE(fs::exists(d / "p-004.png"));
+    // A thousand and more values take four digits, so the names sort.
+    RunResult many = run_obravik({"--plot", "0:1:1000", "--png", "m.png"}, d);
+    ASSERT_EQ(many.status, 0) << many.err;
+    EXPECT_TRUE(fs::exists(d / "m-0001.png"));
+    EXPECT_TRUE(fs::exists(d / "m-1000.png"));
+    int w = 0, h = 0;
+    EXPECT_FALSE(png_rgb(d / "m-0500.png", w, h).empty());
+    EXPECT_EQ(w, 640);
+}
+
+// A decimal comma is never two values of P without a word: the message
+// shows both spellings and no picture is written.
+TEST(Batch, ADecimalCommaIsNotTakenForAList) {
+    fs::path d = fresh_dir("batch-comma");
+    RunResult r = run_obravik({"--ranges", "0,3"}, d);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("decimal comma: write 0.3 for the number, or \"0, 3\""), std::string::npos) << r.err;
+    RunResult plot = run_obravik({"--plot", "1,5", "--png", "x.png"}, d);
+    EXPECT_EQ(plot.status, 2);
+    EXPECT_NE(plot.err.find("write 1.5"), std::string::npos) << plot.err;
+    EXPECT_TRUE(names_of(d).empty());
+    // Written so that it cannot be misread, the list stays a list.
+    RunResult both = run_obravik({"--ranges", "0, 3"}, d);
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_NE(both.out.find("P = a*v = 3.0000000"), std::string::npos);
+}
+
+// --scale 4:3 writes the screen as a 4:3 monitor shows it: 640x480, or a
+// whole multiple; each row is a row of the screen.
+TEST(Batch, PicturesAtFourByThree) {
+    fs::path d = fresh_dir("batch-scale");
+    ASSERT_EQ(run_obravik({"--plot", "0.3", "--png", "screen.png"}, d).status, 0);
+    int sw = 0, sh = 0;
+    const std::vector<uint32_t> screen = png_rgb(d / "screen.png", sw, sh);
+    ASSERT_EQ(sw, 640);
+    ASSERT_EQ(sh, 350);
+    for (int n : {1, 2}) {
+        const std::string scale = n == 1 ? "4:3" : "4:3x2";
+        RunResult r = run_obravik({"--plot", "0.3", "--png", "s.png", "--scale", scale}, d);
+        ASSERT_EQ(r.status, 0) << r.err;
+        int w = 0, h = 0;
+        const std::vector<uint32_t> big = png_rgb(d / "s.png", w, h);
+        EXPECT_EQ(w, 640 * n);
+        EXPECT_EQ(h, 480 * n);
+        for (int y = 0; y < h; ++y) {
+            const int sy = y * 350 / h;
+            for (int x = 0; x < w; x += 7)
+                ASSERT_EQ(big[static_cast<std::size_t>(y) * w + x], screen[static_cast<std::size_t>(sy) * 640 + x / n])
+                    << scale << " at " << x << "," << y;
+        }
+    }
 }
 
 #ifdef OBRAVIK_HAVE_GIFLIB

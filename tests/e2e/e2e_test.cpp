@@ -286,12 +286,36 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         {{"--keys-file", "/dev/zero"}, "key script file /dev/zero is longer than 1 MiB"},
         {{"--plot", "0.6", "--png", "same", "--print-to", "same"},
          "--png and --print-to name the same file same"},
+        // An empty P (an unset shell variable) is no P; empty names name no file.
+        {{"--ranges", ""}, "bad value of P \"\": empty"},
+        {{"--ranges", "  "}, "empty"},
+        {{"--plot", "", "--png", "x.png"}, "empty"},
+        {{"--figure", "0.3", "--pdf", ""}, "--pdf needs a file name"},
+        {{"--plot", "0.3", "--print-to", ""}, "--print-to needs a file name"},
+        {{"--snapshot", ""}, "--snapshot needs a directory"},
+        {{"--plot", "0:1:3", "--gif", "x.gif", "--delay", "1"}, "20 ms"},
+        // "3." is no number for P, and none for an eigenvalue either.
+        {{"--ranges", "3."}, "bad value of P \"3.\""},
+        {{"--steps", "0.5", "3."}, "bad eigenvalue \"3.\""},
+        {{"--steps", "0.5", "-5."}, "bad eigenvalue \"-5.\""},
+        // Bytes of the command line come back escaped and cut.
+        {{"--ranges", "0.3\x1b]0;owned\x07"}, "bad value of P \"0.3\\x1B]0;owned\\x07\""},
+        {{"--host", "x\x1b[2J"}, "unknown host \"x\\x1B[2J\""},
+        {{"--ranges", std::string(100000, '9') + "x"}, std::string(60, '9') + "..."},
+        {{"--steps", "0.5", "-1e2000000"}, "bad eigenvalue"},
+        {{"--steps", "0.5", "--eigenvalues", "hostile.txt"}, "hostile.txt:2: bad eigenvalue \"-1\\x00\\x1B[31m"},
     };
+    {
+        std::ofstream hostile(d / "hostile.txt", std::ios::binary);
+        hostile << "-2\n-1" << '\0' << "\x1b[31m" << std::string(50000, '1') << "\n";
+    }
     for (const Case& c : cases) {
         RunResult r = run_obravik(c.args, d);
         EXPECT_EQ(r.status, 2) << c.args[0];
-        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 400u) << "short: " << r.err.substr(0, 300);
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no terminal control: " << r.err.substr(0, 300);
     }
     EXPECT_FALSE(fs::exists(d / "x.png"));
     RunResult nofile = run_obravik({"--plot", "abc", "--png", "x.png"}, d);

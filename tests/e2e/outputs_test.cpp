@@ -2,9 +2,13 @@
 // never destroyed by a write that fails, nothing that is no file is written
 // through, and every output that could not be kept is a failed run.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -202,5 +206,133 @@ TEST(OutputFiles, AStandardOutputThatCannotTakeTheFiguresFailsTheRun) {
         EXPECT_EQ(r.status, 5) << task;
         EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos)
             << r.err;
+    }
+}
+
+namespace {
+
+// The names in dir as a sorted list with their contents.
+std::vector<std::pair<std::string, std::string>> contents_of(const fs::path& dir) {
+    std::vector<std::pair<std::string, std::string>> all;
+    for (const std::string& n : names_in(dir))
+        all.emplace_back(n, fs::is_regular_file(dir / n) ? slurp(dir / n) : std::string("(not a file)"));
+    return all;
+}
+
+}  // namespace
+
+// A task whose outputs cannot all be written leaves every one of its names
+// as it was: the outputs already made wait beside their names and are
+// taken back, never renamed over the older files.
+TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::vector<std::string> old_files;  // written first with "old NAME"
+        std::vector<std::string> dirs;       // made first
+        bool needs_module = false;
+    } cases[] = {
+        // The fourth picture of ten cannot be written (its name is a
+        // directory): the three before it are not kept.
+        {"numbered pictures", {"--plot", "0:1:10", "--png", "p.png"}, {"p-001.png", "p-002.png", "p-003.png"},
+         {"p-004.png"}},
+        // The picture's folder is missing: the animation is not kept.
+        {"animation and picture", {"--plot", "0:1:3", "--gif", "s.gif", "--png", "pics/p.png"}, {"s.gif"}, {},
+         true},
+        // The PDF's folder is missing: the SVG is not kept.
+        {"svg and pdf", {"--figure", "0.3", "--svg", "ok.svg", "--pdf", "missing/f.pdf"}, {"ok.svg"}, {}, true},
+    };
+    for (const Case& c : cases) {
+#ifndef OBRAVIK_HAVE_GIFLIB
+        if (c.needs_module) continue;
+#endif
+        fs::path d = fresh_dir(std::string("outputs-all-or-none/") + c.what);
+        for (const std::string& f : c.old_files) std::ofstream(d / f) << "old " << f;
+        for (const std::string& dir : c.dirs) fs::create_directories(d / dir);
+        const auto before = contents_of(d);
+        RunResult r = run_obravik(c.args, d);
+        if (c.needs_module && r.err.find("module") != std::string::npos) continue;  // no giflib or cairo here
+        EXPECT_EQ(r.status, 5) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(contents_of(d), before) << c.what << ": " << r.err;
+    }
+}
+
+// The temporary file of a run that was killed outright is cleared by a
+// later run that writes the same name once it is older than any run takes;
+// a younger one (a run still writing) and names of others stay.
+TEST(OutputFiles, TemporariesOfAKilledRunAreClearedLater) {
+    fs::path d = fresh_dir("outputs-stale");
+    const std::vector<std::string> ours_old = {".p.png.0a1b2c.tmp"}, kept = {".p.png.ffffff.tmp", ".q.png.0a1b2c.tmp",
+                                                                            ".p.png.0A1B2C.tmp", ".p.png.0a1b2c.tmp~",
+                                                                            "p.png.0a1b2c.tmp"};
+    for (const std::string& n : ours_old) std::ofstream(d / n) << "left by a kill";
+    for (const std::string& n : kept) std::ofstream(d / n) << "not ours to clear";
+    const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const std::string& n : ours_old) fs::last_write_time(d / n, two_hours_ago);
+    for (const std::string& n : kept)
+        if (n != ".p.png.ffffff.tmp") fs::last_write_time(d / n, two_hours_ago);
+    RunResult r = run_obravik({"--plot", "0.3", "--png", "p.png"}, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> expected = kept;
+    expected.push_back("p.png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(d), expected);
+}
+
+// A terminating signal while the files of a task are being made removes
+// every temporary file and replaces no name; the run ends by the signal.
+TEST(OutputFiles, ATerminatingSignalWhileWritingLeavesEveryNameAsItWas) {
+    fs::path d = fresh_dir("outputs-signal");
+    std::ofstream(d / "p-0001.png") << "old picture";
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(d.c_str()) != 0) _exit(126);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            ::signal(SIGINT, SIG_DFL);
+            execl(OBRAVIK_BINARY, OBRAVIK_BINARY, "--plot", "0:1:5000", "--png", "p.png", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Until the first temporary file shows, then a little longer.
+        bool writing = false;
+        for (int i = 0; i < 2000 && !writing; ++i) {
+            for (const std::string& n : names_in(d)) writing = writing || n.rfind(".p-", 0) == 0;
+            if (!writing) usleep(2000);
+        }
+        usleep(50000);
+        ::kill(pid, sig);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        EXPECT_TRUE(writing) << "signal " << sig;
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << "signal " << sig << ", status " << st;
+        EXPECT_EQ(contents_of(d), (std::vector<std::pair<std::string, std::string>>{{"p-0001.png", "old picture"}}))
+            << "signal " << sig;
+    }
+}
+
+// What cannot be written to the standard output fails the run with 5 and a
+// message: a full disk, a closed standard output, a pipe closed early (a
+// death by SIGPIPE in the middle of a write it is not).
+TEST(OutputFiles, AStandardOutputThatCannotBeWrittenIsAFailedRun) {
+    fs::path d = fresh_dir("outputs-stdout-kinds");
+    struct Case {
+        const char* shell;  // $0 is the program
+        const char* says;
+    } cases[] = {
+        {"exec \"$0\" --help >/dev/full", "cannot write the standard output: No space left on device"},
+        {"exec \"$0\" --version >/dev/full", "cannot write the standard output: No space left on device"},
+        {"exec \"$0\" --help >&-", "cannot write the standard output: Bad file descriptor"},
+        {"exec \"$0\" --ranges 0.3 >&-", "cannot write the standard output: Bad file descriptor"},
+        {"\"$0\" --boundary -10:10:400 | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
+         "cannot write the standard output: Broken pipe"},
+        {"\"$0\" --help | true; exit ${PIPESTATUS[0]}", "cannot write the standard output: Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run_binary("/bin/bash", {"-c", c.shell, OBRAVIK_BINARY}, d);
+        EXPECT_EQ(r.status, 5) << c.shell << ": " << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.shell << ": " << r.err;
     }
 }

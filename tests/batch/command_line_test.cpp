@@ -1,0 +1,190 @@
+// The command line read in the process: the forms of an option, the words
+// that belong to the program or to a task, the fields a task gets, and the
+// tables the parser, --help and the messages read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "batch/batchio.h"
+#include "batch/digits.h"
+#include "batch/options.h"
+#include "batch/sweep.h"
+#include "batch/task_table.h"
+
+namespace {
+
+CommandLine parsed(const std::vector<std::string>& args) {
+    CommandLine cl;
+    std::string error;
+    EXPECT_TRUE(parse_command_line(args, cl, error)) << error;
+    return cl;
+}
+
+std::string refusal(const std::vector<std::string>& args) {
+    CommandLine cl;
+    std::string error;
+    EXPECT_FALSE(parse_command_line(args, cl, error)) << args[0];
+    return error;
+}
+
+}  // namespace
+
+TEST(CommandLineParse, OptionsTakeTheirValueEitherWayAndFillTheirFields) {
+    const CommandLine a = parsed({"--plot=0.3", "--png=out.png", "--print-to", "out.prn", "--adapter=herc", "--mono"});
+    ASSERT_TRUE(a.batch());
+    EXPECT_EQ(a.task->option, "--plot");
+    EXPECT_EQ(a.p_text, "0.3");
+    EXPECT_EQ(a.png, "out.png");
+    EXPECT_EQ(a.print_to, "out.prn");
+    EXPECT_EQ(a.adapter, Adapter::herc);
+    EXPECT_TRUE(a.mono);
+    EXPECT_TRUE(task_uses_module(parsed({"--plot", "0.3", "--gif", "s.gif"})));
+    EXPECT_FALSE(task_uses_module(a));
+
+    const CommandLine f = parsed({"--figure", "0.1,0.2", "--png", "f.png", "--dpi=300", "--svg", "-"});
+    EXPECT_EQ(f.dpi, 300);
+    EXPECT_TRUE(task_uses_module(f));
+    const std::vector<NamedOutput> outs = output_names(f);
+    ASSERT_EQ(outs.size(), 2u);
+    EXPECT_EQ(outs[0].option, "--png");
+    EXPECT_EQ(outs[0].name, "f.png");
+    EXPECT_EQ(outs[1].name, "-");
+
+    const CommandLine g = parsed({"--plot", "0:1:3", "--gif", "s.gif", "--delay", "20", "--scale", "4:3x2"});
+    EXPECT_EQ(g.delay_ms, 20);
+    EXPECT_EQ(g.scale, 2);
+    EXPECT_EQ(parsed({"--plot", "0.3", "--png", "x", "--scale=4:3"}).scale, 1);
+    EXPECT_EQ(parsed({"--ranges", "0.3", "--digits", "5"}).digits, 5);
+}
+
+// The eigenvalues of --steps follow P and may follow its options too; a
+// word that starts with one dash is an eigenvalue there ("-2").
+TEST(CommandLineParse, EigenvaluesFollowPAndTheOptions) {
+    const CommandLine s = parsed({"--steps", "0.5", "-2", "-1+3i", "--json", "4i", "--eigenvalues", "e.txt", "-i"});
+    EXPECT_EQ(s.eigenvalues, (std::vector<std::string>{"-2", "-1+3i", "4i", "-i"}));
+    EXPECT_TRUE(s.json);
+    EXPECT_EQ(s.eigenvalue_file, "e.txt");
+    const CommandLine m = parsed({"--figure", "0.5", "--mark", "-1", "-3+4i", "--h", "0.2", "--png", "m.png"});
+    EXPECT_EQ(m.marks, (std::vector<std::string>{"-1", "-3+4i"}));
+    EXPECT_EQ(m.mark_h, "0.2");
+}
+
+// The program's own words: /m first, everything after "--" as it is.
+TEST(CommandLineParse, TheProgramsWordsAreSetAside) {
+    const CommandLine m = parsed({"/m", "--host", "headless", "--keys", "Esc"});
+    EXPECT_FALSE(m.batch());
+    EXPECT_EQ(m.program_args, (std::vector<std::string>{"/m"}));
+    EXPECT_EQ(m.host, "headless");
+    EXPECT_TRUE(runs_headless(m));
+    const CommandLine rest = parsed({"--adapter", "ega", "--", "--ranges", "-x"});
+    EXPECT_FALSE(rest.batch());
+    EXPECT_EQ(rest.program_args, (std::vector<std::string>{"--ranges", "-x"}));
+    EXPECT_EQ(rest.adapter, Adapter::ega);
+    // /m beside --plot is the monochrome look; any other word is refused.
+    EXPECT_EQ(parsed({"--plot", "0.3", "--png", "x.png", "/m"}).program_args, (std::vector<std::string>{"/m"}));
+    EXPECT_NE(refusal({"--ranges", "0.3", "/m"}).find("extra word \"/m\" after --ranges"), std::string::npos);
+}
+
+TEST(CommandLineParse, RefusalsNameTheOptionAndWhatGoesWithIt) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{"--ranges", "1", "--plot", "2"}, "only one of --ranges, --boundary, --plot, --figure and --steps"},
+        {{"--json"}, "--json goes with --ranges or --steps"},
+        {{"--ranges", "0.3", "--png", "x.png"}, "--png goes with --plot or --figure"},
+        {{"--ranges", "0.3", "--mono"}, "--mono goes with --plot or the program"},
+        {{"--plot", "0.3", "--png", "x.png", "--delay", "50"}, "--delay goes with --plot ... --gif"},
+        {{"--figure", "0.3", "--svg", "x.svg", "--dpi", "90"}, "--dpi goes with --figure ... --png"},
+        {{"--plot", "0.3", "--png", "-", "--print-to", "-"}, "only one output can go to the standard output"},
+        {{"--plot", "0.3"}, "--plot needs --png FILE, --gif FILE or --print-to FILE"},
+        {{"--steps", "0.3"}, "--steps needs eigenvalues"},
+        {{"--figure", "0.3", "--png", "f.png", "--mark", "-1"}, "--mark LAMBDA... and --h H go together"},
+        {{"--ranges", "0.3", "--csv", "--json"}, "--json and --csv cannot be given together"},
+        // An empty name names no file; the shell gives one for an unset variable.
+        {{"--figure", "0.3", "--pdf", ""}, "--pdf needs a file name"},
+        {{"--plot", "0.3", "--print-to="}, "--print-to needs a file name"},
+        {{"--snapshot", ""}, "--snapshot needs a directory"},
+        {{"--printer", ""}, "--printer needs a target"},
+        // A delay that browsers show as 100 ms.
+        {{"--plot", "0:1:3", "--gif", "s.gif", "--delay", "4"}, "shorter than the 20 ms"},
+        {{"--plot", "0:1:3", "--gif", "s.gif", "--delay", "19"}, "shorter than the 20 ms"},
+        {{"--plot", "0.3", "--png", "x", "--scale", "16:9"}, "bad --scale \"16:9\""},
+        {{"--plot", "0.3", "--png", "x", "--scale", "4:3x9"}, "bad --scale"},
+        {{"--ranges", "0.3", "--digits", "0"}, "bad --digits \"0\""},
+        {{"--ranges"}, "option --ranges needs a value"},
+        {{"--frobnicate"}, "unknown option --frobnicate"},
+    };
+    for (const Case& c : cases) {
+        const std::string error = refusal(c.args);
+        EXPECT_NE(error.find(c.says), std::string::npos) << c.args[0] << ": " << error;
+    }
+    EXPECT_EQ(parsed({"--plot", "0:1:3", "--gif", "s.gif", "--delay", "0"}).delay_ms, 0);
+    EXPECT_EQ(parsed({"--plot", "0:1:3", "--gif", "s.gif", "--delay", "20"}).delay_ms, 20);
+}
+
+// Every option a task row allows is an option the parser knows, every task
+// has its lines in --help, and the usage lists the options of each row.
+TEST(CommandLineParse, TheTablesAgreeWithEachOtherAndWithTheUsage) {
+    const std::string usage = usage_text();
+    for (const BatchTask& t : batch_tasks()) {
+        EXPECT_EQ(find_batch_task(t.option), &t);
+        EXPECT_NE(usage.find("  " + std::string(t.option) + " "), std::string::npos) << t.option;
+        EXPECT_NE(t.run, nullptr) << t.option;
+        for (std::string_view o : t.allowed) {
+            CommandLine cl;
+            std::string error;
+            const std::string word(o);
+            parse_command_line({word}, cl, error);
+            EXPECT_EQ(error.find("unknown option"), std::string::npos) << t.option << " allows " << o << ": " << error;
+            EXPECT_NE(usage.find(word), std::string::npos) << o << " is not in --help";
+        }
+    }
+}
+
+TEST(CommandLineParse, NumberedNamesKeepTheExtensionAndWidenForManyPictures) {
+    struct Case {
+        const char* path;
+        int k, n;
+        const char* name;
+    } cases[] = {
+        {"out.png", 1, 2, "out-001.png"},     {"out.png", 12, 999, "out-012.png"},
+        {"out.png", 7, 1000, "out-0007.png"}, {"out.png", 100000, 100000, "out-100000.png"},
+        {"dir.d/out", 3, 5, "dir.d/out-003"}, {".png", 1, 2, ".png-001"},
+        {"a/.png", 2, 3, "a/.png-002"},       {"x.tar.png", 1, 3, "x.tar-001.png"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(numbered_name(c.path, c.k, c.n), c.name) << c.path << " " << c.k;
+}
+
+// Values from outside in a message: printable, one line, short.
+TEST(Messages, BytesFromOutsideAreEscapedAndLongValuesCut) {
+    EXPECT_EQ(shown("0.3"), "0.3");
+    EXPECT_EQ(shown(std::string("a\x1b[31m\n\0b", 9)), "a\\x1B[31m\\x0A\\x00b");
+    const std::string digits(100000, '7');
+    EXPECT_EQ(shown(digits), std::string(60, '7') + "...");
+    // A whole message keeps UTF-8 (a Polish file name) and escapes the rest.
+    EXPECT_EQ(printable_message("wykres-\xC5\xBC\xC3\xB3\xC5\x82w.png: b\x1b" "c"), "wykres-\xC5\xBC\xC3\xB3\xC5\x82w.png: b\\x1Bc");
+    EXPECT_EQ(printable_message("\xC2\x9B" "1m \xFF \xC3"), "\\xC2\\x9B1m \\xFF \\xC3");
+    std::string error;
+    long double p = 0;
+    ASSERT_FALSE(parse_p_value(digits + "x", p, error));
+    EXPECT_LT(error.size(), 200u) << error;
+    EXPECT_NE(error.find(std::string(60, '7') + "..."), std::string::npos) << error;
+}
+
+TEST(Digits, NumbersAreShortenedAndNamesLeftAlone) {
+    struct Case {
+        const char* text;
+        int digits;
+        const char* shortened;
+    } cases[] = {
+        {"Re_min1 = -2.7639320\n", 3, "Re_min1 = -2.76\n"},
+        {"Re_min2 = -1.000E+2500\n", 3, "Re_min2 = -1e+2500\n"},
+        {"{\"p\":0.3,\"intervals\":[[-3.33333333333333333326,0]]}", 4, "{\"p\":0.3,\"intervals\":[[-3.333,0]]}"},
+        {"lambda = -1+3i: stable for 0 < h <= 0.53189\n", 2, "lambda = -1+3i: stable for 0 < h <= 0.53\n"},
+        {"0.3,A,-3.33333333333333333326,0,,,1.97202659436653868089\n", 5, "0.3,A,-3.3333,0,,,1.972\n"},
+        {"2.4120226591665965654 <= h", 21, "2.4120226591665965654 <= h"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shorten_numbers(c.text, c.digits), c.shortened) << c.text;
+}
