@@ -326,9 +326,9 @@ TEST(OutputFiles, AStandardOutputThatCannotBeWrittenIsAFailedRun) {
         {"exec \"$0\" --version >/dev/full", "cannot write the standard output: No space left on device"},
         {"exec \"$0\" --help >&-", "cannot write the standard output: Bad file descriptor"},
         {"exec \"$0\" --ranges 0.3 >&-", "cannot write the standard output: Bad file descriptor"},
+        // Far more than a pipe holds, so the reader has gone before the end.
         {"\"$0\" --boundary -10:10:400 | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
          "cannot write the standard output: Broken pipe"},
-        {"\"$0\" --help | true; exit ${PIPESTATUS[0]}", "cannot write the standard output: Broken pipe"},
     };
     for (const Case& c : cases) {
         RunResult r = run_binary("/bin/bash", {"-c", c.shell, OBRAVIK_BINARY}, d);
