@@ -33,6 +33,7 @@ struct CommandLine {
     int dpi = 96;          // --figure ... --png FILE --dpi N
     int scale = 0;         // --plot ... --scale 4:3[xN]: the pictures N times 640x480; 0: as the screen
     int digits = 0;        // --digits N: significant digits of the numbers printed; 0: every digit
+    int jobs = 0;          // --jobs N: threads making the values of a task; 0: the processors available
     std::vector<std::string> eigenvalues;  // --steps P LAMBDA...
     std::string eigenvalue_file;           // --steps P --eigenvalues FILE
     std::string matrix_file;               // --steps P --matrix FILE

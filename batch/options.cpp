@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "batch/batchio.h"
+#include "batch/task_run.h"
 #include "batch/task_table.h"
 
 namespace {
@@ -129,6 +130,16 @@ const OptionRow option_rows[] = {
              return false;
          }
          cl.digits = static_cast<int>(n);
+         return true;
+     }},
+    {"--jobs", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         long n = 0;
+         if (!whole_number(v, 1, max_task_jobs, n)) {
+             error = "bad --jobs \"" + shown(v) + "\": a number of threads from 1 to " +
+                     std::to_string(max_task_jobs);
+             return false;
+         }
+         cl.jobs = static_cast<int>(n);
          return true;
      }},
     {"--png", true, [](CommandLine& cl, const std::string& v, std::string& error) {

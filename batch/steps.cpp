@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <limits>
 #include <iterator>
 #include <sstream>
 
@@ -217,20 +219,47 @@ bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out,
     return true;
 }
 
-std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas) {
-    const StepsOfAll steps = stable_steps_of_all(p, lambdas);
-    const std::vector<std::vector<StepInterval>>& each = steps.each;
-    const std::vector<StepInterval>& all = steps.all;
+namespace {
+
+// The intervals of every eigenvalue, made on jobs threads, each handed to
+// line (in the order of the eigenvalues) for its text; the intervals stable
+// for all of them.
+std::vector<StepInterval> steps_lines(
+    Real80 p, const std::vector<Eigenvalue>& lambdas, int jobs,
+    const std::function<std::string(std::size_t i, const std::vector<StepInterval>& steps)>& line, std::string& r) {
+    std::vector<StepInterval> all{{0, std::numeric_limits<Real80>::infinity()}};
+    std::vector<std::vector<StepInterval>> each(lambdas.size());
+    for_each_value(
+        lambdas.size(), jobs,
+        [&](std::size_t i) {
+            each[i] = stable_steps(p, lambdas[i]);
+            return line(i, each[i]);
+        },
+        [&](std::size_t i, std::string& text) {
+            r += text;
+            all = intersect_steps(all, each[i]);
+            std::vector<StepInterval>().swap(each[i]);
+        });
+    return all;
+}
+
+}  // namespace
+
+std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas, int jobs) {
     std::string r = "P = " + shortest_real_text(p) + "\n";
-    for (std::size_t i = 0; i < lambdas.size(); ++i) {
-        const Eigenvalue& e = lambdas[i];
-        r += "lambda = " + lambda_text(e) + ": ";
-        if (e.re > 0) r += "positive real part, the exact solution grows; ";
-        if (each[i].empty())
-            r += "no step size h > 0 is stable\n";
-        else
-            r += "stable for " + intervals_text(each[i]) + "\n";
-    }
+    const std::vector<StepInterval> all = steps_lines(
+        p, lambdas, jobs,
+        [&](std::size_t i, const std::vector<StepInterval>& steps) {
+            const Eigenvalue& e = lambdas[i];
+            std::string t = "lambda = " + lambda_text(e) + ": ";
+            if (e.re > 0) t += "positive real part, the exact solution grows; ";
+            if (steps.empty())
+                t += "no step size h > 0 is stable\n";
+            else
+                t += "stable for " + intervals_text(steps) + "\n";
+            return t;
+        },
+        r);
     r += "all eigenvalues: ";
     r += all.empty() ? "no step size h > 0 is stable for all of them\n"
                      : "stable for " + intervals_text(all) + "\n";
@@ -242,16 +271,16 @@ std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas) {
     return r;
 }
 
-std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas) {
-    const StepsOfAll steps = stable_steps_of_all(p, lambdas);
-    const std::vector<std::vector<StepInterval>>& each = steps.each;
-    const std::vector<StepInterval>& all = steps.all;
+std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas, int jobs) {
     std::string r = "{\"p\":" + shortest_real_text(p) + ",\"eigenvalues\":[";
-    for (std::size_t i = 0; i < lambdas.size(); ++i) {
-        r += i ? "," : "";
-        r += "{\"re\":" + shortest_real_text(lambdas[i].re) + ",\"im\":" + shortest_real_text(lambdas[i].im) +
-             ",\"intervals\":" + intervals_json(each[i]) + "}";
-    }
+    const std::vector<StepInterval> all = steps_lines(
+        p, lambdas, jobs,
+        [&](std::size_t i, const std::vector<StepInterval>& steps) {
+            return std::string(i ? "," : "") + "{\"re\":" + shortest_real_text(lambdas[i].re) +
+                   ",\"im\":" + shortest_real_text(lambdas[i].im) + ",\"intervals\":" + intervals_json(steps) +
+                   "}";
+        },
+        r);
     return r + "],\"all\":" + intervals_json(all) + "}\n";
 }
 
@@ -292,16 +321,22 @@ int run_steps_task(TaskRun& run) {
                             ExitStatus::usage);
     const std::vector<Real80>& ps = run.ps.values;
     // Several P: the blocks one after another, or a JSON array of the objects.
+    // The threads go to the values of P when there are enough of them, else
+    // to the eigenvalues of each P.
+    const int p_jobs = task_jobs(cl, ps.size());
+    const int lambda_jobs = p_jobs > 1 ? 1 : task_jobs(cl, lambdas.size());
     if (cl.json && run.ps.single)
-        return stream_text(run, "-", "", [&](std::size_t) { return steps_json(ps[0], lambdas); }, "", "");
+        return stream_text(run, "-", "", [&](std::size_t) { return steps_json(ps[0], lambdas, lambda_jobs); }, "",
+                           "");
     if (cl.json)
         return stream_text(
             run, "-", "[\n",
             [&](std::size_t k) {
-                std::string one = steps_json(ps[k], lambdas);
+                std::string one = steps_json(ps[k], lambdas, lambda_jobs);
                 one.pop_back();
                 return one;
             },
             ",\n", "\n]\n");
-    return stream_text(run, "-", "", [&](std::size_t k) { return steps_text(ps[k], lambdas); }, "\n", "");
+    return stream_text(run, "-", "", [&](std::size_t k) { return steps_text(ps[k], lambdas, lambda_jobs); }, "\n",
+                       "");
 }

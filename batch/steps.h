@@ -24,8 +24,9 @@ bool read_matrix_eigenvalues(const std::string& path, std::vector<Eigenvalue>& o
 
 // The outputs of --steps: lines of text, or one JSON object
 // {"p":...,"eigenvalues":[{"re":...,"im":...,"intervals":[[lo,hi],...]},...],"all":[[lo,hi],...]}.
-std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas);
-std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas);
+// The eigenvalues' intervals are made on jobs threads (the text is the same).
+std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas, int jobs = 1);
+std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas, int jobs = 1);
 
 // Most step-size searches of one --steps task: values of P times eigenvalues.
 constexpr long max_steps_work = 1000000;

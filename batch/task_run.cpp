@@ -1,14 +1,156 @@
 #include "batch/task_run.h"
 
+#if !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include "batch/batchio.h"
 #include "batch/digits.h"
 
+namespace {
+
+// Values below this many are made on one thread.
+constexpr std::size_t values_for_threads = 256;
+
+int processors_available() {
+#if defined(__EMSCRIPTEN__)
+    return 1;
+#else
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
+}
+
+// The values in flight: a ring of chunks of consecutive values.  Workers
+// claim the next chunk while it lies within the window ahead of the one
+// being taken, make its pieces and mark it ready; the calling thread takes
+// the chunks in order and frees their places.  The window is the only
+// state the threads share, and the mutex guards all of it.
+class ValueWindow {
+  public:
+    ValueWindow(std::size_t count, std::size_t chunk, std::size_t places)
+        : count_(count), chunk_(chunk), slots_(places) {}
+
+    void work(const std::function<std::string(std::size_t)>& make) {
+        for (;;) {
+            std::size_t c = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                free_.wait(lock, [&] { return stop_ || next_ >= chunks() || next_ < taken_ + slots_.size(); });
+                if (stop_ || next_ >= chunks()) return;
+                c = next_++;
+            }
+            Slot made;
+            const std::size_t from = c * chunk_, to = std::min(count_, from + chunk_);
+            try {
+                for (std::size_t k = from; k < to; ++k) made.pieces.push_back(make(k));
+            } catch (...) {
+                made.error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                Slot& slot = slots_[c % slots_.size()];
+                slot.pieces = std::move(made.pieces);
+                slot.error = made.error;
+                slot.ready = true;
+            }
+            ready_.notify_one();  // only the taking thread waits for it
+        }
+    }
+
+    // The pieces of chunk c, once made (an error of make is rethrown).
+    std::vector<std::string> take(std::size_t c) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Slot& slot = slots_[c % slots_.size()];
+        ready_.wait(lock, [&] { return slot.ready; });
+        if (slot.error) std::rethrow_exception(slot.error);
+        std::vector<std::string> pieces = std::move(slot.pieces);
+        slot = Slot{};
+        ++taken_;
+        lock.unlock();
+        free_.notify_one();  // one place is free: one worker can claim it
+        return pieces;
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        free_.notify_all();
+    }
+
+    std::size_t chunks() const { return (count_ + chunk_ - 1) / chunk_; }
+
+  private:
+    struct Slot {
+        std::vector<std::string> pieces;
+        std::exception_ptr error;
+        bool ready = false;
+    };
+    const std::size_t count_, chunk_;
+    std::vector<Slot> slots_;
+    std::size_t next_ = 0, taken_ = 0;
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable free_, ready_;
+};
+
+}  // namespace
+
+int task_jobs(const CommandLine& cl, std::size_t count) {
+    if (count < 2) return 1;
+    if (cl.jobs > 0) return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cl.jobs), count));
+    if (count < values_for_threads) return 1;
+    return processors_available();
+}
+
 void for_each_value(std::size_t count, const std::function<std::string(std::size_t k)>& make,
                     const std::function<void(std::size_t k, std::string& piece)>& take) {
-    for (std::size_t k = 0; k < count; ++k) {
-        std::string piece = make(k);
-        take(k, piece);
+    for_each_value(count, 1, make, take);
+}
+
+void for_each_value(std::size_t count, int jobs, const std::function<std::string(std::size_t k)>& make,
+                    const std::function<void(std::size_t k, std::string& piece)>& take) {
+#if defined(__EMSCRIPTEN__)
+    jobs = 1;
+#endif
+    if (jobs <= 1 || count < 2) {
+        for (std::size_t k = 0; k < count; ++k) {
+            std::string piece = make(k);
+            take(k, piece);
+        }
+        return;
     }
+    // Chunks of many values keep the lock out of the way; four chunks a
+    // thread in flight keep every thread busy while the output is written.
+    const auto threads = static_cast<std::size_t>(jobs);
+    const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 64);
+    ValueWindow window(count, chunk, threads * 4);
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) workers.emplace_back([&] { window.work(make); });
+    try {
+        for (std::size_t c = 0; c < window.chunks(); ++c) {
+            std::vector<std::string> pieces = window.take(c);
+            for (std::size_t i = 0; i < pieces.size(); ++i) take(c * chunk + i, pieces[i]);
+        }
+    } catch (...) {
+        window.stop();
+        for (std::thread& t : workers) t.join();
+        throw;
+    }
+    window.stop();
+    for (std::thread& t : workers) t.join();
 }
 
 int stream_text(TaskRun& run, const std::string& path, std::string_view head,
@@ -16,8 +158,10 @@ int stream_text(TaskRun& run, const std::string& path, std::string_view head,
     OutputStream out(run.outputs, open_output(run.outputs, path));
     const int digits = run.cl.digits;
     out.put(digits ? shorten_numbers(head, digits) : std::string(head));
+    const std::size_t count = run.ps.values.size();
     for_each_value(
-        run.ps.values.size(), [&](std::size_t k) { return digits ? shorten_numbers(piece(k), digits) : piece(k); },
+        count, task_jobs(run.cl, count),
+        [&](std::size_t k) { return digits ? shorten_numbers(piece(k), digits) : piece(k); },
         [&](std::size_t k, std::string& text) {
             if (k > 0) out.put(sep);
             out.put(text);

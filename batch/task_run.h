@@ -19,10 +19,24 @@ struct TaskRun {
     OutputSet& outputs;
 };
 
+// Most threads one task uses (--jobs).
+constexpr long max_task_jobs = 256;
+
+// The threads for count values of a task: --jobs N, else the processors this
+// process may run on, and 1 for fewer values than make threads worth their
+// start (the threads never change what a task writes).
+int task_jobs(const CommandLine& cl, std::size_t count);
+
 // Makes the piece of every value k = 0 .. count-1 with make and hands the
 // pieces to take in the order of k, each as soon as it and those before it
-// are made: the one loop over the values of a task.
+// are made: the one loop over the values of a task.  With jobs > 1, make runs
+// on that many threads over a bounded window of values ahead of take (make
+// must then touch no shared state); take always runs on the calling thread.
+// An exception of make for value k reaches the caller after the pieces
+// before k were taken, as with one thread.
 void for_each_value(std::size_t count, const std::function<std::string(std::size_t k)>& make,
+                    const std::function<void(std::size_t k, std::string& piece)>& take);
+void for_each_value(std::size_t count, int jobs, const std::function<std::string(std::size_t k)>& make,
                     const std::function<void(std::size_t k, std::string& piece)>& take);
 
 // A text output of a task made value by value: head, the piece of each

@@ -11,13 +11,16 @@
 const std::vector<BatchTask>& batch_tasks() {
     // clang-format off
     static const std::vector<BatchTask> rows = {
-        {"--ranges", {"--json", "--csv", "--digits"}, false, nullptr, check_ranges_options, run_ranges_task,
+        {"--ranges", {"--json", "--csv", "--digits", "--jobs"}, false, nullptr, check_ranges_options, run_ranges_task,
          "  --ranges P [--json | --csv] [--digits N]\n"
          "                     the headlines and the ranges panel for P, the figures as\n"
          "                     JSON (an array for several P) or as a CSV table; --digits N\n"
          "                     prints N significant digits in place of every digit\n"
-         "                       obravik --ranges 0.05:0.6:56 --csv\n"},
-        {"--boundary", {"--digits"}, false, nullptr, nullptr, run_boundary_task,
+         "                       obravik --ranges 0.05:0.6:56 --csv\n"
+         "      [--jobs N]     (--ranges, --boundary, --steps) the values made on N threads\n"
+         "                     (default: every processor for 256 values and more); the\n"
+         "                     output is the same\n"},
+        {"--boundary", {"--digits", "--jobs"}, false, nullptr, nullptr, run_boundary_task,
          "  --boundary P       every traced point of the boundary as CSV (arc,kind,t,x,y)\n"
          "                       obravik --boundary 0.1 > boundary.csv\n"},
         {"--plot", {"--png", "--print-to", "--gif", "--delay", "--mono", "--scale"},
@@ -42,7 +45,7 @@ const std::vector<BatchTask>& batch_tasks() {
          "      [--reference euler,second-order]  the curves of Euler's method (P = 0)\n"
          "                     and of the second-order methods (P = 1/2), dashed\n"
          "                       obravik --figure 0.5 --mark -1 -10 -3+4i --h 0.2 --png m.png\n"},
-        {"--steps", {"--json", "--eigenvalues", "--matrix", "--digits"}, true, nullptr, check_steps_options,
+        {"--steps", {"--json", "--eigenvalues", "--matrix", "--digits", "--jobs"}, true, nullptr, check_steps_options,
          run_steps_task,
          "  --steps P LAMBDA... [--eigenvalues FILE] [--matrix FILE] [--json] [--digits N]\n"
          "                     the stable step sizes h of eigenvalues written -2 -1+3i 4i\n"

@@ -108,6 +108,43 @@ TEST(Batch, ARangeGivesTheFiguresOfEachPInOneProcess) {
     EXPECT_NE(list.out.find("\n0.1,6,lower,"), std::string::npos);
 }
 
+// --jobs: the values made on several threads give the same bytes, the same
+// failure at the same value, and a bad count is a usage error.
+TEST(Batch, ThreadsChangeNothingThatIsWritten) {
+    fs::path d = fresh_dir("batch-jobs");
+    {
+        std::ofstream f(d / "many.txt");
+        for (int k = 0; k < 700; ++k) f << -0.01 - k * 0.07 << " " << (k % 13) * 1.5 - 9 << "\n";
+    }
+    const std::vector<std::vector<std::string>> tasks = {
+        {"--ranges", "-0.3:1.2:1500", "--csv"},
+        {"--ranges", "-0.3:1.2:700", "--json"},
+        {"--ranges", "0:1:400"},
+        {"--boundary", "0.05:0.6:300"},
+        {"--steps", "0.3", "--eigenvalues", "many.txt"},
+        {"--steps", "0.1:0.6:300", "-1+2i", "-4", "--json"},
+        // A run-time error at the 101st of 300 values: the same message, no output.
+        {"--ranges", "-1e-4950:-1e-4940:300", "--csv"},
+    };
+    for (const std::vector<std::string>& task : tasks) {
+        std::vector<std::string> one = task, many = task, some = task;
+        one.insert(one.end(), {"--jobs", "1"});
+        many.insert(many.end(), {"--jobs", "7"});
+        const RunResult a = run_obravik(one, d), b = run_obravik(many, d), c = run_obravik(some, d);
+        EXPECT_EQ(a.status, b.status) << task[1];
+        EXPECT_EQ(a.status, c.status) << task[1];
+        EXPECT_EQ(a.out, b.out) << task[1];
+        EXPECT_EQ(a.out, c.out) << task[1];
+        EXPECT_EQ(a.err, b.err) << task[1];
+        EXPECT_FALSE(a.out.empty() && a.status == 0) << task[1];
+    }
+    for (const char* bad : {"0", "257", "x", ""}) {
+        const RunResult r = run_obravik({"--ranges", "0.3", "--jobs", bad}, d);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--jobs"), std::string::npos) << r.err;
+    }
+}
+
 TEST(Batch, PictureToTheStandardOutputIsTheFile) {
     fs::path d = fresh_dir("batch-stdout");
     RunResult file = run_obravik({"--plot", "0.3", "--png", "a.png"}, d);
