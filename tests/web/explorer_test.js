@@ -282,6 +282,7 @@ async function main() {
     // ------------------------------------------------------------ 1000 eigenvalues
     const heat1000 = [];
     { const n = 1000, dx = 1 / (n + 1); for (let k = 1; k <= n; k++) heat1000.push(String(-4 / (dx * dx) * Math.sin(k * Math.PI / (2 * (n + 1))) ** 2)); }
+    await open('#p=0.6&lambda=-1&h=1e-7');
     await b.run(`obravikExplorer.computeSpectrum(${JSON.stringify(heat1000.join(','))});`);
     const largest1000 = await E("document.getElementById('largest-h').textContent");
     const nat1000 = nativeSteps('0.6', heat1000);
