@@ -7,13 +7,16 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/options.h"
@@ -102,6 +105,14 @@ std::string text_of(Real80 v) {
     return shortest_real_text(v);
 }
 
+// Whether the program's field takes the value v: its rules are checked on
+// v's text (range, NaN) where v is not plainly inside them.
+bool field_takes(Real80 v, std::string& error) {
+    if (std::isfinite(v) && std::fabs(v) < 99999999) return true;
+    long double p = 0;
+    return parse_p_value(text_of(v), p, error);
+}
+
 // P from a Python value: a str read by the program's own rules, a
 // numpy.longdouble as it is, a float by its repr, an int exactly.  A value the
 // program's field would refuse is a ValueError with the program's message.
@@ -125,8 +136,7 @@ Real80 p_of(const py::handle& obj) {
         throw py::type_error("P is a number or a str, not " +
                              py::str(py::type::handle_of(obj).attr("__name__")).cast<std::string>());
     }
-    // The field's rules, checked on the value's text (its range, NaN).
-    if (!parse_p_value(text_of(v), p, error)) throw py::value_error(error);
+    if (!field_takes(v, error)) throw py::value_error(error);
     return v;
 }
 
@@ -415,19 +425,18 @@ py::dict make_regions(const py::handle& ps_obj) {
     std::vector<int8_t> parts(n), count(n);
     std::vector<uint8_t> wide(n);
     std::vector<char> letters(n);
-    std::vector<std::string> shapes(n);
-    std::size_t bad = n;
-    std::string error;
-    int code = 0;
-    {
-        py::gil_scoped_release unlocked;
-        for (std::size_t i = 0; i < n && bad == n; ++i) {
-            long double checked = 0;
-            if (!std::isfinite(ps[i]) || std::fabs(ps[i]) > 1e35L) {
-                if (!parse_p_value(text_of(ps[i]), checked, error)) {
-                    bad = i;
-                    break;
-                }
+    std::vector<char> shapes(n * 9, 0);  // fixed-width names, as NumPy's S9
+    // Each thread takes a slice; the first fault by index is reported.
+    struct Fault {
+        std::size_t at = std::numeric_limits<std::size_t>::max();
+        std::string error;
+        int code = 0;
+    };
+    auto work = [&](std::size_t from, std::size_t to, Fault& fault) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (!field_takes(ps[i], fault.error)) {
+                fault.at = i;
+                return;
             }
             try {
                 fp_clear();
@@ -449,16 +458,30 @@ py::dict make_regions(const py::handle& ps_obj) {
                 parts[i] = static_cast<int8_t>(r.part_count);
                 wide[i] = r.wide_region;
                 letters[i] = case_letter(r.region_case);
-                shapes[i] = shape_of(r);
+                const char* name = shape_of(r);
+                std::copy(name, name + std::strlen(name), shapes.begin() + static_cast<std::ptrdiff_t>(i * 9));
             } catch (const RunError& e) {
-                bad = i, code = e.code;
+                fault.at = i, fault.code = e.code;
+                return;
             }
         }
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(n / 20000, 1, std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<Fault> faults(threads);
+    {
+        py::gil_scoped_release unlocked;
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < threads; ++t)
+            pool.emplace_back(work, n * t / threads, n * (t + 1) / threads, std::ref(faults[t]));
+        work(0, n / threads, faults[0]);
+        for (std::thread& th : pool) th.join();
     }
-    if (bad < n) {
-        const std::string where = "at index " + std::to_string(bad) + " (P = " + text_of(ps[bad]) + ")";
-        if (code) raise_run_time_error(code, where);
-        throw py::value_error(error + " " + where);
+    for (const Fault& f : faults) {
+        if (f.at == std::numeric_limits<std::size_t>::max()) continue;
+        const std::string where = "at index " + std::to_string(f.at) + " (P = " + text_of(ps[f.at]) + ")";
+        if (f.code) raise_run_time_error(f.code, where);
+        throw py::value_error(f.error + " " + where);
     }
     auto with = [&](std::vector<py::ssize_t> more) {
         std::vector<py::ssize_t> s = shape;
@@ -473,7 +496,7 @@ py::dict make_regions(const py::handle& ps_obj) {
     py::array_t<bool> wide_a(shape);
     std::copy(wide.begin(), wide.end(), wide_a.mutable_data());
     d["case"] = numpy().attr("frombuffer")(py::bytes(letters.data(), letters.size()), "S1").attr("astype")("U1").attr("reshape")(py::tuple(py::cast(shape)));
-    d["shape"] = numpy().attr("array")(py::cast(shapes), "U9").attr("reshape")(py::tuple(py::cast(shape)));
+    d["shape"] = numpy().attr("frombuffer")(py::bytes(shapes.data(), shapes.size()), "S9").attr("astype")("U9").attr("reshape")(py::tuple(py::cast(shape)));
     d["parts"] = parts_a;
     d["wide"] = wide_a;
     d["interval_count"] = count_a;

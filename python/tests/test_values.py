@@ -168,3 +168,22 @@ def test_largest_h_and_the_matrix():
     assert got.all[0][1] == want["all"][0][1]
     assert obravik.steps(0.5, [0]).largest_h == np.inf
     assert obravik.steps(0.5, [1]).largest_h == 0
+
+
+def test_regions_of_many_p_agree_with_region_and_name_the_first_fault():
+    # Enough values for the computation to be split among threads.
+    ps = np.linspace(-2.0, 3.0, 200_001)
+    d = obravik.regions(ps)
+    for i in (0, 1, 40_000, 100_000, 123_457, 199_999, 200_000):
+        r = obravik.region(float(ps[i]))
+        assert d["p"][i] == r.p and d["im_max"][i] == r.im_max and d["shape"][i] == r.shape
+        assert same(d["intervals"][i][:d["interval_count"][i]], r.intervals)
+    bad = np.full(200_000, np.longdouble(0.3))
+    bad[150_000] = np.longdouble(10) ** -4950  # a subnormal: the program's overflow
+    bad[190_000] = np.nan
+    with pytest.raises(obravik.RunTimeError, match="at index 150000") as e:
+        obravik.regions(bad)
+    assert e.value.code == 205
+    bad[100] = np.nan
+    with pytest.raises(ValueError, match="at index 100"):
+        obravik.regions(bad)
