@@ -21,6 +21,8 @@ cp "${pngs[1]}" docs/result-0.1.png
 # A figure, and frames of the sweep 0.05:0.6:56 (P = 0.1, 0.12, 0.25, 0.55)
 # side by side at half size.
 "$build/obravik" --figure 0.125,0.25,0.5,1 --png docs/figure.png --dpi 110
+"$build/obravik" --figure 0.5 --mark -1 -5 -9 -11 -2+6i -2-6i -5+7i -5-7i -1+9i -1-9i --h 0.2 \
+  --reference euler --png docs/figure-marks.png --dpi 110
 "$build/obravik" --plot 0.1,0.12,0.25,0.55 --png "$tmp/frame.png"
 montage "$tmp"/frame-00[1-4].png -tile 2x2 -geometry 320x175+2+2 -background '#808080' docs/sweep-frames.png
 echo "pictures in docs/"
