@@ -4,27 +4,15 @@
 
 #include "platform/crt.h"
 
-void HeadlessHost::inject_busy(Machine& m) {
-    (void)m;
-    while (next_ < steps_.size() && steps_[next_].busy) {
-        for (auto [ch, scan] : steps_[next_].keys) push_key(ch, scan);
-        ++next_;
-    }
-}
-
 void HeadlessHost::pump(Machine& m, bool wait) {
     if (!wait) {
-        if (polls_since_wait_ < 2) ++polls_since_wait_;
-        if (polls_since_wait_ >= 2) inject_busy(m);
+        player_.poll();
         return;
     }
-    inject_busy(m);
+    player_.type_busy_steps();
     if (!m.keys.empty()) return;
     snapshot(m);
-    if (next_ >= steps_.size()) throw ScriptExhausted{};
-    for (auto [ch, scan] : steps_[next_].keys) push_key(ch, scan);
-    ++next_;
-    polls_since_wait_ = 0;
+    if (!player_.type_next_step()) throw ScriptExhausted{};
 }
 
 void HeadlessHost::tone(int hz) {
@@ -33,11 +21,11 @@ void HeadlessHost::tone(int hz) {
 }
 
 void HeadlessHost::sleep_ms(Machine& m, int ms) {
-    inject_busy(m);
+    player_.type_busy_steps();
     if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
     now_ms_ = m.clock_ms;
 }
 
-void HeadlessHost::flush(Machine& m) {
-    inject_busy(m);
+void HeadlessHost::flush(Machine&) {
+    player_.type_busy_steps();
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "hosts/shared/cp437.h"
+#include "hosts/shared/key_player.h"
 #include "hosts/shared/keyscript.h"
+#include "platform/crt.h"
 #include "platform/host.h"
 
 struct ToneEvent {
@@ -19,11 +21,8 @@ struct ToneEvent {
 class HeadlessHost : public Host {
   public:
     HeadlessHost() = default;
-    explicit HeadlessHost(std::vector<ScriptStep> steps) : steps_(std::move(steps)) {}
-    void set_script(std::vector<ScriptStep> steps) {
-        steps_ = std::move(steps);
-        next_ = 0;
-    }
+    explicit HeadlessHost(std::vector<ScriptStep> steps) { player_.load(std::move(steps)); }
+    void set_script(std::vector<ScriptStep> steps) { player_.load(std::move(steps)); }
     void set_snapshot_dir(const std::string& dir) { snapshot_dir_ = dir; }
 
     void present(const Machine&) override {}
@@ -34,7 +33,7 @@ class HeadlessHost : public Host {
 
     const std::vector<ToneEvent>& tones() const { return tones_; }
     int snapshot_count() const { return snapshots_; }
-    std::size_t steps_left() const { return steps_.size() - next_; }
+    std::size_t steps_left() const { return player_.steps_left(); }
     // Write the current screen as snapshot NNN (000, 001, ...) into the snapshot
     // directory, created when missing (text: .txt and .attr; graphics: .png).
     // Without a snapshot directory nothing is written or counted.  A write
@@ -44,10 +43,7 @@ class HeadlessHost : public Host {
     bool snapshot_failed() const { return snapshot_failed_; }
 
   private:
-    void inject_busy(Machine& m);
-    std::vector<ScriptStep> steps_;
-    std::size_t next_ = 0;
-    int polls_since_wait_ = 0;
+    KeyScriptPlayer player_{[](uint8_t ch, uint8_t scan) { push_key(ch, scan); }};
     std::string snapshot_dir_;
     int snapshots_ = 0;
     bool snapshot_error_reported_ = false;  // a write failure is reported once
