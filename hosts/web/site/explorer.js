@@ -324,7 +324,6 @@ function say(id, key, ...args) {
 const canvas = $('explorer');
 const ctx = canvas.getContext('2d');
 let cssW = 0, cssH = 0;
-let frameMs = [];
 
 function regionBox(curves) {
   let x0 = Infinity, x1 = -Infinity, y0 = Infinity, y1 = -Infinity;
@@ -417,7 +416,6 @@ function curvePath(curves, fill, colour, width, dash) {
 }
 
 function draw() {
-  const t0 = performance.now();
   const dpr = canvas.width / cssW;
   ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   const [x0, x1, y0, y1] = windowOf(view());
@@ -481,8 +479,6 @@ function draw() {
     ctx.fillStyle = '#2ecc40'; ctx.fill(green); ctx.stroke(green);
     ctx.fillStyle = '#ff4136'; ctx.fill(red); ctx.stroke(red);
   }
-  frameMs.push(performance.now() - t0);
-  if (frameMs.length > 200) frameMs.shift();
 }
 let drawPending = false;
 function redraw() {
@@ -810,12 +806,11 @@ function readoutAt(px, py) {
 
 // ---------------------------------------------------------------- zoom and pan
 function zoomAbout(px, py, factor) {
-  const [cx, cy, s] = view();
+  const s = view()[2];
   const [zx, zy] = zAt(px, py);
   const ns = Math.min(Math.max(s / factor, 1e-12), 1e6);
   // The point under (px, py) stays there.
   state.view = [zx - (px - cssW / 2) * ns, zy + (py - cssH / 2) * ns, ns];
-  void cx; void cy;
   redraw();
   saveLinkSoon();
 }
@@ -997,12 +992,13 @@ function openLink() {
     if (Number.isInteger(k) && k >= 1) state.pick = k - 1; else bad('t-msg', 'pick', o.get('pick'));
   }
   if (o.has('view')) {
-    const w = o.get('view').split(',').map(numberOf2);
+    const w = o.get('view').split(',').map(plainNumber);
     if (w.length === 4 && w.every(Number.isFinite) && w[1] > w[0] && w[3] > w[2]) pendingWindow = w;
     else bad('view-msg', 'view', o.get('view'));
   }
 }
-const numberOf2 = (s) => { const t = String(s).trim(); return /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(t) ? Number(t) : NaN; };
+// A number of a link's view: digits, a point, an exponent (no comma).
+const plainNumber = (s) => { const t = String(s).trim(); return /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(t) ? Number(t) : NaN; };
 let pendingWindow = null;
 let linkNotes = [];  // [field's message, the bad part of the link], shown once the state is open
 // A window from a link: its centre and the scale that shows all of it.
@@ -1137,14 +1133,12 @@ function start(module) {
   shown.refCurves.second = outlines('0.5', 512);
   bind();
   restore();
-  readoutHint();
   window.obravikExplorer = {
-    state, shown, frameMs, draw, zAt, windowOf: () => windowOf(view()),
+    state, shown, draw, zAt, windowOf: () => windowOf(view()),
     setP, applyH, computeSpectrum, saveLinkNow, spectrumOf, testH, solution, outlineCurves, coreOutlines, addOverlay, readoutAt, zoomAbout, linkOf, leastStable,
     ready: true,
   };
 }
-function readoutHint() { if (!$('readout').textContent) $('readout').textContent = T('readoutHint'); }
 
 // The program's runtime: its exports are there once it has started.
 function whenReady() {
