@@ -10,6 +10,7 @@
 #include "program/entry/help.h"
 #include "program/graphics_screen/gstart.h"
 #include "program/graphics_screen/keybar.h"
+#include "platform/pckeys.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "program/plot/frame.h"
@@ -44,7 +45,7 @@ void start_cycle() {
             uint8_t k = upcase_key(keys_state.key_code);
             if (k == 'N') break;
             if (k == 'D') print_result_screen();
-            if (k == 27) {
+            if (k == pckey::esc) {
                 leave_graphics();
                 return;
             }
