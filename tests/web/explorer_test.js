@@ -183,6 +183,29 @@ async function main() {
             `readout at (${px}, ${py}): z = ${gx.toFixed(4)} ${gy.toFixed(4)}i, expected ${zx.toFixed(4)} ${zy.toFixed(4)}i, ${R <= 1 ? 'stable' : 'unstable'}: "${r.t.split('\n')[0]}"`);
     }
 
+    // Zoom by the buttons, by the wheel about the pointer, pan by the keys, and the reset.
+    const zoom = await b.run(`const c = document.getElementById('explorer'), x = obravikExplorer;
+      const win = () => c.dataset.window.split(',').map(Number);
+      const w0 = win();
+      document.getElementById('ex-zoom-in').click(); x.draw();
+      const w1 = win();
+      const r = c.getBoundingClientRect();
+      const px = 200, py = 120, before = x.zAt(px, py);
+      c.dispatchEvent(new WheelEvent('wheel', { deltaY: -300, clientX: r.left + c.clientLeft + px, clientY: r.top + c.clientTop + py, bubbles: true, cancelable: true }));
+      x.draw();
+      const w2 = win(), after = x.zAt(px, py);
+      c.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+      x.draw();
+      const w3 = win();
+      document.getElementById('ex-reset').click(); x.draw();
+      return { w0, w1, w2, w3, w4: win(), before, after };`);
+    const width = (w) => w[1] - w[0];
+    check(Math.abs(width(zoom.w1) - width(zoom.w0) / 1.5) < 1e-9 * width(zoom.w0), `"+" zooms in by 1.5: ${width(zoom.w0).toFixed(4)} -> ${width(zoom.w1).toFixed(4)}`);
+    check(width(zoom.w2) < width(zoom.w1) && Math.hypot(zoom.before[0] - zoom.after[0], zoom.before[1] - zoom.after[1]) < 1e-9,
+          'the wheel zooms in about the point under the pointer');
+    check(zoom.w3[0] > zoom.w2[0] && Math.abs(width(zoom.w3) - width(zoom.w2)) < 1e-12, 'the arrow keys pan the focused view');
+    check(zoom.w4.every((v, i) => Math.abs(v - zoom.w0[i]) < 1e-12), 'the reset shows the whole region again');
+
     // ------------------------------------------------------------ links
     const link = '#p=0.3&example=heat:12&h=0.003&t=0.2&pick=3&over=0.125,1&ref=euler,second-order&view=-6,2,-3,3';
     await open(link);
