@@ -101,9 +101,11 @@ const TEXTS = {
     steps: (n) => `${n} steps`,
   },
 };
-// The page's own table of texts, when it has one, takes the explorer's too.
-if (window.obravikTexts && typeof window.obravikTexts === 'object') {
-  for (const lang of Object.keys(TEXTS)) window.obravikTexts[lang] = Object.assign(window.obravikTexts[lang] || {}, { explorer: TEXTS[lang] });
+// The page's own table of texts (a global of the page's script), when it
+// has one, takes the explorer's too, under "explorer".
+const pageTexts = typeof obravikTexts === 'object' && obravikTexts ? obravikTexts : window.obravikTexts;  // eslint-disable-line no-undef
+if (pageTexts && typeof pageTexts === 'object') {
+  for (const lang of Object.keys(TEXTS)) pageTexts[lang] = Object.assign(pageTexts[lang] || {}, { explorer: TEXTS[lang] });
 }
 function language() {
   const l = (document.documentElement.lang || 'pl').slice(0, 2).toLowerCase();
@@ -817,6 +819,7 @@ function zoomAbout(px, py, factor) {
 const pointers = new Map();
 let gesture = null;
 canvas.addEventListener('pointerdown', (e) => {
+  canvas.focus({ preventScroll: true });  // for the keys of the view
   canvas.setPointerCapture(e.pointerId);
   pointers.set(e.pointerId, [e.offsetX, e.offsetY]);
   gesture = { start: [...pointers.values()].map((q) => q.slice()), view: view().slice(), moved: false, at: [e.offsetX, e.offsetY] };
