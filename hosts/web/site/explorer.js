@@ -943,7 +943,7 @@ function saveLinkSoon() { clearTimeout(saveTimer); saveTimer = setTimeout(saveLi
 function openLink() {
   const o = new Map();
   for (const [k, v] of hashPairs()) if (k !== null && KEYS.includes(k)) o.set(k, v === null ? '' : v);
-  const bad = (id, key, v) => linkNotes.push([id, key + '=' + String(v).slice(0, 40)]);
+  const bad = (id, key, v) => linkNotes.push([id, 'errLink', key + '=' + String(v).slice(0, 40)]);
   if (o.has('a') && o.has('v')) {
     const a = numberOf(o.get('a')), v = numberOf(o.get('v'));
     if (a > 0 && a <= 1 && v >= 0 && v <= 1) { state.a = o.get('a'); state.v = o.get('v'); aField.value = state.a; vField.value = state.v; }
@@ -976,7 +976,8 @@ function openLink() {
   } else if (o.has('matrix')) {
     const text = o.get('matrix').replace(/;/g, '\n');
     const r = matrixEigenvalues(text);
-    if (r.ok) { state.matrix = text; list = r.lambdas; } else bad('matrix-msg', 'matrix', o.get('matrix'));
+    if (r.ok) { state.matrix = text; list = r.lambdas; linkNotes.push(['matrix-note', 'fromMatrix', r.n]); }
+    else bad('matrix-msg', 'matrix', o.get('matrix'));
   } else if (o.has('lambda')) {
     const r = spectrumOf('0', o.get('lambda'));
     if (r.ok) list = o.get('lambda'); else bad('lambda-msg', 'lambda', o.get('lambda'));
@@ -1003,7 +1004,7 @@ function openLink() {
 // A number of a link's view: digits, a point, an exponent (no comma).
 const plainNumber = (s) => { const t = String(s).trim(); return /^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(t) ? Number(t) : NaN; };
 let pendingWindow = null;
-let linkNotes = [];  // [field's message, the bad part of the link], shown once the state is open
+let linkNotes = [];  // [element, text's key, its arguments]: what the link said, shown once the state is open
 // A window from a link: its centre and the scale that shows all of it.
 function viewOfWindow([x0, x1, y0, y1]) {
   return [(x0 + x1) / 2, (y0 + y1) / 2, Math.max((x1 - x0) / cssW, (y1 - y0) / cssH)];
@@ -1053,6 +1054,7 @@ function bind() {
     const text = $('matrix').value;
     const r = matrixEigenvalues(text);
     if (!r.ok) {
+      say('matrix-note', '');
       if (r.error === 'empty') say('matrix-msg', 'errMatrixEmpty');
       else if (r.error === 'square') say('matrix-msg', 'errSquare', r.row, r.n, r.m);
       else if (r.error === 'entry') say('matrix-msg', 'errEntry', r.row, r.text);
@@ -1060,7 +1062,8 @@ function bind() {
       else say('matrix-msg', 'errConverge');
       return;
     }
-    say('matrix-msg', 'fromMatrix', r.n);
+    say('matrix-msg', '');
+    say('matrix-note', 'fromMatrix', r.n);
     if (computeSpectrum(r.lambdas)) {
       state.matrix = text; state.example = null; $('ex-example').value = ''; state.pick = -1;
       lambdaField.value = r.lambdas; redraw(); saveLink();
@@ -1105,7 +1108,7 @@ function restore() {
   started = false;
   messages.clear();
   Object.assign(state, JSON.parse(JSON.stringify(DEFAULTS)));
-  for (const id of ['ex-p-msg', 'ex-a-msg', 'ex-v-msg', 'ex-overlay-msg', 'lambda-msg', 'matrix-msg', 'h-msg', 't-msg', 'view-msg']) say(id, '');
+  for (const id of ['ex-p-msg', 'ex-a-msg', 'ex-v-msg', 'ex-overlay-msg', 'lambda-msg', 'matrix-msg', 'matrix-note', 'h-msg', 't-msg', 'view-msg', 'ex-n-msg', 'ex-preset-why']) say(id, '');
   aField.value = ''; vField.value = '';
   linkNotes = [];
   openLink();
@@ -1124,7 +1127,7 @@ function restore() {
   computeSpectrum(state.lambda);
   applyH(state.h);
   started = true;
-  for (const [id, part] of linkNotes) say(id, 'errLink', part);
+  for (const [id, key, ...args] of linkNotes) say(id, key, ...args);
   applyTexts();
   draw();
   saveLinkNow();
