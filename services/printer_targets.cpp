@@ -489,32 +489,14 @@ class VirtualPrinter final : public PrinterTarget {
         auto view = [](const std::vector<uint8_t>& b) {
             return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
         };
-        AtomicWriteOptions new_only;
-        new_only.keep_existing = true;
-        for (int tries = 0; tries < 100000; ++tries, ++next_number_) {
-            next_number_ = next_output_number(dir_, next_number_);
-            std::string prn_path = path_of(next_number_, "prn");
-            std::string png_path = path_of(next_number_, "png");
-            if (::access(png_path.c_str(), F_OK) == 0) continue;
-            if (!write_file_atomically(prn_path, view(stream), error, new_only)) {
-                if (errno == EEXIST) continue;
-                return false;
-            }
-            if (!write_file_atomically(png_path, view(png), error, new_only)) {
-                int err = errno;
-                ::unlink(prn_path.c_str());
-                if (err == EEXIST) continue;
-                return false;
-            }
-            ++next_number_;
-            Machine& m = machine();
-            m.notice = "printout saved as " + prn_path + " and " + png_path;
-            m.notice_files = {prn_path, png_path};
-            ++m.notice_serial;
-            return true;
-        }
-        error = "no free file number in " + dir_;
-        return false;
+        const int number = save_numbered(dir_, "print", {{"prn", view(stream)}, {"png", view(png)}}, next_number_, error);
+        if (number < 0) return false;
+        Machine& m = machine();
+        const std::string prn_path = path_of(number, "prn"), png_path = path_of(number, "png");
+        m.notice = "printout saved as " + prn_path + " and " + png_path;
+        m.notice_files = {prn_path, png_path};
+        ++m.notice_serial;
+        return true;
     }
 
     std::string dir_;
@@ -546,6 +528,34 @@ int next_output_number(const std::string& dir, int from) {
                           taken(output_file_path(dir, "screen", n, "png"))))
         ++n;
     return n;
+}
+
+int save_numbered(const std::string& dir, const char* kind, const std::vector<NumberedFile>& files,
+                  int& next_number, std::string& error) {
+    AtomicWriteOptions new_only;
+    new_only.keep_existing = true;
+    for (int tries = 0; tries < 100000; ++tries, ++next_number) {
+        next_number = next_output_number(dir, next_number);
+        bool free = true;
+        for (const NumberedFile& f : files) free = free && ::access(output_file_path(dir, kind, next_number, f.ext).c_str(), F_OK) != 0;
+        if (!free) continue;
+        std::vector<std::string> written;
+        bool kept = true, taken = false;
+        for (const NumberedFile& f : files) {
+            const std::string path = output_file_path(dir, kind, next_number, f.ext);
+            if (!write_file_atomically(path, f.bytes, error, new_only)) {
+                taken = errno == EEXIST;
+                kept = false;
+                break;
+            }
+            written.push_back(path);
+        }
+        if (kept) return next_number++;
+        for (const std::string& w : written) ::unlink(w.c_str());
+        if (!taken) return -1;
+    }
+    error = "no free file number in " + dir;
+    return -1;
 }
 
 std::shared_ptr<PrinterTarget> make_printer_target(const std::string& target, const std::string& dir) {

@@ -44,21 +44,6 @@ bool screenshots_four_by_three() {
     return a && std::strcmp(a, "4:3") == 0;
 }
 
-IndexedImage four_by_three(const IndexedImage& img) {
-    IndexedImage out;
-    out.width = img.width * 2;
-    out.height = out.width * 3 / 4;
-    out.palette = img.palette;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-    for (int y = 0; y < out.height; ++y) {
-        const int sy = static_cast<int>(static_cast<long long>(y) * img.height / out.height);
-        for (int x = 0; x < out.width; ++x)
-            out.pixels[static_cast<std::size_t>(y) * out.width + x] =
-                img.pixels[static_cast<std::size_t>(sy) * img.width + x / 2];
-    }
-    return out;
-}
-
 // Saves a picture as obravik-screen-NNN.png in the working directory under
 // the next number that neither a screenshot nor a printout has; the file
 // appears only when whole and never replaces one that is there.  Returns the
@@ -66,25 +51,14 @@ IndexedImage four_by_three(const IndexedImage& img) {
 std::string save_screenshot(const IndexedImage& img, int& next_number, std::string& error) {
     std::vector<uint8_t> png;
     try {
-        png = encode_png(screenshots_four_by_three() ? four_by_three(img) : img);
+        png = encode_png(screenshots_four_by_three() ? four_by_three(img, 2) : img);
     } catch (const std::runtime_error& e) {
         error = e.what();
         return {};
     }
     const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-    AtomicWriteOptions new_only;
-    new_only.keep_existing = true;
-    for (int tries = 0; tries < 1000; ++tries, ++next_number) {
-        next_number = next_output_number(".", next_number);
-        std::string name = output_file_path(".", "screen", next_number, "png");
-        if (write_file_atomically(name, bytes, error, new_only)) {
-            ++next_number;
-            return name;
-        }
-        if (errno != EEXIST) return {};
-    }
-    error = "no free screenshot number";
-    return {};
+    const int number = save_numbered(".", "screen", {{"png", bytes}}, next_number, error);
+    return number < 0 ? std::string() : output_file_path(".", "screen", number, "png");
 }
 
 // The window's timing for its benchmark (bench/window/) and the picture's
