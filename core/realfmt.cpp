@@ -144,10 +144,17 @@ struct ExactDigits {
     bool even = false, power_of_two = false;
 };
 
+struct Powers10 {
+    unsigned __int128 v[most_digits + 2];
+    constexpr Powers10() : v() {
+        v[0] = 1;
+        for (int i = 1; i < most_digits + 2; ++i) v[i] = v[i - 1] * 10;
+    }
+};
+constexpr Powers10 powers10;
+
 constexpr unsigned __int128 power10(int n) {
-    unsigned __int128 r = 1;
-    for (int i = 0; i < n; ++i) r *= 10;
-    return r;
+    return powers10.v[n];
 }
 
 bool exact_digits(Real80 v, ExactDigits& d) {
@@ -186,9 +193,18 @@ bool exact_digits(Real80 v, ExactDigits& d) {
         d.sticky = !is_zero(fraction);
         d.even = (mant & 1) == 0;
         d.power_of_two = mant == (std::uint64_t{1} << 63);
+        // The digits, least significant first: one division into two
+        // halves, then 64-bit arithmetic.
         char buf[40];
         int n = 0;
-        for (unsigned __int128 t = whole; t != 0; t /= 10) buf[n++] = static_cast<char>('0' + static_cast<int>(t % 10));
+        constexpr std::uint64_t half = 10000000000000000ull;  // 10^16
+        std::uint64_t low = static_cast<std::uint64_t>(whole % half), high = static_cast<std::uint64_t>(whole / half);
+        if (high != 0) {
+            for (int i = 0; i < 16; ++i, low /= 10) buf[n++] = static_cast<char>('0' + low % 10);
+            for (; high != 0; high /= 10) buf[n++] = static_cast<char>('0' + high % 10);
+        } else {
+            for (; low != 0; low /= 10) buf[n++] = static_cast<char>('0' + low % 10);
+        }
         if (n < most_digits - 1 || n > most_digits) return false;
         d.count = n;
         unsigned __int128 tail = 0, scale = 1;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -250,6 +251,12 @@ public:
         df = b + 2 * m0_ * x * q + 2 * u0_ * p_;
     }
 
+    // The size of the terms of c at s, for comparing estimates with it.
+    Real80 size(Real80 s) const {
+        const Real80 aq = std::fabs(p_ * s), ax = m0_ * aq + std::fabs(alpha_);
+        return s * (ax * ax + beta_ * beta_) + 2 * (std::fabs(u0_) * aq + std::fabs(alpha_));
+    }
+
     // c'(s) = 3 m^2 q^2 + 4 alpha m q + m + 2 u P in twice the precision
     // (rounded), and c''(s) = P (6 m^2 q + 4 alpha m).
     bool slope(Real80 s, Real80& d1, Real80& d2) const {
@@ -326,6 +333,15 @@ Real80 root_between(const Cubic& c, Real80 lo, Real80 hi, int sign_lo) {
     // Where the estimate's sign is that of lo, the root is above.
     Real80 xl = lo, xh = hi;
     Real80 x = key_mid(lo, hi);
+    {
+        // A start where the chord through the estimates at the ends cuts 0,
+        // when it lies inside.
+        Real80 fl = 0, fh = 0, dl = 0, dh = 0;
+        c.estimate(lo, fl, dl);
+        c.estimate(hi, fh, dh);
+        const Real80 chord = lo - fl * ((hi - lo) / (fh - fl));
+        if (chord > lo && chord < hi && std::isfinite(chord)) x = chord;
+    }
     Real80 dxold = hi - lo, dx = dxold;
     Real80 f = 0, df = 0;
     c.estimate(x, f, df);
@@ -334,6 +350,9 @@ Real80 root_between(const Cubic& c, Real80 lo, Real80 hi, int sign_lo) {
             xl = x;
         else
             xh = x;
+        // A Newton step below two units of the last place: the estimate has
+        // the root (the exact signs settle the last units).
+        if (df != 0 && std::fabs(f / df) <= 2 * (value_of(key_of(x) + 1) - x)) break;
         const Real80 newton = df != 0 ? x - f / df : x;
         const bool inside = newton > xl && newton < xh && std::isfinite(newton);
         Real80 next;
@@ -346,7 +365,7 @@ Real80 root_between(const Cubic& c, Real80 lo, Real80 hi, int sign_lo) {
         dx = next - x;
         if (next == x || !(next > xl && next < xh)) break;
         x = next;
-        if (std::fabs(dx) <= 4 * (std::nextafter(x, Limits::infinity()) - x)) break;
+        if (std::fabs(dx) <= 4 * (value_of(key_of(x) + 1) - x)) break;
         c.estimate(x, f, df);
     }
     if (!(x > lo && x < hi)) x = key_mid(lo, hi);
@@ -410,6 +429,7 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
     const Cubic c(p, alpha, beta);
     const Real80 m = c.m(), u = c.u();
     std::vector<Real80> cuts{0};
+    std::vector<std::pair<Real80, int>> known;  // cuts whose sign is already known
     Real80 top;
     bool clamped = false;
     if (p == 0) {
@@ -428,15 +448,34 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
             for (Real80 w : {w1, w2}) {
                 Real80 s = w / p;
                 if (!(s > 0 && std::isfinite(s))) continue;
-                Real80 d1 = 0, d2 = 0;
-                for (int i = 0; i < 4 && c.slope(s, d1, d2) && d2 != 0; ++i) {
-                    const Real80 next = s - d1 / d2;
+                // A minimum wants a real nearby where c <= 0, a maximum one
+                // where c >= 0.  The estimate of the turn is tried first; it
+                // is refined only where the turn's value may have that sign
+                // (two roots close together), as the Taylor estimate tells.
+                const bool minimum = p * (3 * m * (p * s) + 2 * alpha) > 0;
+                const int wanted = minimum ? -1 : 1;
+                const int s0 = c.sign(s);
+                if (s0 == 0 || s0 == wanted) {
+                    known.push_back({s, s0});
+                    cuts.push_back(s);
+                    continue;
+                }
+                Real80 f = 0, df = 0;
+                c.estimate(s, f, df);
+                const Real80 d2 = p * (6 * m * m * (p * s) + 4 * alpha * m);
+                const Real80 turn = f - df * df / (2 * d2);
+                if (std::isfinite(turn) && d2 != 0 && turn * wanted < 0 &&
+                    std::fabs(turn) > c.size(s) * 0x1p-40L) {
+                    known.push_back({s, s0});
+                    cuts.push_back(s);
+                    continue;
+                }
+                Real80 d1 = 0, dd = 0;
+                for (int i = 0; i < 4 && c.slope(s, d1, dd) && dd != 0; ++i) {
+                    const Real80 next = s - d1 / dd;
                     if (!(next > 0 && std::isfinite(next)) || next == s) break;
                     s = next;
                 }
-                // A minimum wants a real nearby where c <= 0, a maximum one
-                // where c >= 0.
-                const bool minimum = p * (3 * m * (p * s) + 2 * alpha) > 0;
                 const Real80 down1 = std::nextafter(s, Real80(0)), up1 = std::nextafter(s, Limits::infinity());
                 Real80 best = s;
                 for (Real80 y : {s, down1, up1, std::nextafter(down1, Real80(0)), std::nextafter(up1, Limits::infinity())}) {
@@ -444,6 +483,7 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
                     const int sy = c.sign(y);
                     if (minimum ? sy <= 0 : sy >= 0) {
                         best = y;
+                        known.push_back({y, sy});
                         break;
                     }
                 }
@@ -465,7 +505,12 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
 
     std::vector<int> signs;
     signs.reserve(cuts.size());
-    for (Real80 s : cuts) signs.push_back(s == 0 ? c.sign_near_zero() : c.sign(s));
+    for (Real80 s : cuts) {
+        int sign = 2;
+        for (const auto& [at, sg] : known)
+            if (at == s) sign = sg;
+        signs.push_back(sign != 2 ? sign : s == 0 ? c.sign_near_zero() : c.sign(s));
+    }
     if (clamped && signs.back() < 0) run_error(rt_fp_overflow, "stable_steps");
 
     // Between two cuts c is monotone: stable all through, up to a root,

@@ -55,9 +55,17 @@ def scaled_intervals(p, a, b):
     roots = []
     if len(coeffs) > 1:
         for r in mp.polyroots(coeffs, maxsteps=20000, extraprec=1600):
-            if abs(mp.im(r)) < mp.mpf(10) ** -700 * (1 + abs(r)) and mp.re(r) > 0:
+            if abs(mp.im(r)) < mp.mpf(10) ** -300 * (1 + abs(r)) and mp.re(r) > 0:
                 roots.append(mp.re(r))
     roots.sort()
+    # A double root (the neck of P = 1/8) comes as two values a rounding
+    # apart: it is one end.
+    merged = []
+    for r in roots:
+        if merged and abs(r - merged[-1]) < mp.mpf(10) ** -300 * (1 + abs(r)):
+            continue
+        merged.append(r)
+    roots = merged
     out, lo = [], mp.mpf(0)
     for r in roots:
         probe = r / 2 if lo == 0 else mp.sqrt(lo * r)
