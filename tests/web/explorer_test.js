@@ -73,6 +73,8 @@ const CASES = [
   { p: '0.3', lambda: ['-7', '-1+1e-3i', '0'], h: '0.25' },
   { p: '0.6', lambda: ['-1', '-10', '-100'], h: 'largest' },
   { p: '0.25', lambda: ['1', '-1'], h: '0.5' },     // a growing mode: no stable h for it
+  { p: '0.6', lambda: ['0.01+1i', '0.01-1i'], h: '0.3' },  // stable only from h = 0.1027: no largest h from 0
+  { p: '0.3', lambda: ['0'], h: '7' },                // every h
 ];
 
 async function main() {
@@ -119,7 +121,7 @@ async function main() {
       check(o.inside === expected, `${what}: every marker inside or outside as --steps says (${o.inside} / ${expected})`);
       const stable = inIntervals(h, nat.all);
       check((o.verdictClass === 'ex-good') === stable, `${what}: the verdict "${o.verdict}" (stable for all: ${stable})`);
-      check((nat.largest || '—') === o.largest || (nat.largest === null && o.largest !== '' && !/[0-9]/.test(o.largest)),
+      check((nat.largest || '—') === o.largest || (nat.largest === null && o.largest !== '' && !/^[-+0-9.e]+$/.test(o.largest)),
             `${what}: the largest stable h ${o.largest} (native ${nat.largest})`);
       const mine = numbersIn(o.intervals.replace('h > 0', '')).join(' '), theirs = numbersIn(nat.allLine.replace('h > 0', '')).join(' ');
       check(mine === theirs, `${what}: the stable h-intervals "${o.intervals}" (native "${nat.allLine.trim()}")`);
