@@ -447,20 +447,54 @@ void set_abscissa_range(const RegionState& r, Real80& x_min, Real80& x_max) {
     if (x_max == 0) x_max = x_max + (x_max - x_min) * 0.0625L;
 }
 
-// The largest ordinate on the upper arc off the axis: over 201 samples from
-// 0 to -1/P in case A, else at the middle of interval 1.
+// The largest ordinate on the upper arc off the axis: the largest of 201
+// samples x_i = i step + re_max (i = 0..200) from 0 to -1/P in case A (0 when
+// none is above 0), else the ordinate at the middle of interval 1.
+//
+// In case A the ordinate over the interval has one hump, or two near
+// P = 1/8 where the region narrows at x = -4, each many samples wide; so the
+// samples are taken every eighth, and from each of those that is not below
+// its two neighbours the samples are climbed one by one to the top of its
+// hump; the steps next to the top are then sampled whole.  The largest
+// sample is among those visited, each computed as the whole sweep would
+// compute it (tests/region compares the two over P).
 Real80 largest_ordinate(const RegionState& r) {
     const BoundarySelectors upper{r.boundary_mode, false, true, true};
     const RealInterval& first = r.ranges[0];
     if (r.region_case == RegionCase::a) {
+        constexpr int last = 200, stride = 8;
+        const Real80 step = (first.re_min - first.re_max) / last;
+        Real80 y[last + 1];
+        bool known[last + 1] = {};
+        auto sample = [&](int i) {
+            if (!known[i]) {
+                const Real80 x = static_cast<Real80>(i) * step + first.re_max;
+                Real80 bx = 0;
+                boundary_point(r, upper, x, bx, y[i], i == 0 || i == last);
+                known[i] = true;
+            }
+            return y[i];
+        };
         Real80 im = 0;
-        const Real80 step = (first.re_min - first.re_max) / 200;
-        for (int i = 0; i <= 200; ++i) {
-            const Real80 x = static_cast<Real80>(i) * step + first.re_max;
-            Real80 bx = 0, by = 0;
-            boundary_point(r, upper, x, bx, by, i == 0 || i == 200);
-            if (by > im) im = by;
+        for (int i = 0; i <= last; i += stride) sample(i);
+        for (int c = 0; c <= last; c += stride) {
+            if ((c > 0 && y[c] < y[c - stride]) || (c + stride <= last && y[c] < y[c + stride])) continue;
+            for (int dir : {-1, 1}) {
+                int i = c;
+                while (i + dir >= 0 && i + dir <= last && sample(i + dir) >= sample(i)) i += dir;
+            }
         }
+        for (int i = 0; i <= last; ++i)
+            if (known[i] && y[i] > im) im = y[i];
+        // Two humps of nearly the same height (P near 1/6, where the top
+        // splits in two) may share one step of the coarse samples: every
+        // step whose ends come within 0.2 % of the top is sampled whole.
+        const Real80 near_top = im * 0.998L;
+        for (int c = 0; c + stride <= last; c += stride)
+            if (y[c] >= near_top || y[c + stride] >= near_top)
+                for (int i = c + 1; i < c + stride; ++i) sample(i);
+        for (int i = 0; i <= last; ++i)
+            if (known[i] && y[i] > im) im = y[i];
         return im;
     }
     const Real80 x = (first.re_max + first.re_min) * 0.5L;

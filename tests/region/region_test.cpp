@@ -7,6 +7,7 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <span>
 #include <string>
 
@@ -629,3 +630,40 @@ TEST_F(LargeP, UpperArcStaysOffTheAxisInsideTheInterval) {
 }
 
 }  // namespace
+
+// The largest ordinate of the panel is the largest of the 201 samples over
+// interval 1 (case A), whichever of them the computation visits: the same
+// value as the whole sweep, for P over the case's whole range and densely
+// where the region narrows (P near 1/8), turns wide (1/2) or changes its
+// ordinate formula (1/6).
+TEST(LargestOrdinate, IsTheLargestOfTheWholeSweep) {
+    auto sweep = [](const RegionState& r) {
+        const BoundarySelectors upper{r.boundary_mode, false, true, true};
+        const RealInterval& first = r.ranges[0];
+        Real80 im = 0;
+        const Real80 step = (first.re_min - first.re_max) / 200;
+        for (int i = 0; i <= 200; ++i) {
+            const Real80 x = static_cast<Real80>(i) * step + first.re_max;
+            Real80 bx = 0, by = 0;
+            boundary_point(r, upper, x, bx, by, i == 0 || i == 200);
+            if (by > im) im = by;
+        }
+        return im;
+    };
+    std::vector<Real80> ps;
+    std::mt19937_64 rng(20261225);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int k = 0; k < 60000; ++k) ps.push_back(0.125L * std::pow(8e8L, static_cast<Real80>(unit(rng))));
+    for (Real80 at : {0.125L, 1.0L / 6, 0.5L, 1.0L})
+        for (int e = 1; e < 64; ++e)
+            for (Real80 sign : {1.0L, -1.0L}) ps.push_back(at + sign * std::ldexp(at, -e));
+    for (int k = 0; k < 20000; ++k) ps.push_back(0.125L + 0.05L * static_cast<Real80>(unit(rng)));
+    int checked = 0;
+    for (Real80 p : ps) {
+        if (!(p > 0.125L)) continue;
+        const RegionState r = classify_region(p);
+        ASSERT_EQ(r.im_max, sweep(r)) << static_cast<double>(p);
+        ++checked;
+    }
+    EXPECT_GT(checked, 80000);
+}
