@@ -13,7 +13,9 @@ const STATE = '#p=0.125&example=heat:24&h=0.0033&over=0.5,1&ref=euler';
 
 async function picture(b, port, file) {
   await b.go(`http://127.0.0.1:${port}/${STATE}`);
-  for (let i = 0; i < 300 && !(await b.run('return !!(window.obravikExplorer && obravikExplorer.ready);')); i++) await sleep(20);
+  const ready = () => b.run('return !!(window.obravikExplorer && obravikExplorer.ready);');
+  for (let i = 0; i < 500 && !(await ready()); i++) await sleep(20);
+  if (!(await ready())) throw new Error('the explorer did not start');
   await b.run("document.getElementById('explorer-section').scrollIntoView();");
   await sleep(300);
   await b.screenshot(file);
