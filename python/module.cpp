@@ -409,35 +409,61 @@ py::dict make_regions(const py::handle& ps_obj) {
     py::array in = numpy().attr("asarray")(ps_obj);
     std::vector<Real80> ps;
     ps.reserve(static_cast<std::size_t>(in.size()));
+    py::array_t<double, py::array::c_style | py::array::forcecast> doubles;
+    bool from_doubles = false;
     if (in.dtype().kind() == 'f' && in.itemsize() == sizeof(long double)) {
         const auto a = py::array_t<long double, py::array::c_style>::ensure(in);
         for (py::ssize_t i = 0; i < a.size(); ++i) ps.push_back(a.data()[i]);
     } else if (in.dtype().kind() == 'f' || in.dtype().kind() == 'i' || in.dtype().kind() == 'u') {
-        const auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(in);
-        for (py::ssize_t i = 0; i < a.size(); ++i) ps.push_back(real_of_double(a.data()[i]));
+        // Read as their decimals by the threads below.
+        doubles = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(in);
+        from_doubles = true;
+        ps.resize(static_cast<std::size_t>(doubles.size()));
     } else {
         for (py::handle item : in.attr("ravel")()) ps.push_back(p_of(item));
     }
     std::vector<py::ssize_t> shape(in.shape(), in.shape() + in.ndim());
     const std::size_t n = ps.size();
     const Real80 nan = std::numeric_limits<Real80>::quiet_NaN();
-    std::vector<Real80> intervals(n * 4, nan), extent(n * 2, nan), im_max(n), im_extent(n), imag(n), window(n * 4);
-    std::vector<int8_t> parts(n), count(n);
-    std::vector<uint8_t> wide(n);
-    std::vector<char> letters(n);
-    std::vector<char> shapes(n * 9, 0);  // fixed-width names, as NumPy's S9
+    auto with = [&](std::vector<py::ssize_t> more) {
+        std::vector<py::ssize_t> s = shape;
+        s.insert(s.end(), more.begin(), more.end());
+        return s;
+    };
+    // The arrays are made first and written in place by the threads.
+    py::array_t<long double> intervals_a(with({2, 2})), extent_a(with({2})), im_max_a(shape), im_extent_a(shape),
+        imag_a(shape), window_a(with({4}));
+    py::array_t<int8_t> parts_a(shape), count_a(shape);
+    py::array_t<bool> wide_a(shape);
+    py::array letters_a(py::dtype("S1"), shape), shapes_a(py::dtype("S9"), shape);  // fixed-width names
+    Real80* intervals = intervals_a.mutable_data();
+    Real80* extent = extent_a.mutable_data();
+    Real80* im_max = im_max_a.mutable_data();
+    Real80* im_extent = im_extent_a.mutable_data();
+    Real80* imag = imag_a.mutable_data();
+    Real80* window = window_a.mutable_data();
+    int8_t* parts = parts_a.mutable_data();
+    int8_t* count = count_a.mutable_data();
+    bool* wide = wide_a.mutable_data();
+    char* letters = static_cast<char*>(letters_a.mutable_data());
+    char* shapes = static_cast<char*>(shapes_a.mutable_data());
     // Each thread takes a slice; the first fault by index is reported.
     struct Fault {
         std::size_t at = std::numeric_limits<std::size_t>::max();
         std::string error;
         int code = 0;
     };
+    const double* decimals = from_doubles ? doubles.data() : nullptr;
     auto work = [&](std::size_t from, std::size_t to, Fault& fault) {
         for (std::size_t i = from; i < to; ++i) {
+            if (decimals) ps[i] = real_of_double(decimals[i]);
             if (!field_takes(ps[i], fault.error)) {
                 fault.at = i;
                 return;
             }
+            std::fill(intervals + i * 4, intervals + i * 4 + 4, nan);
+            extent[i * 2] = extent[i * 2 + 1] = nan;
+            std::fill(shapes + i * 9, shapes + i * 9 + 9, 0);
             try {
                 fp_clear();
                 const RegionState r = classify_region(ps[i]);
@@ -459,7 +485,7 @@ py::dict make_regions(const py::handle& ps_obj) {
                 wide[i] = r.wide_region;
                 letters[i] = case_letter(r.region_case);
                 const char* name = shape_of(r);
-                std::copy(name, name + std::strlen(name), shapes.begin() + static_cast<std::ptrdiff_t>(i * 9));
+                std::copy(name, name + std::strlen(name), shapes + i * 9);
             } catch (const RunError& e) {
                 fault.at = i, fault.code = e.code;
                 return;
@@ -483,29 +509,19 @@ py::dict make_regions(const py::handle& ps_obj) {
         if (f.code) raise_run_time_error(f.code, where);
         throw py::value_error(f.error + " " + where);
     }
-    auto with = [&](std::vector<py::ssize_t> more) {
-        std::vector<py::ssize_t> s = shape;
-        s.insert(s.end(), more.begin(), more.end());
-        return s;
-    };
     py::dict d;
     d["p"] = longdouble_array(ps, shape);
-    py::array_t<int8_t> parts_a(shape), count_a(shape);
-    std::copy(parts.begin(), parts.end(), parts_a.mutable_data());
-    std::copy(count.begin(), count.end(), count_a.mutable_data());
-    py::array_t<bool> wide_a(shape);
-    std::copy(wide.begin(), wide.end(), wide_a.mutable_data());
-    d["case"] = numpy().attr("frombuffer")(py::bytes(letters.data(), letters.size()), "S1").attr("astype")("U1").attr("reshape")(py::tuple(py::cast(shape)));
-    d["shape"] = numpy().attr("frombuffer")(py::bytes(shapes.data(), shapes.size()), "S9").attr("astype")("U9").attr("reshape")(py::tuple(py::cast(shape)));
+    d["case"] = letters_a.attr("astype")("U1");
+    d["shape"] = shapes_a.attr("astype")("U9");
     d["parts"] = parts_a;
     d["wide"] = wide_a;
     d["interval_count"] = count_a;
-    d["intervals"] = longdouble_array(intervals, with({2, 2}));
-    d["extent"] = longdouble_array(extent, with({2}));
-    d["im_max"] = longdouble_array(im_max, shape);
-    d["im_extent"] = longdouble_array(im_extent, shape);
-    d["imaginary_interval"] = longdouble_array(imag, shape);
-    d["window"] = longdouble_array(window, with({4}));
+    d["intervals"] = intervals_a;
+    d["extent"] = extent_a;
+    d["im_max"] = im_max_a;
+    d["im_extent"] = im_extent_a;
+    d["imaginary_interval"] = imag_a;
+    d["window"] = window_a;
     return d;
 }
 
