@@ -16,7 +16,7 @@ case "${1:-}" in
   --web) pkgs+=("${web[@]}") ;;
   --fuzz) pkgs+=("${fuzz[@]}") ;;
   --tests) pkgs+=(python3-pytest python3-matplotlib python3-nbclient python3-nbformat python3-ipykernel xvfb xauth xdotool imagemagick tmux x11-utils dpkg-dev file lintian librsvg2-bin poppler-utils
-                  python3-mpmath "${web[@]}" chromium chromium-driver "${fuzz[@]}") ;;
+                  python3-mpmath "${web[@]}" chromium chromium-driver eslint "${fuzz[@]}") ;;
   --bench) pkgs+=(python3-matplotlib python3-numpy) ;;  # bench/matplotlib_contour.py and the numpy peers, the scripts bench/compare_processes.py and compare_numpy.py measure against
 esac
 missing=()

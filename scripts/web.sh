@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds OBRAVIK's web page (Debian's emscripten) into a directory of static
-# files and serves it on http://127.0.0.1:PORT (8000 unless told).  Installs
-# what it needs with apt-get, through sudo when you are not root.
+# files and serves it on http://127.0.0.1:PORT (8000 unless told), the big
+# files gzipped (the build writes them precompressed); says what a browser
+# transfers.  Installs what it needs with apt-get, through sudo when you
+# are not root.
 #
 #   scripts/web.sh [--port N]     build and serve until interrupted
 #   scripts/web.sh --build        only build; the last line is the site directory
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '2,8s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,10s/^# \{0,1\}//p' "$0"; }
 port=8000
 build_only=0
 while [ $# -gt 0 ]; do
@@ -36,6 +38,16 @@ if [ "$build_only" -eq 1 ]; then
   echo "$site"
   exit 0
 fi
+# What a browser fetches: every file of the site, the big ones gzipped (the
+# build writes NAME.gz beside them; static hosts with precompressed files
+# serve those, and so does this server).
+raw=0 sent=0
+for f in "$site"/*; do
+  case "$f" in *.gz) continue ;; esac
+  n=$(stat -c %s "$f")
+  raw=$((raw + n))
+  if [ -f "$f.gz" ]; then sent=$((sent + $(stat -c %s "$f.gz"))); else sent=$((sent + n)); fi
+done
+echo "OBRAVIK: the page is $((raw / 1024)) KiB, $((sent / 1024)) KiB to transfer compressed" >&2
 echo "OBRAVIK: http://127.0.0.1:$port/ (Ctrl+C stops the server)" >&2
-cd "$site"
-exec python3 -m http.server --bind 127.0.0.1 "$port"
+exec python3 scripts/serve_site.py "$site" "$port"

@@ -2,7 +2,8 @@
 // the page after it ends, with what the page adds beside the screen: the P
 // control that shows the result screen of its P at once, the numbers of the
 // ranges panel as text, the page pictures of the printouts, and links that
-// open a state (#p=, #mono, #keys=).
+// open a state (#p=, #mono, #keys=), read at the start and again when the
+// page asks (a link that changes the look or the keys).
 #include <emscripten.h>
 
 #include <cstdio>
@@ -10,13 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "program/driver/driver.h"
 #include "batch/options.h"
-#include "core/region.h"
 #include "batch/report.h"
-#include "program/driver/result.h"
 #include "batch/startup.h"
-#include "program/graphics_screen/gstart.h"
+#include "core/region.h"
 #include "hosts/shared/keyscript.h"
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_printer.h"
@@ -24,17 +22,31 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
+#include "program/driver/driver.h"
+#include "program/driver/result.h"
+#include "program/driver/screens.h"
+#include "program/graphics_screen/gstart.h"
 #include "program/text_windows/exitproc.h"
 #include "program/text_windows/keys.h"
+#include "program/text_windows/screen.h"
 
 // clang-format off
-EM_JS(int, page_option, (const char* name, char* buf, int len), {
+// A link's option: 1 and its value's length in bytes in *len, or 0 when the
+// link has no such option (the page has judged the link: a value longer
+// than the page takes, or a malformed one, is not there).
+EM_JS(int, page_option_length, (const char* name, int* len), {
     const v = obravikPage.option(UTF8ToString(name));
     if (v === null || v === undefined) return 0;
-    stringToUTF8(v, buf, len);
+    HEAP32[len >> 2] = lengthBytesUTF8(v);
     return 1;
 });
-EM_JS(void, page_message, (const char* text), { obravikPage.message(UTF8ToString(text)); });
+EM_JS(void, page_option_take, (const char* name, char* buf, int len), {
+    stringToUTF8(obravikPage.option(UTF8ToString(name)), buf, len);
+});
+EM_JS(void, page_bad_p, (const char* text, const char* reason, const char* detail), {
+    obravikPage.badP(UTF8ToString(text), UTF8ToString(reason), UTF8ToString(detail));
+});
+EM_JS(void, page_bad_keys, (const char* detail), { obravikPage.badKeys(UTF8ToString(detail)); });
 EM_JS(void, page_show_result, (const char* p, const char* ranges), {
     obravikPage.showResult(UTF8ToString(p), UTF8ToString(ranges));
 });
@@ -49,11 +61,15 @@ namespace {
 WebHost web_host;
 bool shown_result = false;
 Real80 shown_p = 0;
+std::string live_text;  // the text of the P asked for, shown with its first result screen
 
 bool page_flag(const char* name, std::string& value) {
-    std::vector<char> buf(8192);
-    if (!page_option(name, buf.data(), static_cast<int>(buf.size()))) return false;
-    value = buf.data();
+    int len = 0;
+    if (!page_option_length(name, &len)) return false;
+    std::string v(static_cast<std::size_t>(len) + 1, '\0');
+    page_option_take(name, v.data(), len + 1);
+    v.resize(static_cast<std::size_t>(len));
+    value = std::move(v);
     return true;
 }
 
@@ -61,6 +77,26 @@ std::string p_text_of(Real80 p) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.18Lg", p);
     return buf;
+}
+
+// Judges a P text as the field and the command line do; a bad one is told
+// to the page by the kind of its fault, which the page says in its language.
+bool judge_p(const std::string& text, Real80& p) {
+    std::string error;
+    if (parse_p_value(text, p, error)) return true;
+    const std::string lead = "bad value of P \"" + text + "\": ";
+    const std::string detail = error.compare(0, lead.size(), lead) == 0 ? error.substr(lead.size()) : error;
+    const char* reason = "other";
+    if (detail.rfind("magnitude above", 0) == 0)
+        reason = "magnitude";
+    else if (detail.rfind("exponent of", 0) == 0)
+        reason = "exponent";
+    else if (detail.rfind("not a number", 0) == 0)
+        reason = "nan";
+    else if (detail.rfind("does not fit", 0) == 0)
+        reason = "width";
+    page_bad_p(text.c_str(), reason, detail.c_str());
+    return false;
 }
 
 // The ranges panel's numbers beside the screen, from the code of --ranges.
@@ -83,40 +119,43 @@ void on_wait() {
         return;
     }
     const Real80 p = current_region.param_p;
-    if (!shown_result || shown_p != p) show_result_on_page(p, p_text_of(p));
+    if (shown_result && shown_p == p) return;
+    show_result_on_page(p, live_text.empty() ? p_text_of(p) : live_text);
+    live_text.clear();
 }
 
-// The result screen of a P from the page, as the program's cycle shows it;
-// D prints, any other key leaves it for the main menu, as Esc does.
-void live_result(Real80 p, const std::string& p_text) {
+// The program started at the result screen of a P from the page: behind it
+// the main menu's backdrop, as after the start is confirmed; on it the keys
+// of the cycle (D prints, N opens the entry with this P, Esc returns to the
+// menu, with the cycle's choice marked).
+void run_from_result(Real80 p, const std::string& p_text) {
+    draw_title_screens();
+    draw_backdrop();
+    save_screen();
     set_result_colours();  // by the look, as at the program's start
+    current_region.param_p = p;
+    screens_state.menu_choice = 2;
+    live_text = p_text;
     try {
-        show_result_screen(p);
+        run_cycle(true);
     } catch (const RunError&) {
         // The run-time error box follows; the page shows this P without ranges.
-        shown_result = true;
-        shown_p = p;
-        page_show_result(p_text.c_str(), "");
+        if (!live_text.empty()) {
+            shown_result = true;
+            shown_p = p;
+            page_show_result(p_text.c_str(), "");
+            live_text.clear();
+        }
         throw;
     }
-    show_result_on_page(p, p_text);
-    for (;;) {
-        read_key();
-        uint8_t k = upcase_key(keys_state.key_code);
-        if (k == 'D') {
-            print_result_screen();
-            continue;
-        }
-        break;
-    }
-    leave_graphics();
+    run_main_menu();
 }
 
-// One run of the program; gives its exit status, or sets request to the P
-// text that the page asked for while it ran.
-int run_once(const CommandLine& cl, std::string& start_p, bool& requested) {
+// One run of the program; gives its exit status, or sets request to what
+// the page asked for while it ran.
+int run_once(const CommandLine& cl, std::string& start_p, PageRequest& request) {
     int status = 0;
-    requested = false;
+    request = {};
     try {
         start_modules(cl, 3);
         machine().printer = std::make_shared<WebPrinter>([](const std::vector<uint8_t>& prn,
@@ -131,9 +170,7 @@ int run_once(const CommandLine& cl, std::string& start_p, bool& requested) {
                 parse_p_value(start_p, p, error);  // judged when it was asked for
                 const std::string text = start_p;
                 start_p.clear();
-                draw_title_screens();
-                live_result(p, text);
-                run_main_menu();
+                run_from_result(p, text);
             } else {
                 run_program();
             }
@@ -141,14 +178,34 @@ int run_once(const CommandLine& cl, std::string& start_p, bool& requested) {
     } catch (const ProgramExit& e) {
         status = e.code;
     } catch (const WebPageRequest&) {
-        start_p = web_host.accepted_request();
-        requested = true;
+        request = web_host.accepted_request();
     } catch (const RunError& e) {
         std::fprintf(stderr, "obravik: run-time error %d while ending\n", e.code);
     }
+    live_text.clear();
     lpt_idle();
     web_host.tone(0);
     return status;
+}
+
+// The link's options: the look, the key script, the P to start with.
+void read_link(CommandLine& cl, std::string& start_p) {
+    std::string value;
+    cl.mono = page_flag("mono", value);
+    web_host.set_script({});
+    if (page_flag("keys", value)) {
+        std::vector<ScriptStep> steps;
+        std::string error;
+        if (parse_key_script(value, steps, error))
+            web_host.set_script(std::move(steps));
+        else
+            page_bad_keys(error.c_str());
+    }
+    start_p.clear();
+    if (page_flag("p", value)) {
+        Real80 p = 0;
+        if (judge_p(value, p)) start_p = value;
+    }
 }
 
 }  // namespace
@@ -158,43 +215,25 @@ int main() {
     set_host(&web_host);
     web_host.set_request_filter([](const std::string& text) {
         Real80 p = 0;
-        std::string error;
-        if (parse_p_value(text, p, error)) return true;
-        page_message(error.c_str());
-        return false;
+        return judge_p(text, p);
     });
     web_host.set_wait_hook(on_wait);
 
     CommandLine cl;
-    std::string value;
-    cl.mono = page_flag("mono", value);
-    if (page_flag("keys", value)) {
-        std::vector<ScriptStep> steps;
-        std::string error;
-        if (parse_key_script(value, steps, error))
-            web_host.set_script(std::move(steps));
-        else
-            page_message(("#keys: " + error).c_str());
-    }
     std::string start_p;
-    if (page_flag("p", value)) {
-        Real80 p = 0;
-        std::string error;
-        if (parse_p_value(value, p, error))
-            start_p = value;
-        else
-            page_message(("#p: " + error).c_str());
-    }
-
+    read_link(cl, start_p);
     for (;;) {
-        bool requested = false;
-        const int status = run_once(cl, start_p, requested);
-        if (requested) continue;
-        // The end: a line on the page and a button to start again; a P
-        // from the control starts with its result screen.
-        for (;;) {
-            if (web_host.ended(status)) break;
-            if (web_host.take_request(start_p)) break;
+        PageRequest request;
+        const int status = run_once(cl, start_p, request);
+        if (request.kind == PageRequest::none) {
+            // The end: a line on the page and a button to start again; a P
+            // from the control starts with its result screen.
+            for (;;) {
+                if (web_host.ended(status)) break;
+                if (web_host.take_request(request)) break;
+            }
         }
+        if (request.kind == PageRequest::restart) read_link(cl, start_p);
+        if (request.kind == PageRequest::p) start_p = request.p_text;
     }
 }

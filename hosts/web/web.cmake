@@ -49,7 +49,7 @@ target_link_options(obravik PRIVATE
 set_target_properties(obravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OBRAVIK_SITE_DIR} SUFFIX ".js")
 set_property(TARGET obravik APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/data/OBRAVIK.HLP)
 set(obravik_site_files)
-foreach(f index.html page.js page.css explorer.js explorer.css)
+foreach(f index.html page.js texts.js page.css favicon.svg explorer.js explorer.css)
   add_custom_command(OUTPUT ${OBRAVIK_SITE_DIR}/${f}
     COMMAND ${CMAKE_COMMAND} -E copy ${obravik_hosts_dir}/web/site/${f} ${OBRAVIK_SITE_DIR}/${f}
     DEPENDS ${obravik_hosts_dir}/web/site/${f})
@@ -57,3 +57,10 @@ foreach(f index.html page.js page.css explorer.js explorer.css)
 endforeach()
 add_custom_target(obravik_site_files ALL DEPENDS ${obravik_site_files})
 add_dependencies(obravik obravik_site_files)
+# Precompressed copies of the program's JavaScript and WebAssembly beside
+# them (NAME.gz, as static hosts serve them; scripts/web.sh does too).
+find_program(OBRAVIK_GZIP gzip REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+add_custom_command(TARGET obravik POST_BUILD
+  COMMAND ${OBRAVIK_GZIP} -9 -n -k -f ${OBRAVIK_SITE_DIR}/obravik.wasm ${OBRAVIK_SITE_DIR}/obravik.js
+  COMMENT "The site's precompressed files"
+  VERBATIM)

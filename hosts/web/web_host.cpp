@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "hosts/text_screen/text_render.h"
 #include "hosts/shared/cp437.h"
+#include "hosts/text_screen/text_render.h"
 #include "hosts/web/web_keys.h"
 #include "platform/crt.h"
 #include "services/png.h"
@@ -13,6 +13,9 @@
 // The page's side (hosts/web/site/page.js); obravikPage is its one global object.
 // clang-format off
 EM_JS(double, page_now, (), { return performance.now(); });
+EM_JS(void, page_modifier_bits, (int ctrl, int left_alt, int any_alt, int shift, int num_lock), {
+    obravikPage.setModifierBits({ ctrl, leftAlt: left_alt, anyAlt: any_alt, shift, numLock: num_lock });
+});
 EM_JS(int, page_key_take, (char* key, int key_len, char* code, int code_len), {
     const e = obravikPage.keys.shift();
     if (!e) return -1;
@@ -20,13 +23,17 @@ EM_JS(int, page_key_take, (char* key, int key_len, char* code, int code_len), {
     stringToUTF8(e.code, code, code_len);
     return e.mods;
 });
-EM_JS(int, page_request_pending, (), { return obravikPage.request !== null ? 1 : 0; });
-EM_JS(int, page_request_take, (char* buf, int len), {
+// The pending request: 0 none, 1 a P (its text's length in bytes in *len), 2 a new start.
+EM_JS(int, page_request_kind, (int* len), {
+    const r = obravikPage.request;
+    if (r === null) return 0;
+    HEAP32[len >> 2] = r.kind === 'p' ? lengthBytesUTF8(r.text) : 0;
+    return r.kind === 'p' ? 1 : 2;
+});
+EM_JS(void, page_request_take, (char* buf, int len), {
     const r = obravikPage.request;
     obravikPage.request = null;
-    if (r === null) return 0;
-    stringToUTF8(r, buf, len);
-    return 1;
+    if (r !== null && r.kind === 'p') stringToUTF8(r.text, buf, len);
 });
 EM_JS(void, page_present, (const uint8_t* pixels, int w, int h, const uint32_t* palette, int colours), {
     obravikPage.present(HEAPU8.subarray(pixels, pixels + w * h), w, h,
@@ -45,41 +52,46 @@ namespace {
 
 constexpr double busy_present_ms = 30;  // a busy program's screen is shown (and the page runs) this often
 
-// Bits of the modifier word the page sends with each key.
-enum : int { mod_ctrl = 1, mod_left_alt = 2, mod_any_alt = 4, mod_shift = 8, mod_num_lock = 16 };
-
 }  // namespace
+
+WebHost::WebHost() {
+    // The page builds each key's modifier word with the bits the host reads.
+    page_modifier_bits(web_mod_ctrl, web_mod_left_alt, web_mod_any_alt, web_mod_shift, web_mod_num_lock);
+}
 
 void WebHost::take_keys(Machine& m) {
     char key[64], code[64];
     int mods;
     while ((mods = page_key_take(key, sizeof key, code, sizeof code)) >= 0) {
-        hostkey::Mods md;
-        md.ctrl = mods & mod_ctrl;
-        md.left_alt = mods & mod_left_alt;
-        md.any_alt = mods & mod_any_alt;
-        md.shift = mods & mod_shift;
-        md.num_lock = mods & mod_num_lock;
-        WebKeys w = web_key_event(key, code, md);
+        WebKeys w = web_key_event(key, code, web_mods(mods));
         if (w.kind == hostkey::KeyAction::ctrl_break) m.break_pending = true;
         for (auto [c, s] : w.keys) push_key(c, s);
     }
 }
 
 void WebHost::check_request() {
-    if (!requests_ || !page_request_pending()) return;
+    int len = 0;
+    if (!page_request_kind(&len)) return;
     if (take_request(accepted_)) throw WebPageRequest{};
 }
 
-bool WebHost::take_request(std::string& p_text) {
-    char buf[256];
-    while (page_request_take(buf, sizeof buf)) {
-        if (!filter_ || filter_(buf)) {
-            p_text = buf;
+bool WebHost::take_request(PageRequest& request) {
+    for (;;) {
+        int len = 0;
+        const int kind = page_request_kind(&len);
+        if (kind == 0) return false;
+        std::string text(static_cast<std::size_t>(len) + 1, '\0');
+        page_request_take(text.data(), len + 1);
+        text.resize(static_cast<std::size_t>(len));
+        if (kind == 2) {
+            request = {PageRequest::restart, ""};
+            return true;
+        }
+        if (!filter_ || filter_(text)) {
+            request = {PageRequest::p, text};
             return true;
         }
     }
-    return false;
 }
 
 void WebHost::present(const Machine& m) {
@@ -119,9 +131,7 @@ void WebHost::pump(Machine& m, bool wait) {
     take_keys(m);
     check_request();
     if (!wait) {
-        // Script steps typed while the program is busy: from the second poll
-        // after a wait on (the drain right after the wait does not see them).
-        if (++polls_since_wait_ >= 2) type_busy_steps();
+        player_.poll();
         const double now = page_now();
         if (now - last_draw_ >= busy_present_ms) draw(m, false);
         if (now - last_yield_ >= busy_present_ms) {
@@ -132,12 +142,8 @@ void WebHost::pump(Machine& m, bool wait) {
         }
         return;
     }
-    type_busy_steps();  // those still waiting are typed first
-    if (m.keys.empty() && next_step_ < steps_.size()) {
-        for (auto [c, s] : steps_[next_step_].keys) push_key(c, s);
-        ++next_step_;
-    }
-    polls_since_wait_ = 0;
+    player_.type_busy_steps();  // those still waiting are typed first
+    if (m.keys.empty()) player_.type_next_step();
     if (wait_hook_) wait_hook_();
     if (m.keys.empty()) {
         // The page learns that the program waits, and the text screen as
@@ -160,19 +166,12 @@ void WebHost::tone(int hz) {
     page_tone(hz);
 }
 
-void WebHost::type_busy_steps() {
-    while (next_step_ < steps_.size() && steps_[next_step_].busy) {
-        for (auto [c, s] : steps_[next_step_].keys) push_key(c, s);
-        ++next_step_;
-    }
-}
-
 void WebHost::flush(Machine&) {
-    type_busy_steps();
+    player_.type_busy_steps();
 }
 
 void WebHost::sleep_ms(Machine& m, int ms) {
-    type_busy_steps();
+    player_.type_busy_steps();
     if (ms <= 0) return;
     m.clock_ms += static_cast<uint64_t>(ms);
     page_tone_elapse(ms);  // the tone (or silence) on the audio clock lasts exactly this long

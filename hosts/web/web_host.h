@@ -12,16 +12,27 @@
 #include <string>
 #include <vector>
 
+#include "hosts/shared/key_player.h"
 #include "hosts/shared/keyscript.h"
+#include "platform/crt.h"
 #include "platform/host.h"
 
+// What the page asks of the program beside its keys: the result screen of
+// a P (from the control or a link), or a start with the link's options read
+// again (a link that changes #mono or #keys).
+struct PageRequest {
+    enum Kind { none, p, restart } kind = none;
+    std::string p_text;
+};
+
 // Thrown out of a wait or a poll when the page asks for something the
-// program's own road has no key for (a P from the control beside the
-// screen); the page's front end takes the request and goes on.
+// program's own road has no key for; the page's front end takes the
+// request (WebHost::accepted_request) and goes on.
 struct WebPageRequest {};
 
 class WebHost : public Host {
   public:
+    WebHost();
     void present(const Machine& m) override;
     void pump(Machine& m, bool wait) override;
     void tone(int hz) override;
@@ -31,39 +42,31 @@ class WebHost : public Host {
 
     // Keys typed as the headless host types a key script; once it is used
     // up the keys come from the page alone.
-    void set_script(std::vector<ScriptStep> steps) {
-        steps_ = std::move(steps);
-        next_step_ = 0;
-    }
+    void set_script(std::vector<ScriptStep> steps) { player_.load(std::move(steps)); }
     // Called at every wait for a key, before the screen is shown.
     void set_wait_hook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
-    // Whether page requests end a wait (off while the front end handles one).
-    void set_requests_enabled(bool on) { requests_ = on; }
     // Judges a P text of the page before it ends a wait: false drops it
     // (the judge tells the page why).
     void set_request_filter(std::function<bool(const std::string&)> filter) { filter_ = std::move(filter); }
-    // Takes the page's pending P text, when there is one the judge accepts.
-    bool take_request(std::string& p_text);
-    // The P text whose request ended a wait (WebPageRequest).
-    const std::string& accepted_request() const { return accepted_; }
+    // Takes the page's pending request, when there is one (a P only when
+    // the judge accepts it).
+    bool take_request(PageRequest& request);
+    // The request that ended a wait (WebPageRequest).
+    const PageRequest& accepted_request() const { return accepted_; }
     // Tell the page the program ended, and wait until it asks to start
-    // again (true) or gives a P (false: the request is pending).
+    // again (true) or asks for something else (false: the request is pending).
     bool ended(int status);
 
   private:
     void take_keys(Machine& m);
-    void type_busy_steps();
     void check_request();
     void draw(const Machine& m, bool always);
     int wait_timeout(const Machine& m) const;
 
-    std::vector<ScriptStep> steps_;
-    std::size_t next_step_ = 0;
-    int polls_since_wait_ = 0;
+    KeyScriptPlayer player_{[](uint8_t ch, uint8_t scan) { push_key(ch, scan); }};
     std::function<void()> wait_hook_;
     std::function<bool(const std::string&)> filter_;
-    bool requests_ = true;
-    std::string accepted_;
+    PageRequest accepted_;
     double last_draw_ = 0;
     double last_yield_ = 0;
     bool have_shown_ = false;

@@ -110,3 +110,13 @@ WebKeys web_key_event(const std::string& key, const std::string& code, const hos
     }
     return out;
 }
+
+hostkey::Mods web_mods(int bits) {
+    hostkey::Mods m;
+    m.ctrl = bits & web_mod_ctrl;
+    m.left_alt = bits & web_mod_left_alt;
+    m.any_alt = bits & web_mod_any_alt;
+    m.shift = bits & web_mod_shift;
+    m.num_lock = bits & web_mod_num_lock;
+    return m;
+}

@@ -19,4 +19,15 @@ struct WebKeys {
     hostkey::KeyAction::Kind kind = hostkey::KeyAction::none;
     std::vector<std::pair<uint8_t, uint8_t>> keys;
 };
+// The bits of the modifier word that the page sends with each key event
+// (the page learns them from the host at its start: one source).
+enum WebModBit : int {
+    web_mod_ctrl = 1,
+    web_mod_left_alt = 2,  // Alt that is not AltGr
+    web_mod_any_alt = 4,   // Alt or AltGr
+    web_mod_shift = 8,
+    web_mod_num_lock = 16,
+};
+hostkey::Mods web_mods(int bits);
+
 WebKeys web_key_event(const std::string& key, const std::string& code, const hostkey::Mods& mods);

@@ -27,16 +27,21 @@ namespace {
 constexpr PlotLook colour_plot{.background = 0, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
 constexpr PlotLook mono_plot{.background = 0, .frame = 7, .axis = 7, .grid = 7, .line_width = 1, .line_style = 0};
 
-void start_cycle() {
+}  // namespace
+
+void run_cycle(bool from_result) {
     for (;;) {
-        // Entry of P.
-        show_key_legend(legend_entry);
-        set_cursor_visible(true);
-        set_help_topics(0, 6, 0);
-        begin_form(40, 5, " Podaj wartosc parametru  P = a*v ", "");
-        add_real_field("                 P                ", current_region.param_p, 16, 6);
-        bool changed = false;
-        run_form(changed, screen_state.entry_colours);
+        if (!from_result) {
+            // Entry of P.
+            show_key_legend(legend_entry);
+            set_cursor_visible(true);
+            set_help_topics(0, 6, 0);
+            begin_form(40, 5, " Podaj wartosc parametru  P = a*v ", "");
+            add_real_field("                 P                ", current_region.param_p, 16, 6);
+            bool changed = false;
+            run_form(changed, screen_state.entry_colours);
+        }
+        from_result = false;
 
         show_result_screen(current_region.param_p);
 
@@ -53,8 +58,6 @@ void start_cycle() {
         leave_graphics();  // "N": back to the entry, which shows the current P
     }
 }
-
-}  // namespace
 
 void set_result_colours() {
     if (screen_state.is_mono) {
@@ -132,7 +135,7 @@ void run_main_menu() {
                 break;
             case 2:
                 renew_saved_screen();
-                start_cycle();
+                run_cycle(false);
                 break;
             case 3:
                 restore_text_screen_at_exit();

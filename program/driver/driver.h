@@ -15,6 +15,10 @@ int run_to_handler(const std::function<void()>& body);
 // result colours set as at the start).
 void draw_title_screens();
 void run_main_menu();
+// The cycle of P of the menu's second choice: the entry of P, its result
+// screen with the keys D, N and Esc, until Esc.  from_result: it begins at
+// the result screen of current_region.param_p (the page's P control).
+void run_cycle(bool from_result);
 // The reaction to "D" on the result screen.
 void print_result_screen();
 // The colour settings of the plot, the headline boxes and the bands, by the

@@ -60,18 +60,33 @@ async function main() {
     for (const p of ['0.3', '0.1', '1e-4951']) nativeRun(['--plot', p, '--png', path.join(nat, `plot-${p}.png`)]);
     nativeRun(['--plot', '-0.1', '--mono', '--png', path.join(nat, 'plot-mono--0.1.png')]);
     nativeRun(['--keys', 'Enter S', '--snapshot', path.join(nat, 'keys')]);
+    // N on a result screen opens the entry with its P, Enter shows it again, Esc returns to the menu.
+    nativeRun(['--keys', 'Enter S Ctrl+Bksp "0.3" Enter N Enter Esc', '--snapshot', path.join(nat, 'again')]);
+    // The on-screen keys' road: the menu's second item, the entry's 0.6, its result screen.
+    nativeRun(['--keys', 'Enter Down Enter Enter', '--snapshot', path.join(nat, 'pad')]);
+    nativeRun(['--keys', 'Enter F1 PgDn', '--snapshot', path.join(nat, 'help')]);
     fs.writeFileSync(path.join(nat, 'ranges-0.3.txt'), nativeRun(['--ranges', '0.3']));
   }
   const snap = (dir, n, ext) => (nat ? path.join(nat, dir, String(n).padStart(3, '0') + ext) : null);
 
-  let bytes = 0;
-  for (const f of fs.readdirSync(site)) bytes += fs.statSync(path.join(site, f)).size;
-  const { port } = await serveDirectory(site);
-  const url = `http://127.0.0.1:${port}/`;
+  // The site's files, and what a browser transfers where the precompressed NAME.gz is served.
+  let bytes = 0, transfer = 0;
+  for (const f of fs.readdirSync(site)) {
+    if (f.endsWith('.gz')) continue;
+    const n = fs.statSync(path.join(site, f)).size, gz = path.join(site, f + '.gz');
+    bytes += n;
+    transfer += fs.existsSync(gz) ? fs.statSync(gz).size : n;
+  }
+  // The program's WebAssembly comes late when the address asks (?slow): the
+  // page shows that it is loading.
+  const slow = (req) => /slow/.test(req.headers.referer || '') && /\.wasm$/.test(req.url);
+  const { port } = await serveDirectory(site, { delay: (req) => (slow(req) ? 1500 : 0) });
+  const url = `http://127.0.0.1:${port}/?test`;  // ?test: the page keeps its measurements
   const b = await startBrowser();
-  const figures = { pageBytes: bytes };
+  const figures = { pageBytes: bytes, transferBytes: transfer };
   try {
-    const state = () => b.run('const p = obravikPage; return { waits: p.waits, waiting: p.waitingNow, keys: p.keys.length, running: p.running, text: p.screenText, frames: p.frames };');
+    const state = () => b.run(`const p = obravikPage; return { waits: p.waits, waiting: p.waitingNow, keys: p.keys.length,
+      running: p.running, text: p.test.screenText, frames: p.frames, printouts: p.printouts };`);
     async function idle(after, timeout = 20000) {
       const t0 = Date.now();
       for (;;) {
@@ -82,10 +97,10 @@ async function main() {
       }
     }
     async function canvas() {
-      const [w, h, b64] = await b.run(`const c = document.getElementById('screen');
-        const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-        let s = ''; for (let i = 0; i < d.length; i += 4) s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);
-        return [c.width, c.height, btoa(s)];`);
+      // The canvas holds the picture whole-multiple enlarged: one pixel of each block.
+      const [w, h, b64] = await b.run(`const p = obravikPage.shownPicture();
+        let s = ''; for (let i = 0; i < p.rgb.length; i++) s += String.fromCharCode(p.rgb[i]);
+        return [p.width, p.height, btoa(s)];`);
       return { width: w, height: h, rgb: Buffer.from(b64, 'base64') };
     }
     async function compareCanvas(png, what, tolerance) {
@@ -102,13 +117,18 @@ async function main() {
     compareText(s, snap('road', 0, '.txt'), 'title screen');
     await b.screenshot(path.join(out, 'page-title.png'));
     // The browser's own keys that the program uses are kept from it: F5
-    // does not reload the page, Tab does not move the focus away.
+    // does not reload the page.  Tab and Shift+Tab move the focus: from the
+    // canvas to the P field and back.
     await b.run('window.obravikMark = 1;');
     await b.keys(['\uE035']);  // F5
-    await b.keys([Key.Tab]);
     await sleep(300);
-    const kept = await b.run("return [window.obravikMark, document.activeElement && document.activeElement.id];");
-    check(kept[0] === 1 && kept[1] === 'screen', 'F5 and Tab stay with the program');
+    const focused = () => b.run('return document.activeElement && document.activeElement.id;');
+    check(await b.run('return window.obravikMark;') === 1, 'F5 stays with the program');
+    await b.keys([Key.Tab]);
+    const afterTab = await focused();
+    await b.keys([Key.Shift, Key.Tab]);
+    const afterShiftTab = await focused();
+    check(afterTab === 'p' && afterShiftTab === 'screen', `Tab leaves the canvas for the P field (${afterTab}), Shift+Tab returns (${afterShiftTab})`);
     s = await state();
     const steps = [
       { keys: [[Key.Enter]], text: 1, what: 'main menu' },
@@ -145,8 +165,8 @@ async function main() {
       }
       if (step.print) {
         const p = await b.run(`const p = obravikPage; return { n: p.printouts,
-          prn: p.lastPrintout ? btoa(String.fromCharCode(...p.lastPrintout.prn)) : '',
-          png: p.lastPrintout ? p.lastPrintout.png.length : 0,
+          prn: p.test.lastPrintout ? btoa(String.fromCharCode(...p.test.lastPrintout.prn)) : '',
+          png: p.test.lastPrintout ? p.test.lastPrintout.png.length : 0,
           links: [document.getElementById('download-png').href, document.getElementById('download-prn').href,
                   document.getElementById('download-png').download, document.getElementById('download-prn').download],
           shown: !document.getElementById('printout').hidden };`);
@@ -165,19 +185,20 @@ async function main() {
     }
     // The beep before each wait: a square wave of the loudspeaker's length
     // (70 ms) on the audio clock.
-    const tones = await b.run('return [obravikPage.toneLog, obravikPage.audioRunning()];');
+    const tones = await b.run('return [obravikPage.test.toneLog, obravikPage.audioRunning()];');
     const log = tones[0];
-    let lengths = [];
+    const lengths = [];
     for (let i = 0; i + 1 < log.length; i++) if (log[i][0] > 0 && log[i + 1][0] === 0) lengths.push(log[i + 1][1] - log[i][1]);
     check(tones[1] && lengths.length > 0 && lengths.every((l) => Math.abs(l - 70) <= 1),
           `beeps through Web Audio last ${[...new Set(lengths)].join(', ')} ms`);
-    const latencies = await b.run('return obravikPage.keyLatency;');
+    const latencies = await b.run('return obravikPage.test.keyLatency;');
     figures.keyToFrameMs = latencies.length ? Math.round(latencies.sort((x, y) => x - y)[latencies.length >> 1] * 10) / 10 : null;
     // "Koniec": the end line and the button that starts again.
     await b.keys(['K']);
     for (let i = 0; (await state()).running && i < 200; i++) await sleep(20);
-    const ended = await b.run("return [document.getElementById('ended').hidden, document.getElementById('ended-text').textContent];");
-    check(!ended[0] && /zakończył/.test(ended[1]), `the end shows a line and a button: "${ended[1]}"`);
+    const ended = await b.run("return [document.getElementById('ended').hidden, document.getElementById('ended-text').textContent, document.getElementById('frame').classList.contains('ended')];");
+    check(!ended[0] && ended[2] && /zakończył|has ended/.test(ended[1]), `the end dims the canvas under a line and a button: "${ended[1]}"`);
+    await b.screenshot(path.join(out, 'page-ended.png'));
     s = await state();
     await b.click(await b.find('#restart'));
     s = await idle(s.waits);
@@ -209,7 +230,7 @@ async function main() {
     s = await idle(0);
 
     // ---------------------------------------------------------------- live control
-    const field = await b.find('#p');
+    let field = await b.find('#p');
     await b.click(field);
     await b.clear(field);
     await b.type(field, '0.1');
@@ -226,7 +247,7 @@ async function main() {
       s = await state();
       await b.run(`const f = document.getElementById('p'); f.value = '${p}'; f.dispatchEvent(new Event('input'));`);
       s = await idle(s.waits);
-      timings.push(await b.run('return obravikPage.liveLatency[obravikPage.liveLatency.length - 1];'));
+      timings.push(await b.run('const l = obravikPage.test.liveLatency; return l[l.length - 1];'));
     }
     timings.sort((x, y) => x - y);
     figures.liveRedrawMs = Math.round(timings[timings.length >> 1] * 10) / 10;
@@ -271,6 +292,159 @@ async function main() {
     await b.screenshot(path.join(out, 'page-error.png'));
     await livePuts('1e-4951', (st) => st.text === '');
     await compareCanvas(path.join(nat || '', 'plot-1e-4951.png'), 'P = 1e-4951 is 0 as natively', BOUNDARY_PIXELS);
+
+    // ---------------------------------------------------------------- links
+    async function open(hash, what) {
+      await b.go('about:blank');
+      await b.go(url + hash);
+      try { return await idle(0); } catch (e) { check(false, `${what}: the program waits for a key`); throw e; }
+    }
+    const page = () => b.run(`const $ = (i) => document.getElementById(i);
+      return { link: $('link-message').textContent, p: $('p-message').textContent, running: obravikPage.running,
+               lang: document.documentElement.lang, href: $('link').getAttribute('href') };`);
+    // A malformed encoding, on opening and on a change of the link: a line
+    // that says so, and the program as without the link, the P control alive.
+    for (const hash of ['#p=%', '#%', '#keys=%', '#p=%zz', '#p=%E0%A4%A', '#p=%C0%80']) {
+      s = await open(hash, hash);
+      const m = await page();
+      compareText(s, snap('road', 0, '.txt'), `${hash}: the title screen`);
+      check(m.running && /Zły link|Bad link/.test(m.link), `${hash}: "${m.link}"`);
+    }
+    // Only the malformed part is left out.
+    s = await open('#lang=pl&mono=%&p=0.1', 'a link with one malformed part');
+    await compareCanvas(path.join(nat || '', 'plot-0.1.png'), '#lang=pl&mono=%&p=0.1: the result screen of 0.1 in colour', BOUNDARY_PIXELS);
+    check(/Zły link: niepoprawne kodowanie „%” w „mono=%”/.test((await page()).link), 'the malformed part is named');
+    await b.run("location.hash = '#p=%E0%A4%A';");
+    await sleep(200);
+    s = await state();
+    let m = await page();
+    check(s.running && s.waiting && /Zły link|Bad link/.test(m.link), `a change of the link to a malformed one: "${m.link}"`);
+    await b.run("const f = document.getElementById('p'); f.value = '0.1'; f.dispatchEvent(new Event('input'));");
+    s = await idle(s.waits);
+    await compareCanvas(path.join(nat || '', 'plot-0.1.png'), 'after it the P control shows the result screen of 0.1', BOUNDARY_PIXELS);
+    // A key script longer than the browser's 8191 bytes is taken whole (up
+    // to 1 MiB, as --keys-file); a longer one is refused with a line.
+    s = await open('#keys=' + encodeURIComponent('# ' + 'x'.repeat(20000) + '\nEnter S'), 'a long #keys');
+    for (let i = 0; i < 100 && s.waits < 3; i++) { await sleep(20); s = await state(); }
+    compareText(s, snap('keys', 2, '.txt'), 'a #keys of 20 kB types its keys at its end: the form');
+    s = await open('#keys=%23' + 'x'.repeat(1100000), 'a too long #keys');
+    m = await page();
+    compareText(s, snap('road', 0, '.txt'), 'a #keys over 1 MiB types nothing');
+    check(/1048576/.test(m.link), `a #keys over 1 MiB is named: "${m.link}"`);
+    // "+" is itself in a link; the browser encodes the blanks and quotes.
+    s = await open('#keys=Enter S Ctrl+Bksp "0.1" Enter', '#keys with Ctrl+Bksp');
+    for (let i = 0; i < 200 && (s.text !== '' || s.waits < 4); i++) { await sleep(20); s = await state(); }
+    await compareCanvas(path.join(nat || '', 'plot-0.1.png'), '#keys=Enter S Ctrl+Bksp "0.1" Enter as typed: the result screen of 0.1', BOUNDARY_PIXELS);
+    // A bad P in a link is said beside the link, in the page's language.
+    s = await open('#lang=en&p=abc', 'a bad #p');
+    m = await page();
+    check(m.lang === 'en' && /Bad link: bad value of #p "abc" \(not a number\)/.test(m.link), `#lang=en&p=abc: "${m.link}"`);
+    compareText(s, snap('road', 0, '.txt'), '#p=abc: the title screen');
+    // Every link is read on a change too: the look and the keys start the
+    // program again, a P shows its result screen, the language changes.
+    await b.run("location.hash = '#mono&p=-0.1';");
+    for (let i = 0; i < 200 && !(await state()).waiting; i++) await sleep(20);
+    s = await idle(0);
+    await compareCanvas(path.join(nat || '', 'plot-mono--0.1.png'), 'a change of the link to #mono&p=-0.1', BOUNDARY_PIXELS);
+    s = await state();
+    await b.run("location.hash = '#lang=pl&keys=Enter S';");
+    for (let i = 0; i < 200 && !/Podaj/.test((await state()).text); i++) await sleep(20);
+    s = await state();
+    m = await page();
+    compareText(s, snap('keys', 2, '.txt'), 'a change of the link to #keys=Enter S: the form');
+    check(m.lang === 'pl' && m.link === '', `#lang=pl: the page speaks Polish (${m.lang}), the good link says nothing`);
+
+    // ---------------------------------------------------------------- the P field and the canvas's keys
+    s = await open('#p=0.3', '#p=0.3');
+    field = await b.find('#p');
+    await b.click(field);
+    await b.clear(field);
+    await b.type(field, '1..2');
+    for (let i = 0; i < 100 && !(await page()).p; i++) await sleep(20);
+    m = await page();
+    check(/Zła wartość P „1\.\.2”: to nie jest liczba|Bad value of P "1\.\.2": not a number/.test(m.p), `a bad P is said beside the field: "${m.p}"`);
+    await b.type(field, '\uE003\uE003\uE003\uE003');  // Backspace: the field changes, the line goes
+    await sleep(100);
+    check((await page()).p === '', 'the line goes when the field changes');
+    await b.type(field, '0.1');
+    await b.keys([Key.Enter]);  // Enter applies the field and gives the keys back to the canvas
+    for (let i = 0; i < 200; i++) {
+      const r = await b.run("return [obravikPage.request, document.getElementById('link').getAttribute('href')];");
+      if (r[0] === null && r[1] === '#p=0.1') break;
+      await sleep(20);
+    }
+    s = await idle(0);
+    check(await b.run('return document.activeElement.id;') === 'screen', 'Enter in the P field gives the keys back to the canvas');
+    await compareCanvas(path.join(nat || '', 'plot-0.1.png'), 'Enter in the P field: the result screen of 0.1', BOUNDARY_PIXELS);
+    // D typed into the field (after using it) reaches the program: a printout.
+    await b.click(field);
+    s = await state();
+    const before = s.printouts;
+    await b.keys(['d']);
+    for (let i = 0; i < 200 && (await state()).printouts === before; i++) await sleep(20);
+    s = await idle(0);
+    check(s.printouts === before + 1 && await b.run('return document.activeElement.id;') === 'screen',
+          'D typed in the P field prints the result screen and the canvas has the keys');
+    // N on a result screen from the control or a link opens the entry with
+    // that P; Enter shows it again; Esc returns to the menu with the menu's backdrop.
+    s = await open('#p=0.3', '#p=0.3');
+    await b.keys(['n']);
+    s = await idle(s.waits);
+    compareText(s, snap('again', 8, '.txt'), 'N on the result screen of #p=0.3 opens the entry with 0.3');
+    await b.keys([Key.Enter]);
+    s = await idle(s.waits);
+    await compareCanvas(snap('again', 9, '.png'), 'Enter in it: the result screen of 0.3 again', BOUNDARY_PIXELS);
+    await b.keys([Key.Escape]);
+    s = await idle(s.waits);
+    compareText(s, snap('again', 10, '.txt'), 'Esc: the main menu on its backdrop, as after a result screen natively');
+    s = await open('#p=0.3', '#p=0.3');
+    await b.keys([Key.Escape]);
+    s = await idle(s.waits);
+    compareText(s, snap('again', 10, '.txt'), 'Esc on the result screen of #p=0.3: the main menu on its backdrop');
+    await b.screenshot(path.join(out, 'page-menu-after-link.png'));
+    // Esc in the P field returns to the canvas.
+    field = await b.find('#p');
+    await b.click(field);
+    await b.keys([Key.Escape]);
+    check(await b.run('return document.activeElement.id;') === 'screen', 'Esc in the P field returns to the canvas');
+
+    // ---------------------------------------------------------------- the on-screen keys
+    // On a touch screen (here #touch) the program can be driven by the
+    // page's own keys alone: the menu, the help, the entry, a result screen.
+    s = await open('#touch', '#touch');
+    check(await b.run("return !document.getElementById('pad').hidden;"), 'the on-screen keys are shown');
+    const pad = async (key) => { const st = await state(); await b.click(await b.find(`#pad [data-key="${key}"]`)); return idle(st.waits); };
+    s = await pad('Enter');
+    compareText(s, snap('help', 1, '.txt'), 'on-screen Enter: the main menu');
+    s = await pad('F1');
+    compareText(s, snap('help', 2, '.txt'), 'on-screen F1: the help');
+    s = await pad('PageDown');
+    compareText(s, snap('help', 3, '.txt'), 'on-screen PgDn: its next page');
+    s = await pad('Escape');
+    compareText(s, snap('pad', 1, '.txt'), 'on-screen Esc: back in the menu');
+    s = await pad('ArrowDown');
+    compareText(s, snap('pad', 2, '.txt'), 'on-screen Down: the second item');
+    s = await pad('Enter');
+    compareText(s, snap('pad', 3, '.txt'), 'on-screen Enter: the entry of P');
+    await b.screenshot(path.join(out, 'page-touch-form.png'));
+    s = await pad('Enter');
+    await compareCanvas(snap('pad', 4, '.png'), 'on-screen Enter: the result screen of 0.6', BOUNDARY_PIXELS);
+    s = await pad('Escape');
+    s = await pad('Backspace');  // Ctrl+Backspace outside a field does nothing in the menu
+    check(s.running, 'on-screen Ctrl+Backspace reaches the program');
+
+    // ---------------------------------------------------------------- what the page is made of
+    const parts = await b.run(`return Promise.all([fetch('favicon.svg').then((r) => r.status),
+      document.querySelector('link[rel=icon]') !== null, document.querySelectorAll('noscript').length]);`);
+    check(parts[0] === 200 && parts[1] && parts[2] > 0, `a favicon (${parts[0]}) and a noscript line`);
+    // While the WebAssembly is on its way the canvas says that it loads.
+    await b.go('about:blank');
+    await b.go(url + '&slow');
+    const loading = await b.run("const l = document.getElementById('loading'); return [l.hidden, l.textContent, obravikPage.frames];");
+    check(!loading[0] && /Wczytywanie|Loading/.test(loading[1]) && loading[2] === 0, `a loading state before the first frame: "${loading[1]}"`);
+    await b.screenshot(path.join(out, 'page-loading.png'));
+    s = await idle(0);
+    check(await b.run("return document.getElementById('loading').hidden;"), 'the loading state goes with the first frame');
   } finally {
     await b.quit();
     stopAll();

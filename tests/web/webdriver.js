@@ -32,12 +32,15 @@ function freePort() {
 }
 
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
-                '.wasm': 'application/wasm', '.png': 'image/png' };
+                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml' };
 
-// Serves a directory of static files on a free port of 127.0.0.1.
-function serveDirectory(dir) {
+// Serves a directory of static files on a free port of 127.0.0.1; delay(req)
+// gives the milliseconds a response waits.
+function serveDirectory(dir, { delay = () => 0 } = {}) {
   return new Promise((resolve) => {
-    const server = http.createServer((req, res) => {
+    const server = http.createServer(async (req, res) => {
+      const ms = delay(req);
+      if (ms > 0) await sleep(ms);
       const url = new URL(req.url, 'http://127.0.0.1');
       const rel = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
       const file = path.join(dir, path.normalize(rel).replace(/^(\.\.[/\\])+/, ''));
@@ -118,7 +121,7 @@ async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/u
 }
 
 // WebDriver's codes of the named keys.
-const Key = { Enter: '\uE007', Escape: '\uE00C', Backspace: '\uE003', Control: '\uE009', Tab: '\uE004', F1: '\uE031',
+const Key = { Shift: '\uE008', Enter: '\uE007', Escape: '\uE00C', Backspace: '\uE003', Control: '\uE009', Tab: '\uE004', F1: '\uE031',
               Up: '\uE013', Down: '\uE015', Left: '\uE012', Right: '\uE014' };
 
 module.exports = { startBrowser, serveDirectory, freePort, stopAll, sleep, Key, children };

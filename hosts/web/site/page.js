@@ -1,240 +1,510 @@
-// The page around the program: the canvas, the key queue, the P control,
-// the ranges text, the printout downloads, the beeps and the links.
-'use strict';
+// The page around the program: the canvas, the key queue, the on-screen
+// keys, the P control, the ranges text, the printout downloads, the beeps,
+// the links and the page's language.  The program (obravik.js, emscripten's
+// output) calls the global obravikPage; other parts of the page use the
+// exports.
+import { text, pickLanguage, languages } from './texts.js';
 
-const obravikPage = (() => {
-  const $ = (id) => document.getElementById(id);
-  const canvas = $('screen');
-  const ctx2d = canvas.getContext('2d', { alpha: false });
-  let image = null;
-  let wake = null;         // resolves the program's current wait
-  let restart = null;      // resolves the wait at the program's end
-  let audio = null;
-  let osc = null;
-  let toneAt = 0;          // where the next change of the loudspeaker goes on the audio clock
-  let pngUrl = null, prnUrl = null;
+const $ = (id) => document.getElementById(id);
 
-  const page = {
-    keys: [],              // keydown events for the program: {key, code, mods}
-    request: null,         // a P text from the control, not yet taken
-    frames: 0,             // pictures put on the canvas
-    lastFrame: 0,          // performance.now() of the last one
-    firstFrame: 0,
-    waits: 0,              // waits for a key begun
-    waitingNow: false,     // the program waits for a key
-    screenText: '',        // the text screen at the last wait (empty on the graphics screen)
-    running: false,
-    toneLog: [],           // [hz, start in ms on the audio clock] of every change
-    printouts: 0,
-    keyAt: 0, askedAt: 0,  // when the last key or P request arrived (for the page's measurements)
-    keyLatency: [],        // ms from a key to the frame that shows its effect
-    liveLatency: [],       // ms from a change of the P control to its frame
-  };
+// ------------------------------------------------------------------ links
+// A link is #name=value&name&...  Values are percent-encoded; "+" is itself
+// (a key script's Ctrl+Bksp).  A part whose encoding is malformed, or whose
+// value is longer than a key script may be (1 MiB, as --keys-file), is left
+// out and named in problems.
+export const LINK_VALUE_MAX = 1 << 20;
+const utf8Length = (s) => new TextEncoder().encode(s).length;
 
-  function hashOptions() {
-    const out = new Map();
-    const h = location.hash.replace(/^#/, '');
-    if (!h) return out;
-    for (const part of h.split('&')) {
-      if (!part) continue;
-      const eq = part.indexOf('=');
-      const name = decodeURIComponent(eq < 0 ? part : part.slice(0, eq));
-      const value = eq < 0 ? '' : decodeURIComponent(part.slice(eq + 1).replace(/\+/g, '%20'));
-      out.set(name, value);
+export function parseLink(hash) {
+  const options = new Map();
+  const problems = [];
+  const h = String(hash || '').replace(/^#/, '');
+  for (const part of h ? h.split('&') : []) {
+    if (!part) continue;
+    const eq = part.indexOf('=');
+    let name, value;
+    try {
+      name = decodeURIComponent(eq < 0 ? part : part.slice(0, eq));
+      value = eq < 0 ? '' : decodeURIComponent(part.slice(eq + 1));
+    } catch (e) {
+      const shown = part.length > 40 ? part.slice(0, 40) + '…' : part;
+      problems.push({ name: 'link.reason.encoding', fill: { part: shown } });
+      continue;
     }
-    return out;
+    if (utf8Length(value) > LINK_VALUE_MAX) {
+      problems.push({ name: 'link.reason.long', fill: { name, max: LINK_VALUE_MAX } });
+      continue;
+    }
+    options.set(name, value);
   }
-  const options = hashOptions();
-  page.option = (name) => (options.has(name) ? options.get(name) : null);
+  return { options, problems };
+}
 
-  function wakeUp() {
-    if (wake) {
-      const w = wake;
-      wake = null;
-      w();
+let link = parseLink(location.hash);
+
+// ------------------------------------------------------------------ language
+let lang = pickLanguage(link.options.get('lang'), navigator.languages || [navigator.language]);
+const languageListeners = [];
+export const language = () => lang;
+export const t = (name, fill) => text(lang, name, fill);
+// f(lang) after every change of the page's language.
+export function onLanguage(f) { languageListeners.push(f); }
+
+function applyLanguage() {
+  document.documentElement.lang = lang;
+  document.title = t('page.title');
+  for (const el of document.querySelectorAll('[data-t]')) el.textContent = t(el.dataset.t);
+  const attributes = [['title', 'data-t-title', 'tTitle'], ['aria-label', 'data-t-aria-label', 'tAriaLabel'],
+    ['alt', 'data-t-alt', 'tAlt']];
+  for (const [attr, sel, key] of attributes) {
+    for (const el of document.querySelectorAll(`[${sel}]`)) el.setAttribute(attr, t(el.dataset[key]));
+  }
+  for (const a of document.querySelectorAll('#lang a')) {
+    if (a.dataset.lang === lang) a.setAttribute('aria-current', 'true');
+    else a.removeAttribute('aria-current');
+  }
+  renderMessages();
+  renderEnded();
+  updateLink();
+  languageListeners.forEach((f) => f(lang));
+}
+
+// ------------------------------------------------------------------ the page's state
+const canvas = $('screen');
+const ctx2d = canvas.getContext('2d', { alpha: false });
+const pField = $('p'), slider = $('p-slider'), linkEl = $('link');
+let wake = null;         // resolves the program's current wait
+let restart = null;      // resolves the wait at the program's end
+let audio = null;
+let osc = null;
+let toneAt = 0;          // where the next change of the loudspeaker goes on the audio clock
+let pngUrl = null, prnUrl = null;
+let endedStatus = null;  // the exit status while the program has ended
+let shownP = null;       // the P of the result screen on the canvas
+let askedText = null;    // the last P text asked for from the control
+let askedFrom = 'link';  // where the P being judged came from: 'field' or 'link'
+const messages = { p: null, link: [] };  // {name, fill}, said in the page's language
+let mods = null;         // the modifier bits, from the program
+
+// Measurements for the page's tests, only with ?test in the address, and
+// bounded.
+const LOG_MAX = 1000;
+const logPush = (list, v) => { list.push(v); if (list.length > LOG_MAX) list.shift(); };
+const test = /(^|[?&])test(=|&|$)/.test(location.search.slice(1)) ? {
+  toneLog: [],           // [hz, start in ms on the audio clock] of every change
+  keyLatency: [],        // ms from a key to the frame that shows its effect
+  liveLatency: [],       // ms from a change of the P control to its frame
+  screenText: '',        // the text screen at the last wait (empty on the graphics screen)
+  lastPrintout: null,
+  keyAt: 0, askedAt: 0,
+} : null;
+
+const page = {
+  keys: [],              // keydown events for the program: {key, code, mods}
+  request: null,         // {kind: 'p', text} or {kind: 'restart'}, not yet taken
+  frames: 0,             // pictures put on the canvas
+  firstFrame: 0,         // performance.now() of the first one
+  waits: 0,              // waits for a key begun
+  waitingNow: false,     // the program waits for a key
+  running: false,
+  printouts: 0,
+  test,
+};
+window.obravikPage = page;
+page.option = (name) => (link.options.has(name) ? link.options.get(name) : null);
+page.setModifierBits = (bits) => { mods = bits; };
+
+function wakeUp() {
+  if (wake) {
+    const w = wake;
+    wake = null;
+    w();
+  }
+}
+
+// Waits ms (0: only lets the browser run), or until a key or a request arrives.
+const channel = new MessageChannel();
+let yielded = [];
+channel.port1.onmessage = () => { const y = yielded; yielded = []; y.forEach((r) => r()); };
+page.wait = (ms) => new Promise((resolve) => {
+  if (ms <= 0) {
+    yielded.push(resolve);
+    channel.port2.postMessage(0);
+    return;
+  }
+  if (page.keys.length || page.request !== null) { resolve(); return; }
+  const timer = setTimeout(() => { wake = null; resolve(); }, ms);
+  wake = () => { clearTimeout(timer); resolve(); };
+});
+page.waiting = (screenText) => {
+  page.waits++;
+  page.waitingNow = true;
+  if (test) test.screenText = screenText;
+};
+page.busy = () => { page.waitingNow = false; };
+
+// ------------------------------------------------------------------ the picture
+// The program's picture (640×350 or 640×400 and so on) is put on the canvas
+// enlarged by the whole multiple nearest to the canvas's box in device
+// pixels (each axis on its own); the browser scales the rest, less than half
+// a multiple, smoothly, so the ▒ pattern stays even (no stripes of doubled
+// lines) at any size.  At a whole multiple nothing is smoothed.
+const picture = document.createElement('canvas');
+const pictureCtx = picture.getContext('2d', { alpha: false });
+let image = null;
+let scale = [1, 1];
+
+function fitCanvas() {
+  if (!image) return;
+  const r = canvas.getBoundingClientRect();
+  const dpr = window.devicePixelRatio || 1;
+  const dw = Math.round(r.width * dpr), dh = Math.round(r.height * dpr);
+  const kx = Math.max(1, Math.round(dw / picture.width)), ky = Math.max(1, Math.round(dh / picture.height));
+  if (canvas.width !== picture.width * kx || canvas.height !== picture.height * ky) {
+    canvas.width = picture.width * kx;
+    canvas.height = picture.height * ky;
+  }
+  scale = [kx, ky];
+  const exact = dw === canvas.width && dh === canvas.height;
+  canvas.style.imageRendering = exact ? 'pixelated' : 'auto';
+  ctx2d.imageSmoothingEnabled = false;
+  ctx2d.drawImage(picture, 0, 0, canvas.width, canvas.height);
+}
+new ResizeObserver(fitCanvas).observe(canvas);
+
+page.present = (pixels, w, h, palette) => {
+  if (picture.width !== w || picture.height !== h || !image) {
+    picture.width = w;
+    picture.height = h;
+    image = pictureCtx.createImageData(w, h);
+  }
+  const rgba = new Uint32Array(image.data.buffer);
+  const lut = new Uint32Array(palette.length);
+  for (let i = 0; i < palette.length; i++) {
+    const c = palette[i];
+    lut[i] = 0xff000000 | ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
+  }
+  for (let i = 0; i < pixels.length; i++) rgba[i] = lut[pixels[i]];
+  pictureCtx.putImageData(image, 0, 0);
+  fitCanvas();
+  page.frames++;
+  const now = performance.now();
+  if (!page.firstFrame) {
+    page.firstFrame = now;
+    $('loading').hidden = true;
+  }
+  if (test) {
+    if (test.keyAt) { logPush(test.keyLatency, now - test.keyAt); test.keyAt = 0; }
+    if (test.askedAt) { logPush(test.liveLatency, now - test.askedAt); test.askedAt = 0; }
+  }
+};
+// The program's picture as the canvas shows it, one pixel of each enlarged
+// block: {width, height, rgb} (for the tests).
+page.shownPicture = () => {
+  const [kx, ky] = scale;
+  const d = ctx2d.getImageData(0, 0, canvas.width, canvas.height).data;
+  const w = canvas.width / kx, h = canvas.height / ky;
+  const rgb = new Uint8Array(w * h * 3);
+  for (let y = 0; y < h; y++) {
+    for (let x = 0; x < w; x++) {
+      const s = ((y * ky) * canvas.width + x * kx) * 4, o = (y * w + x) * 3;
+      rgb[o] = d[s]; rgb[o + 1] = d[s + 1]; rgb[o + 2] = d[s + 2];
     }
   }
+  return { width: w, height: h, scale: [kx, ky], rgb };
+};
 
-  // Waits ms (0: only lets the browser run), or until a key or a request arrives.
-  const channel = new MessageChannel();
-  let yielded = [];
-  channel.port1.onmessage = () => { const y = yielded; yielded = []; y.forEach((r) => r()); };
-  page.wait = (ms) => new Promise((resolve) => {
-    if (ms <= 0) {
-      yielded.push(resolve);
-      channel.port2.postMessage(0);
-      return;
-    }
-    if (page.keys.length || page.request !== null) { resolve(); return; }
-    const timer = setTimeout(() => { wake = null; resolve(); }, ms);
-    wake = () => { clearTimeout(timer); resolve(); };
-  });
-  page.waiting = (text) => { page.waits++; page.waitingNow = true; page.screenText = text; };
-  page.busy = () => { page.waitingNow = false; };
-
-  page.present = (pixels, w, h, palette) => {
-    if (canvas.width !== w || canvas.height !== h || !image) {
-      canvas.width = w;
-      canvas.height = h;
-      image = ctx2d.createImageData(w, h);
-    }
-    const rgba = new Uint32Array(image.data.buffer);
-    const lut = new Uint32Array(palette.length);
-    for (let i = 0; i < palette.length; i++) {
-      const c = palette[i];
-      lut[i] = 0xff000000 | ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
-    }
-    for (let i = 0; i < pixels.length; i++) rgba[i] = lut[pixels[i]];
-    ctx2d.putImageData(image, 0, 0);
-    page.frames++;
-    page.lastFrame = performance.now();
-    if (page.keyAt) { page.keyLatency.push(page.lastFrame - page.keyAt); page.keyAt = 0; }
-    if (page.askedAt) { page.liveLatency.push(page.lastFrame - page.askedAt); page.askedAt = 0; }
-    if (!page.firstFrame) page.firstFrame = page.lastFrame;
-  };
-
-  // ---------------------------------------------------------------- sound
-  // Square waves of the exact frequency; each change is placed on the audio
-  // clock after the lengths the program waited, so every tone lasts exactly
-  // as long as the program says.  Browsers allow sound only after a gesture.
-  function startAudio() {
-    if (audio) { if (audio.state === 'suspended') audio.resume(); return; }
-    const AC = window.AudioContext || window.webkitAudioContext;
-    if (!AC) return;
-    audio = new AC();
+// ------------------------------------------------------------------ sound
+// Square waves of the exact frequency; each change is placed on the audio
+// clock after the lengths the program waited, so every tone lasts exactly
+// as long as the program says.  Browsers allow sound only after a gesture.
+function startAudio() {
+  if (audio) { if (audio.state === 'suspended') audio.resume(); return; }
+  const AC = window.AudioContext || window.webkitAudioContext;
+  if (!AC) return;
+  audio = new AC();
+}
+page.tone = (hz) => {
+  const now = audio ? audio.currentTime : 0;
+  if (now - toneAt > 0.25) toneAt = now;
+  if (test) logPush(test.toneLog, [hz, Math.round(toneAt * 1000)]);
+  if (!audio || audio.state !== 'running') { osc = null; return; }
+  if (osc) { osc.stop(toneAt); osc = null; }
+  if (hz > 0) {
+    osc = audio.createOscillator();
+    const gain = audio.createGain();
+    gain.gain.value = 0.08;
+    osc.type = 'square';
+    osc.frequency.value = hz;
+    osc.connect(gain).connect(audio.destination);
+    osc.start(toneAt);
   }
-  page.tone = (hz) => {
-    const now = audio ? audio.currentTime : 0;
-    if (now - toneAt > 0.25) toneAt = now;
-    page.toneLog.push([hz, Math.round(toneAt * 1000)]);
-    if (!audio || audio.state !== 'running') { osc = null; return; }
-    if (osc) { osc.stop(toneAt); osc = null; }
-    if (hz > 0) {
-      osc = audio.createOscillator();
-      const gain = audio.createGain();
-      gain.gain.value = 0.08;
-      osc.type = 'square';
-      osc.frequency.value = hz;
-      osc.connect(gain).connect(audio.destination);
-      osc.start(toneAt);
-    }
-  };
-  page.audioRunning = () => !!audio && audio.state === 'running';
-  // The lengths follow one another from the last change, however late the
-  // page runs; only after a long time without any (a wait for a key) does
-  // the next length start from now.
-  page.toneElapse = (ms) => {
-    const now = audio ? audio.currentTime : 0;
-    if (now - toneAt > 0.25) toneAt = now;
-    toneAt += ms / 1000;
-  };
+};
+page.audioRunning = () => !!audio && audio.state === 'running';
+// The lengths follow one another from the last change, however late the
+// page runs; only after a long time without any (a wait for a key) does
+// the next length start from now.
+page.toneElapse = (ms) => {
+  const now = audio ? audio.currentTime : 0;
+  if (now - toneAt > 0.25) toneAt = now;
+  toneAt += ms / 1000;
+};
 
-  // ---------------------------------------------------------------- keys
-  // Keys go to the program unless the user types into the P control or a
-  // button has the focus.  The browser keeps the few keys a user needs for
-  // the browser itself (F11, F12, Ctrl+Shift chords, the system key).
-  const modBits = (e) => (e.ctrlKey ? 1 : 0) |
-    (e.altKey && !e.getModifierState('AltGraph') ? 2 : 0) | (e.altKey || e.getModifierState('AltGraph') ? 4 : 0) |
-    (e.shiftKey ? 8 : 0) | (e.getModifierState('NumLock') ? 16 : 0);
-  function browserKeeps(e) {
-    if (e.key === 'F11' || e.key === 'F12' || e.metaKey) return true;
-    if (e.ctrlKey && e.shiftKey) return true;
-    if (e.altKey && (e.key === 'Enter' || e.key === 'Tab' || e.key === 'F4')) return true;
-    return false;
+// ------------------------------------------------------------------ keys
+// Keys go to the program while the canvas (or nothing) has the focus.  Tab
+// and Shift+Tab move the focus as everywhere; the browser keeps its own few
+// keys (F11, F12, Ctrl+Shift chords, the system key).  In the P field Enter
+// applies the field and Esc leaves it, both for the canvas; a letter that no
+// P has (D, N, ...) goes to the program, as it does from the slider, the
+// links and the buttons.
+const CONTROLS = 'input, button, a, textarea, select, [contenteditable]';
+function modBits(e) {
+  if (!mods) return 0;
+  const altGr = e.getModifierState('AltGraph');
+  return (e.ctrlKey ? mods.ctrl : 0) | (e.altKey && !altGr ? mods.leftAlt : 0) |
+    (e.altKey || altGr ? mods.anyAlt : 0) | (e.shiftKey ? mods.shift : 0) |
+    (e.getModifierState('NumLock') ? mods.numLock : 0);
+}
+function browserKeeps(e) {
+  if (e.key === 'F11' || e.key === 'F12' || e.metaKey) return true;
+  if (e.ctrlKey && e.shiftKey) return true;
+  if (e.altKey && (e.key === 'Enter' || e.key === 'Tab' || e.key === 'F4')) return true;
+  return false;
+}
+function toProgram(key, code, bits) {
+  if (!page.running) return;
+  page.keys.push({ key, code, mods: bits });
+  if (test) test.keyAt = performance.now();
+  wakeUp();
+}
+const plainLetter = (e) => e.key.length === 1 && /[A-Za-z]/.test(e.key) && !e.ctrlKey && !e.altKey && !e.metaKey;
+
+document.addEventListener('keydown', (e) => {
+  startAudio();
+  const control = e.target instanceof Element ? e.target.closest(CONTROLS) : null;
+  if (control) {
+    if (control === pField && e.key === 'Enter') {
+      e.preventDefault();
+      if (pField.value !== askedText) ask(pField.value, 'field');
+      canvas.focus();
+    } else if (e.key === 'Escape' && (control === pField || control === slider)) {
+      e.preventDefault();
+      canvas.focus();
+    } else if (plainLetter(e) && !(control === pField && /^[eE]$/.test(e.key)) &&
+               (control.tagName !== 'INPUT' || control === pField || control === slider)) {
+      e.preventDefault();
+      canvas.focus();
+      toProgram(e.key, e.code, modBits(e));
+    }
+    return;
   }
-  document.addEventListener('keydown', (e) => {
+  if (e.key === 'Tab' || browserKeeps(e)) return;
+  e.preventDefault();
+  toProgram(e.key, e.code, modBits(e));
+});
+document.addEventListener('pointerdown', startAudio);
+canvas.addEventListener('pointerdown', () => canvas.focus());
+
+// The on-screen keys: on touch screens (and with #touch), the keys the
+// program's menu, help and form need.
+const pad = $('pad');
+const touch = window.matchMedia('(any-pointer: coarse)');
+function showPad() {
+  pad.hidden = !(touch.matches || link.options.has('touch'));
+  document.body.classList.toggle('with-pad', !pad.hidden);
+}
+touch.addEventListener('change', showPad);
+for (const b of pad.querySelectorAll('button')) {
+  // The canvas keeps the focus (and a phone its keyboard closed).
+  b.addEventListener('pointerdown', (e) => e.preventDefault());
+  b.addEventListener('click', () => {
     startAudio();
-    const t = e.target;
-    if (t && (t.tagName === 'INPUT' || t.tagName === 'BUTTON' || t.tagName === 'A' || t.tagName === 'TEXTAREA')) return;
-    if (browserKeeps(e)) return;
-    e.preventDefault();
-    if (!page.running) return;
-    page.keys.push({ key: e.key, code: e.code, mods: modBits(e) });
-    page.keyAt = performance.now();
-    wakeUp();
+    const key = b.dataset.key;
+    const code = key.length === 1 ? 'Key' + key.toUpperCase() : key;
+    toProgram(key, code, b.dataset.ctrl && mods ? mods.ctrl : 0);
   });
-  document.addEventListener('pointerdown', startAudio);
-  canvas.addEventListener('pointerdown', () => canvas.focus());
+}
 
-  // ---------------------------------------------------------------- P control
-  const pField = $('p'), slider = $('p-slider'), link = $('link');
-  function ask(text) {
-    page.request = text;
-    page.askedAt = performance.now();
-    wakeUp();
-    if (restart) { const r = restart; restart = null; r(0); }
+// ------------------------------------------------------------------ messages
+// One line beside the field a message concerns, in the page's language,
+// cleared when the field changes.
+function renderMessages() {
+  const p = messages.p;
+  $('p-message').textContent = p ? t(p.name, p.fill) : '';
+  const l = messages.link;
+  $('link-message').textContent = l.length ?
+    t('link.bad', { reason: l.map((m) => t(m.name, m.fill)).join('; ') }) : '';
+}
+function pReason(reason, detail) {
+  return t('p.reason.' + (reason in { magnitude: 1, exponent: 1, nan: 1, width: 1 } ? reason : 'other'), { detail });
+}
+page.badP = (pText, reason, detail) => {
+  if (askedFrom === 'field') {
+    messages.p = { name: 'p.bad', fill: { text: pText, reason: pReason(reason, detail) } };
+  } else {
+    // Kept as the parts of its text, said again in a new language.
+    messages.link.push({ name: 'link.reason.p', fill: { text: pText, reason: pReason(reason, detail) } });
   }
-  pField.addEventListener('input', () => {
-    const v = Number(pField.value.replace(',', '.'));
-    if (pField.value.trim() !== '' && Number.isFinite(v)) slider.value = String(v);
-    ask(pField.value);
-  });
-  slider.addEventListener('input', () => {
-    pField.value = slider.value;
-    ask(slider.value);
-  });
-  window.addEventListener('hashchange', () => {
-    const o = hashOptions();
-    if (o.has('p')) { pField.value = o.get('p'); ask(o.get('p')); }
-  });
+  renderMessages();
+};
+page.badKeys = (detail) => {
+  messages.link.push({ name: 'link.reason.keys', fill: { detail } });
+  renderMessages();
+};
 
-  page.showResult = (p, ranges) => {
-    $('ranges').textContent = ranges;
-    if (document.activeElement !== pField) pField.value = p;
-    const v = Number(p);
-    if (Number.isFinite(v) && document.activeElement !== slider) slider.value = String(v);
-    const mono = options.has('mono') ? '&mono' : '';
-    link.href = '#p=' + encodeURIComponent(p) + mono;
-    link.textContent = 'link do P = ' + p;
-    page.message('');
-  };
-  page.message = (text) => { $('message').textContent = text; };
+// ------------------------------------------------------------------ P control
+function ask(pText, from) {
+  askedFrom = from;
+  if (from === 'field') askedText = pText;
+  page.request = { kind: 'p', text: pText };
+  if (test) test.askedAt = performance.now();
+  wakeUp();
+  if (restart) { const r = restart; restart = null; r(0); }
+}
+function askRestart() {
+  askedFrom = 'link';
+  page.request = { kind: 'restart' };
+  wakeUp();
+  if (restart) { const r = restart; restart = null; r(0); }
+}
+pField.addEventListener('input', () => {
+  messages.p = null;
+  renderMessages();
+  const v = Number(pField.value.replace(',', '.'));
+  if (pField.value.trim() !== '' && Number.isFinite(v)) slider.value = String(v);
+  ask(pField.value, 'field');
+});
+slider.addEventListener('input', () => {
+  messages.p = null;
+  renderMessages();
+  pField.value = slider.value;
+  ask(slider.value, 'field');
+});
 
-  // ---------------------------------------------------------------- printouts
-  page.printout = (prn, png) => {
-    if (pngUrl) URL.revokeObjectURL(pngUrl);
-    if (prnUrl) URL.revokeObjectURL(prnUrl);
-    page.printouts++;
-    const n = String(page.printouts).padStart(3, '0');
-    pngUrl = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
-    prnUrl = URL.createObjectURL(new Blob([prn], { type: 'application/octet-stream' }));
-    const a = $('download-png'), b = $('download-prn');
-    a.href = pngUrl; a.download = 'obravik-print-' + n + '.png';
-    b.href = prnUrl; b.download = 'obravik-print-' + n + '.prn';
-    $('page-picture').src = pngUrl;
-    $('printout').hidden = false;
-    page.lastPrintout = { prn, png };
-  };
+// A new link: the language at once; a new look or key script starts the
+// program again with the link; a new P shows its result screen.
+window.addEventListener('hashchange', () => {
+  const before = link.options;
+  link = parseLink(location.hash);
+  messages.link = link.problems.slice();
+  const o = link.options;
+  if (o.has('lang') && languages.includes(o.get('lang'))) lang = o.get('lang');
+  applyLanguage();
+  showPad();
+  const changed = (name) => before.has(name) !== o.has(name) || before.get(name) !== o.get(name);
+  if (changed('mono') || changed('keys')) askRestart();
+  else if (o.has('p') && changed('p')) ask(o.get('p'), 'link');
+});
 
-  // ---------------------------------------------------------------- start and end
-  page.started = () => {
-    page.running = true;
-    $('ended').hidden = true;
-  };
-  page.ended = (status) => {
-    page.running = false;
-    page.waitingNow = false;
-    page.keys.length = 0;
-    $('ended-text').textContent = 'Program OBRAVIK zakończył pracę' + (status ? ' (kod ' + status + ').' : '.');
-    $('ended').hidden = false;
-  };
-  page.waitRestart = () => new Promise((resolve) => {
-    if (page.request !== null) { resolve(0); return; }
-    restart = resolve;
+// The language switch changes the page's language and the link's #lang,
+// nothing else.
+function linkHash(options) {
+  const part = ([n, v]) => encodeURIComponent(n) + (v === '' && n !== 'p' ? '' : '=' + encodeURIComponent(v));
+  return [...options].map(part).join('&');
+}
+for (const a of document.querySelectorAll('#lang a')) {
+  a.addEventListener('click', (e) => {
+    e.preventDefault();
+    lang = a.dataset.lang;
+    link.options.set('lang', lang);
+    history.replaceState(null, '', '#' + linkHash(link.options));
+    applyLanguage();
   });
-  $('restart').addEventListener('click', () => {
-    if (restart) { const r = restart; restart = null; r(1); }
-    canvas.focus();
-  });
+}
 
-  return page;
-})();
+function updateLink() {
+  if (shownP === null) return;
+  const keep = ['mono', 'lang'].filter((n) => link.options.has(n))
+    .map((n) => (n === 'lang' ? '&lang=' + lang : '&' + n));
+  linkEl.href = '#p=' + encodeURIComponent(shownP) + keep.join('');
+  linkEl.textContent = t('link.text', { p: shownP });
+}
+page.showResult = (p, ranges) => {
+  $('ranges').textContent = ranges;
+  if (document.activeElement !== pField) pField.value = p;
+  const v = Number(p);
+  if (Number.isFinite(v) && document.activeElement !== slider) slider.value = String(v);
+  shownP = p;
+  updateLink();
+  if (askedFrom === 'field') messages.p = null;
+  renderMessages();
+};
 
-var Module = {
-  print: (t) => console.log(t),
-  printErr: (t) => console.warn(t),
+// ------------------------------------------------------------------ printouts
+page.printout = (prn, png) => {
+  if (pngUrl) URL.revokeObjectURL(pngUrl);
+  if (prnUrl) URL.revokeObjectURL(prnUrl);
+  page.printouts++;
+  const n = String(page.printouts).padStart(3, '0');
+  pngUrl = URL.createObjectURL(new Blob([png], { type: 'image/png' }));
+  prnUrl = URL.createObjectURL(new Blob([prn], { type: 'application/octet-stream' }));
+  const a = $('download-png'), b = $('download-prn');
+  a.href = pngUrl; a.download = 'obravik-print-' + n + '.png';
+  b.href = prnUrl; b.download = 'obravik-print-' + n + '.prn';
+  $('page-picture').src = pngUrl;
+  $('printout').hidden = false;
+  if (test) test.lastPrintout = { prn, png };
+};
+
+// ------------------------------------------------------------------ start and end
+// After the program's end the canvas is dimmed under the line that says so
+// and the button that starts it again.
+function renderEnded() {
+  if (endedStatus === null) return;
+  $('ended-text').textContent = endedStatus ? t('ended.code', { code: endedStatus }) : t('ended.text');
+}
+page.started = () => {
+  page.running = true;
+  endedStatus = null;
+  $('ended').hidden = true;
+  $('frame').classList.remove('ended');
+};
+page.ended = (status) => {
+  page.running = false;
+  page.waitingNow = false;
+  page.keys.length = 0;
+  endedStatus = status;
+  renderEnded();
+  $('ended').hidden = false;
+  $('frame').classList.add('ended');
+  if (document.activeElement === canvas) $('restart').focus();
+};
+page.waitRestart = () => new Promise((resolve) => {
+  if (page.request !== null) { resolve(0); return; }
+  restart = resolve;
+});
+$('restart').addEventListener('click', () => {
+  if (restart) { const r = restart; restart = null; r(1); }
+  canvas.focus();
+});
+
+// ------------------------------------------------------------------ the program
+// The program's JavaScript is loaded once the page is ready for it (its
+// WebAssembly has been fetching since the page's head was read).
+let started;
+export const ready = new Promise((resolve) => { started = resolve; });
+function failed(reason) {
+  const el = $('loading');
+  el.hidden = false;
+  el.textContent = t('page.failed', { reason });
+}
+window.Module = {
+  print: (line) => console.log(line),
+  printErr: (line) => console.warn(line),
+  onAbort: (what) => failed(String(what)),
   onRuntimeInitialized: () => {
-    document.getElementById('screen').focus();
-    Module.callMain([]);
+    canvas.focus();
+    started(window.Module);
+    window.Module.callMain([]);
   },
 };
+
+messages.link = link.problems.slice();
+applyLanguage();
+showPad();
+const script = document.createElement('script');
+script.src = 'obravik.js';
+script.onerror = () => failed('obravik.js');
+document.body.appendChild(script);
+
+export default page;
