@@ -10,7 +10,6 @@
 #include "hosts/shared/cp437.h"
 #include "hosts/shared/key_player.h"
 #include "hosts/shared/keyscript.h"
-#include "platform/crt.h"
 #include "platform/host.h"
 
 struct ToneEvent {
@@ -43,7 +42,7 @@ class HeadlessHost : public Host {
     bool snapshot_failed() const { return snapshot_failed_; }
 
   private:
-    KeyScriptPlayer player_{[](uint8_t ch, uint8_t scan) { push_key(ch, scan); }};
+    KeyScriptPlayer player_;
     std::string snapshot_dir_;
     int snapshots_ = 0;
     bool snapshot_error_reported_ = false;  // a write failure is reported once

@@ -14,10 +14,9 @@
 
 class KeyScriptPlayer {
   public:
-    // Where the keys go (the program's type-ahead buffer).
+    // Where the keys go (the type-ahead buffer of the machine the host is handed).
     using Typist = std::function<void(uint8_t ch, uint8_t scan)>;
 
-    explicit KeyScriptPlayer(Typist type) : type_(std::move(type)) {}
     void load(std::vector<ScriptStep> steps) {
         steps_ = std::move(steps);
         next_ = 0;
@@ -27,17 +26,15 @@ class KeyScriptPlayer {
 
     // A poll that does not wait (keypressed): from the second one after the
     // wait that typed the last step, the busy steps that follow it are typed.
-    void poll();
+    void poll(const Typist& type);
     // An emptying of the type-ahead buffer, a delay, the start of a wait:
     // the busy steps that follow the last step are typed.
-    void type_busy_steps();
+    void type_busy_steps(const Typist& type);
     // A wait that finds the type-ahead buffer empty: the next step is typed.
     // False when the script is used up.
-    bool type_next_step();
+    bool type_next_step(const Typist& type);
 
   private:
-    void type(const ScriptStep& s);
-    Typist type_;
     std::vector<ScriptStep> steps_;
     std::size_t next_ = 0;
     int polls_since_step_ = 0;

@@ -52,6 +52,10 @@ namespace {
 
 constexpr double busy_present_ms = 30;  // a busy program's screen is shown (and the page runs) this often
 
+KeyScriptPlayer::Typist into(Machine& m) {
+    return [&m](uint8_t ch, uint8_t scan) { push_key(m, ch, scan); };
+}
+
 }  // namespace
 
 WebHost::WebHost() {
@@ -65,7 +69,7 @@ void WebHost::take_keys(Machine& m) {
     while ((mods = page_key_take(key, sizeof key, code, sizeof code)) >= 0) {
         WebKeys w = web_key_event(key, code, web_mods(mods));
         if (w.kind == hostkey::KeyAction::ctrl_break) m.break_pending = true;
-        for (auto [c, s] : w.keys) push_key(c, s);
+        for (auto [c, s] : w.keys) push_key(m, c, s);
     }
 }
 
@@ -131,7 +135,7 @@ void WebHost::pump(Machine& m, bool wait) {
     take_keys(m);
     check_request();
     if (!wait) {
-        player_.poll();
+        player_.poll(into(m));
         const double now = page_now();
         if (now - last_draw_ >= busy_present_ms) draw(m, false);
         if (now - last_yield_ >= busy_present_ms) {
@@ -142,8 +146,8 @@ void WebHost::pump(Machine& m, bool wait) {
         }
         return;
     }
-    player_.type_busy_steps();  // those still waiting are typed first
-    if (m.keys.empty()) player_.type_next_step();
+    player_.type_busy_steps(into(m));  // those still waiting are typed first
+    if (m.keys.empty()) player_.type_next_step(into(m));
     if (wait_hook_) wait_hook_();
     if (m.keys.empty()) {
         // The page learns that the program waits, and the text screen as
@@ -166,12 +170,12 @@ void WebHost::tone(int hz) {
     page_tone(hz);
 }
 
-void WebHost::flush(Machine&) {
-    player_.type_busy_steps();
+void WebHost::flush(Machine& m) {
+    player_.type_busy_steps(into(m));
 }
 
 void WebHost::sleep_ms(Machine& m, int ms) {
-    player_.type_busy_steps();
+    player_.type_busy_steps(into(m));
     if (ms <= 0) return;
     m.clock_ms += static_cast<uint64_t>(ms);
     page_tone_elapse(ms);  // the tone (or silence) on the audio clock lasts exactly this long

@@ -14,7 +14,6 @@
 
 #include "hosts/shared/key_player.h"
 #include "hosts/shared/keyscript.h"
-#include "platform/crt.h"
 #include "platform/host.h"
 
 // What the page asks of the program beside its keys: the result screen of
@@ -63,7 +62,7 @@ class WebHost : public Host {
     void draw(const Machine& m, bool always);
     int wait_timeout(const Machine& m) const;
 
-    KeyScriptPlayer player_{[](uint8_t ch, uint8_t scan) { push_key(ch, scan); }};
+    KeyScriptPlayer player_;
     std::function<void()> wait_hook_;
     std::function<bool(const std::string&)> filter_;
     PageRequest accepted_;

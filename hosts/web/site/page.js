@@ -7,6 +7,12 @@ import { text, pickLanguage, languages } from './texts.js';
 
 const $ = (id) => document.getElementById(id);
 
+// The program's WebAssembly compiles while the rest of the page starts (the
+// page's head asked for it first).
+const wasmModule = (WebAssembly.compileStreaming ?
+  WebAssembly.compileStreaming(fetch('obravik.wasm')) :
+  fetch('obravik.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+
 // ------------------------------------------------------------------ links
 // A link is #name=value&name&...  Values are percent-encoded; "+" is itself
 // (a key script's Ctrl+Bksp).  A part whose encoding is malformed, or whose
@@ -492,6 +498,11 @@ window.Module = {
   print: (line) => console.log(line),
   printErr: (line) => console.warn(line),
   onAbort: (what) => failed(String(what)),
+  instantiateWasm: (imports, receive) => {
+    wasmModule.then((m) => WebAssembly.instantiate(m, imports).then((instance) => receive(instance, m)))
+      .catch((e) => failed(String(e)));
+    return {};
+  },
   onRuntimeInitialized: () => {
     canvas.focus();
     started(window.Module);
