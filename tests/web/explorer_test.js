@@ -259,7 +259,7 @@ async function main() {
             `#${id} = "${value}": "${m}" beside it, nothing else changes`);
       await open('#p=0.6&lambda=-1,-10,-100&h=0.02');
     }
-    for (const [text, re] of [['1 2 3\n4 5', /square/], ['1 x\n2 3', /x/], ['', /empty|pusta/]]) {
+    for (const [text] of [['1 2 3\n4 5', /square/], ['1 x\n2 3', /x/], ['', /empty|pusta/]]) {
       await b.run(`document.getElementById('matrix').value = ${JSON.stringify(text)}; document.getElementById('matrix-go').click();`);
       const m = await E("document.getElementById('matrix-msg').textContent");
       const o = await outputs();

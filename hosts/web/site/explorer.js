@@ -893,7 +893,7 @@ function hashPairs() {
     if (!part) continue;
     const eq = part.indexOf('=');
     try {
-      out.push([decodeURIComponent(eq < 0 ? part : part.slice(0, eq)), eq < 0 ? null : decodeURIComponent(part.slice(eq + 1).replace(/\+/g, '%20'))]);
+      out.push([decodeURIComponent(eq < 0 ? part : part.slice(0, eq)), eq < 0 ? null : decodeURIComponent(part.slice(eq + 1))]);
     } catch (e) { out.push([null, part]); }
   }
   return out;

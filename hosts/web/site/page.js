@@ -3,7 +3,7 @@
 // the links and the page's language.  The program (obravik.js, emscripten's
 // output) calls the global obravikPage; other parts of the page use the
 // exports.
-import { text, pickLanguage, languages } from './texts.js';
+import { texts, text, pickLanguage, languages } from './texts.js';
 
 const $ = (id) => document.getElementById(id);
 
@@ -117,6 +117,8 @@ const page = {
   test,
 };
 window.obravikPage = page;
+// The one table of the page's texts, for the page's other parts (the explorer adds its own to it).
+window.obravikTexts = texts;
 page.option = (name) => (link.options.has(name) ? link.options.get(name) : null);
 page.setModifierBits = (bits) => { mods = bits; };
 
@@ -510,6 +512,12 @@ window.Module = {
   },
 };
 
+// The link's P is in the control while the program starts with it.
+if (link.options.has('p')) {
+  pField.value = link.options.get('p');
+  const v = Number(pField.value);
+  if (pField.value.trim() !== '' && Number.isFinite(v)) slider.value = String(v);
+}
 messages.link = link.problems.slice();
 applyLanguage();
 showPad();
