@@ -8,10 +8,9 @@ import { texts, text, pickLanguage, languages } from './texts.js';
 const $ = (id) => document.getElementById(id);
 
 // The program's WebAssembly compiles while the rest of the page starts (the
-// page's head asked for it first).
-const wasmModule = (WebAssembly.compileStreaming ?
-  WebAssembly.compileStreaming(fetch('obravik.wasm')) :
-  fetch('obravik.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+// page's head began it, where the browser compiles as it fetches).
+const wasmModule = window.obravikWasm ||
+  fetch('obravik.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
 
 // ------------------------------------------------------------------ links
 // A link is #name=value&name&...  Values are percent-encoded; "+" is itself
