@@ -364,8 +364,10 @@ async function main() {
     m = await page();
     check(/Zła wartość P „1\.\.2”: to nie jest liczba|Bad value of P "1\.\.2": not a number/.test(m.p), `a bad P is said beside the field: "${m.p}"`);
     await b.type(field, '\uE003\uE003\uE003\uE003');  // Backspace: the field changes, the line goes
+    for (let i = 0; i < 100 && (await b.run('return obravikPage.request;')) !== null; i++) await sleep(20);
     await sleep(100);
-    check((await page()).p === '', 'the line goes when the field changes');
+    m = await page();
+    check(m.p === '', `the line goes when the field changes, and the emptied field asks nothing: "${m.p}"`);
     await b.type(field, '0.1');
     await b.keys([Key.Enter]);  // Enter applies the field and gives the keys back to the canvas
     for (let i = 0; i < 200; i++) {

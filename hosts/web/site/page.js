@@ -374,11 +374,13 @@ function askRestart() {
   wakeUp();
   if (restart) { const r = restart; restart = null; r(0); }
 }
+// A field emptied to type a new P asks for nothing yet.
 pField.addEventListener('input', () => {
   messages.p = null;
   renderMessages();
+  if (pField.value.trim() === '') return;
   const v = Number(pField.value.replace(',', '.'));
-  if (pField.value.trim() !== '' && Number.isFinite(v)) slider.value = String(v);
+  if (Number.isFinite(v)) slider.value = String(v);
   ask(pField.value, 'field');
 });
 slider.addEventListener('input', () => {
