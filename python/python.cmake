@@ -11,14 +11,25 @@ if(NOT Python_EXECUTABLE AND EXISTS /usr/bin/python3)
 endif()
 find_package(Python 3 COMPONENTS Interpreter Development.Module QUIET)
 find_package(pybind11 CONFIG QUIET)
+# Without what the module needs there is no module; its test then says so,
+# skipped by hand and failed under CI (OBRAVIK_CI, set by .ci/run).
+function(obravik_python_missing why)
+  message(STATUS "${why}: no Python module")
+  if(OBRAVIK_TESTS)
+    enable_testing()
+    add_test(NAME python.pytest COMMAND sh -c
+      "echo 'SKIPPED: ${why} (scripts/deps.sh installs it)'; if [ -n \"$OBRAVIK_CI\" ]; then exit 1; fi; exit 77")
+    set_tests_properties(python.pytest PROPERTIES SKIP_RETURN_CODE 77)
+  endif()
+endfunction()
 if(NOT pybind11_FOUND OR NOT Python_FOUND OR NOT CAIRO_FOUND)
-  message(STATUS "pybind11 (pybind11-dev), python3-dev or cairo not found: no Python module")
+  obravik_python_missing("pybind11 (pybind11-dev), python3-dev or cairo not found")
   return()
 endif()
 execute_process(COMMAND ${Python_EXECUTABLE} -c "import numpy" RESULT_VARIABLE obravik_numpy_missing
                 OUTPUT_QUIET ERROR_QUIET)
 if(obravik_numpy_missing)
-  message(STATUS "numpy (python3-numpy) not found for ${Python_EXECUTABLE}: no Python module")
+  obravik_python_missing("numpy (python3-numpy) not found for ${Python_EXECUTABLE}")
   return()
 endif()
 
