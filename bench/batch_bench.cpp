@@ -1,4 +1,5 @@
-// The batch tasks over ranges of P: the cost per P of --ranges over a range
+// The batch tasks over ranges of P: the cost per value of reading a range,
+// the cost per P of --ranges over a range
 // (JSON and CSV), of --steps for one eigenvalue, and the frames per second of
 // the animated sweep (result screen drawn, taken and added to the GIF).
 #include <benchmark/benchmark.h>
@@ -21,6 +22,20 @@ std::vector<Real80> range_of(int count) {
     parse_p_values("0.05:0.6:" + std::to_string(count), ps, error);
     return ps.values;
 }
+
+// Reading a range of P per value: ends close together and ends whose
+// exponents lie 3999 apart cost the same.
+void BM_ReadRangePerValue(benchmark::State& state) {
+    const std::string text = state.range(0) ? "-1:-1e-3999:10000" : "-1:-0.5:10000";
+    for (auto _ : state) {
+        PValues ps;
+        std::string error;
+        benchmark::DoNotOptimize(parse_p_values(text, ps, error));
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+    state.SetLabel(text);
+}
+BENCHMARK(BM_ReadRangePerValue)->Arg(0)->Arg(1);
 
 void BM_RangesJsonPerP(benchmark::State& state) {
     const std::vector<Real80> ps = range_of(static_cast<int>(state.range(0)));
