@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "batch/batchio.h"
 #include "batch/options.h"
 #include "batch/startup.h"
 #include "batch/steps.h"
@@ -41,14 +42,7 @@ namespace {
 PyObject* run_time_error_type = nullptr;
 
 [[noreturn]] void raise_run_time_error(int code, const std::string& what) {
-    static const char* const names[][2] = {{"200", "division by zero"},
-                                           {"201", "range check error"},
-                                           {"205", "floating-point overflow"},
-                                           {"207", "invalid floating-point operation"},
-                                           {"215", "arithmetic overflow"}};
-    std::string name = "run-time error";
-    for (const auto& n : names)
-        if (std::to_string(code) == n[0]) name = n[1];
+    const std::string name = run_error_text(code);
     py::object type = py::reinterpret_borrow<py::object>(run_time_error_type);
     py::object e = type(code, "run-time error " + std::to_string(code) + " (" + name + ") " + what);
     PyErr_SetObject(run_time_error_type, e.ptr());

@@ -23,6 +23,7 @@
 #else
 #include <linux/lp.h>
 #endif
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -85,35 +86,21 @@ constexpr std::size_t max_printout_bytes = 64u << 20;
 // errno of the failure.  SIGPIPE is held back while writing, so a reader that
 // went away shows as EPIPE and never ends the program; a SIGPIPE raised here
 // is taken off again (unless one was already pending before).
-int write_all(int fd, const uint8_t* p, std::size_t n) {
+int write_all_holding_pipe(int fd, const uint8_t* p, std::size_t n) {
     sigset_t pipe_set, old_set, pending;
     sigemptyset(&pipe_set);
     sigaddset(&pipe_set, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_set, &old_set);
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old_set);
     sigemptyset(&pending);
     sigpending(&pending);
     bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-    int err = 0;
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
-        }
-        if (w == 0) {
-            err = EIO;
-            break;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
+    const int err = write_all(fd, p, n);
     if (err == EPIPE && !was_pending) {
         struct timespec zero {};
         while (sigtimedwait(&pipe_set, nullptr, &zero) < 0 && errno == EINTR) {
         }
     }
-    sigprocmask(SIG_SETMASK, &old_set, nullptr);
+    pthread_sigmask(SIG_SETMASK, &old_set, nullptr);
     return err;
 }
 
@@ -146,7 +133,7 @@ class DevicePrinter final : public PrinterTarget {
             return rt_device_write_fault;
         }
         if (n == 0) return 0;
-        int err = write_all(fd_, bytes, n);
+        int err = write_all_holding_pipe(fd_, bytes, n);
         if (err == 0) return 0;
         fault_ = true;
         reason_ = "device write failed: " + errno_text(err);
@@ -309,7 +296,7 @@ class PipePrinter final : public PrinterTarget {
             return rt_device_write_fault;
         }
         if (n == 0) return 0;
-        int err = write_all(fd_, bytes, n);
+        int err = write_all_holding_pipe(fd_, bytes, n);
         if (err == 0) return 0;
         fault_ = true;
         reason_ = err == EPIPE ? "the command ended before the printout was complete"
