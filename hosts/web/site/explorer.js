@@ -755,8 +755,11 @@ function solution() {
     sctx.fillText(d === 0 ? '1' : '1e' + String(d).replace('-', '−'), left - 4, Y(d) + 4);
   }
   sctx.stroke();
+  sctx.textAlign = 'left';
+  sctx.fillText('|y|', 4, 12);
   sctx.textAlign = 'center';
   sctx.fillText('0', X(0), H - 4);
+  sctx.fillText('t', (left + right) / 2, H - 4);
   sctx.textAlign = 'right';
   sctx.fillText('T = ' + fmt(tEnd, 3), right, H - 4);
   // Exact: a line; numerical: the points of the steps (or a line when many).
