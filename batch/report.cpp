@@ -51,7 +51,7 @@ std::string ranges_json(Real80 p) {
         r += json_pair(interval.re_min, interval.re_max);
     }
     r += "]";
-    if (region.wide_region) r += ",\"extent\":" + json_pair(region.re_min(2), region.re_max(2));
+    if (region.wide_region) r += ",\"extent\":" + json_pair(region.extent().re_min, region.extent().re_max);
     r += ",\"im_max\":" + number_text(region.im_max);
     const RegionWindow& wd = region.plot_window;
     r += ",\"window\":[" + number_text(wd.x_min) + "," + number_text(wd.x_max) + "," + number_text(wd.y_min) +

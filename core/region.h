@@ -73,10 +73,14 @@ struct RegionState {
     std::span<const RealInterval> stable_intervals() const {
         return {ranges.data(), wide_region ? 1u : static_cast<std::size_t>(interval_count == 2 ? 2 : 1)};
     }
+    // The horizontal extent of a wide region: its leftmost and rightmost real
+    // parts, beyond -1/P and 0.  Read it only when wide_region: the same
+    // place holds interval 2 in the cases of two intervals.
+    const RealInterval& extent() const { return ranges[1]; }
     // The intervals the ranges panel lists: the extent in the wide case, else
     // the stable intervals.
     std::span<const RealInterval> listed_intervals() const {
-        return wide_region ? std::span<const RealInterval>{&ranges[1], 1} : stable_intervals();
+        return wide_region ? std::span<const RealInterval>{&extent(), 1} : stable_intervals();
     }
     // Half the length of the stable segment of the imaginary axis: the cross
     // height, sqrt(2P - 1)/P for P > 1/2, else 0.

@@ -14,7 +14,7 @@
 struct ResultState {
     int16_t title_fill = 1;           // fill of the headline boxes: 1 in colour, 0 in monochrome
     int16_t axis_band_colour = 12;    // band over a stable real interval: 12 in colour, 0 in monochrome
-    int16_t axis_band_thickness = 3;  // 3 (thick line)
+    int16_t axis_band_thickness = 3;  // line thickness of the band: THICK_WIDTH
 
     // The headlines of the last drawing (result_panel's): P as the first
     // shows it (at most 20 characters), the first headline with it, and the
