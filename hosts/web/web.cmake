@@ -48,18 +48,19 @@ target_link_options(obravik PRIVATE
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/obravik")
 set_target_properties(obravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OBRAVIK_SITE_DIR} SUFFIX ".js")
 set_property(TARGET obravik APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/data/OBRAVIK.HLP)
+# Each file of the site has its precompressed copy beside it (NAME.gz, as
+# static hosts serve them; scripts/web.sh does too).
+find_program(OBRAVIK_GZIP gzip REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 set(obravik_site_files)
 foreach(f index.html page.js texts.js page.css favicon.svg explorer.js explorer.css)
-  add_custom_command(OUTPUT ${OBRAVIK_SITE_DIR}/${f}
+  add_custom_command(OUTPUT ${OBRAVIK_SITE_DIR}/${f} ${OBRAVIK_SITE_DIR}/${f}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${obravik_hosts_dir}/web/site/${f} ${OBRAVIK_SITE_DIR}/${f}
+    COMMAND ${OBRAVIK_GZIP} -9 -n -k -f ${OBRAVIK_SITE_DIR}/${f}
     DEPENDS ${obravik_hosts_dir}/web/site/${f})
   list(APPEND obravik_site_files ${OBRAVIK_SITE_DIR}/${f})
 endforeach()
 add_custom_target(obravik_site_files ALL DEPENDS ${obravik_site_files})
 add_dependencies(obravik obravik_site_files)
-# Precompressed copies of the program's JavaScript and WebAssembly beside
-# them (NAME.gz, as static hosts serve them; scripts/web.sh does too).
-find_program(OBRAVIK_GZIP gzip REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 add_custom_command(TARGET obravik POST_BUILD
   COMMAND ${OBRAVIK_GZIP} -9 -n -k -f ${OBRAVIK_SITE_DIR}/obravik.wasm ${OBRAVIK_SITE_DIR}/obravik.js
   COMMENT "The site's precompressed files"

@@ -422,11 +422,11 @@ for (const a of document.querySelectorAll('#lang a')) {
 }
 
 function updateLink() {
-  if (shownP === null) return;
+  const p = shownP !== null ? shownP : pField.value;  // before the first result: the control's P
   const keep = ['mono', 'lang'].filter((n) => link.options.has(n))
     .map((n) => (n === 'lang' ? '&lang=' + lang : '&' + n));
-  linkEl.href = '#p=' + encodeURIComponent(shownP) + keep.join('');
-  linkEl.textContent = t('link.text', { p: shownP });
+  linkEl.href = '#p=' + encodeURIComponent(p) + keep.join('');
+  linkEl.textContent = t('link.text', { p });
 }
 page.showResult = (p, ranges) => {
   $('ranges').textContent = ranges;
