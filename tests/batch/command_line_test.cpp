@@ -1,8 +1,12 @@
 // The command line read in the process: the forms of an option, the words
 // that belong to the program or to a task, the fields a task gets, and the
-// tables the parser, --help and the messages read.
+// tables the parser, --help and the messages read; the runner of the tasks.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,7 +14,11 @@
 #include "batch/digits.h"
 #include "batch/options.h"
 #include "batch/sweep.h"
+#include "batch/task_run.h"
 #include "batch/task_table.h"
+#include "batch/tasks.h"
+#include "platform/host.h"
+#include "platform/runtime.h"
 
 namespace {
 
@@ -187,4 +195,94 @@ TEST(Digits, NumbersAreShortenedAndNamesLeftAlone) {
         {"2.4120226591665965654 <= h", 21, "2.4120226591665965654 <= h"},
     };
     for (const Case& c : cases) EXPECT_EQ(shorten_numbers(c.text, c.digits), c.shortened) << c.text;
+}
+
+// ---------------------------------------------------------------- the runner
+
+namespace {
+
+std::filesystem::path runner_dir(const std::string& name) {
+    const std::filesystem::path d = std::filesystem::path(OBRAVIK_TEST_TMP) / "batch-runner" / name;
+    std::filesystem::remove_all(d);
+    std::filesystem::create_directories(d);
+    return d;
+}
+
+std::string file_text(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A task of the test: writes "value K" into --png's file, then ends as the
+// test asks.
+enum class Ending { ok, run_error, unexpected };
+Ending ending = Ending::ok;
+Host* host_during_run = nullptr;
+
+int test_task(TaskRun& run) {
+    host_during_run = &host();
+    OutputStream out(run.outputs, open_output(run.outputs, run.cl.png));
+    for (std::size_t k = 0; k < run.ps.values.size(); ++k) out.put("value " + std::to_string(k) + "\n");
+    out.close();
+    if (ending == Ending::run_error) run_error(rt_fp_overflow, "test task");
+    if (ending == Ending::unexpected) throw std::runtime_error("something no task expects");
+    return 0;
+}
+
+const BatchTask test_row{"--test", {"--png"}, false, nullptr, nullptr, test_task, ""};
+
+}  // namespace
+
+// The runner reads P, runs the task on its own host and keeps its file only
+// when the task ends with 0; on every way out the host before it is back.
+TEST(Runner, KeepsTheFilesOfATaskThatSucceededAndGivesTheHostBack) {
+    const std::filesystem::path d = runner_dir("ends");
+    const std::string out = (d / "out.txt").string();
+    Host& before = host();
+    for (Ending e : {Ending::ok, Ending::run_error, Ending::unexpected}) {
+        {
+            std::ofstream(out) << "old";
+        }
+        CommandLine cl;
+        cl.task = &test_row;
+        cl.p_text = "0:1:3";
+        cl.png = out;
+        cl.given = {"--png"};
+        ending = e;
+        host_during_run = nullptr;
+        int status = -1;
+        try {
+            status = run_batch_task(cl);
+        } catch (const std::runtime_error&) {
+            status = -2;  // not the runner's to catch
+        }
+        EXPECT_NE(host_during_run, &before) << "the task runs on the batch host";
+        EXPECT_EQ(&host(), &before) << "the host before the task is back";
+        switch (e) {
+            case Ending::ok:
+                EXPECT_EQ(status, 0);
+                EXPECT_EQ(file_text(out), "value 0\nvalue 1\nvalue 2\n");
+                break;
+            case Ending::run_error:
+                EXPECT_EQ(status, 4);
+                EXPECT_EQ(file_text(out), "old");
+                break;
+            case Ending::unexpected:
+                EXPECT_EQ(status, -2);
+                EXPECT_EQ(file_text(out), "old");
+                break;
+        }
+        std::vector<std::string> names;
+        for (const auto& f : std::filesystem::directory_iterator(d)) names.push_back(f.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"out.txt"}) << "no temporary file stays";
+    }
+    // A bad P is refused before the task runs.
+    CommandLine bad;
+    bad.task = &test_row;
+    bad.p_text = "0,5";
+    bad.png = out;
+    bad.given = {"--png"};
+    host_during_run = nullptr;
+    EXPECT_EQ(run_batch_task(bad), 2);
+    EXPECT_EQ(host_during_run, nullptr);
 }
