@@ -56,9 +56,24 @@ def _text(v):
     return numpy.format_float_positional(v, unique=True, trim="-") if abs(v) < 1e16 else str(v)
 
 
+_svg_count = 0
+
+
+def _own_ids(svg):
+    """The SVG with every id (its glyphs, clips, groups) made its own, so that
+    several figures inline in one page do not take each other's glyphs."""
+    import re
+    global _svg_count
+    _svg_count += 1
+    prefix = "obravik%d-" % _svg_count
+    svg = re.sub(r'\bid="', 'id="' + prefix, svg)
+    svg = re.sub(r'href="#', 'href="#' + prefix, svg)
+    return re.sub(r'url\(#', 'url(#' + prefix, svg)
+
+
 def _region_svg(self):
     """The region's figure (obravik --figure P) as SVG text."""
-    return figure([self.p], "svg").decode("utf-8")
+    return _own_ids(figure([self.p], "svg").decode("utf-8"))
 
 
 def _region_html(self):
@@ -77,7 +92,7 @@ def _region_html(self):
     svg = _region_svg(self)
     svg = svg[svg.find("<svg"):]  # without the XML declaration
     return ("<div style='display:flex;gap:1em;align-items:flex-start'>"
-            "<div style='max-width:32em'>%s</div><table class='obravik-region'>%s</table></div>" % (svg, table))
+            "<div>%s</div><table class='obravik-region'>%s</table></div>" % (svg, table))
 
 
 Region._repr_svg_ = _region_svg

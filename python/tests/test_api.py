@@ -89,6 +89,12 @@ def test_jupyter_shows_the_figure_and_a_table():
     html = r._repr_html_()
     assert "<svg" in html and "<table" in html and "bulging" in html and "extent" in html
     assert "0.7453559924999298989" in html  # the imaginary interval, every digit
+    # Two figures inline in one page keep their own glyphs and clips.
+    import re
+    ids = [set(re.findall(r'id="([^"]+)"', obravik.region(p)._repr_html_())) for p in ("0.6", "0.1")]
+    assert ids[0] and ids[1] and not ids[0] & ids[1]
+    refs = set(re.findall(r'href="#([^"]+)"', html)) | set(re.findall(r"url\(#([^)]+)\)", html))
+    assert refs and refs <= set(re.findall(r'id="([^"]+)"', html))
     assert "region(p)" in obravik.__doc__ and "ValueError" in obravik.region.__doc__
     assert "n points per arc" in obravik.Region.boundary.__doc__
 
