@@ -180,6 +180,7 @@ function csqrt(x, y) {
 }
 function outlineCurves(p, n = 1024) {
   const TWO_PI = 2 * Math.PI;
+  if (!Number.isFinite(p)) return [];  // beyond the double (|P| > 1.8e308): nothing to draw
   if (p === 0) {
     const c = new Float64Array(2 * n);
     for (let k = 0; k < n; k++) { c[2 * k] = Math.cos(TWO_PI * k / n) - 1; c[2 * k + 1] = Math.sin(TWO_PI * k / n); }
