@@ -354,6 +354,16 @@ async function main() {
     compareText(s, snap('keys', 2, '.txt'), 'a change of the link to #keys=Enter S: the form');
     check(m.lang === 'pl' && m.link === '', `#lang=pl: the page speaks Polish (${m.lang}), the good link says nothing`);
 
+    // The switch changes the page's language and the link's #lang alone.
+    s = await open('#p=0.3', '#p=0.3');
+    await b.click(await b.find('#lang a[data-lang="en"]'));
+    const en = await b.run("return [document.documentElement.lang, location.hash, document.querySelector('#about h2').textContent];");
+    await b.click(await b.find('#lang a[data-lang="pl"]'));
+    const pl = await b.run("return [document.documentElement.lang, location.hash, document.querySelector('#about h2').textContent, obravikPage.running];");
+    check(en[0] === 'en' && /lang=en/.test(en[1]) && /p=0\.3/.test(en[1]) && en[2] === 'About' &&
+          pl[0] === 'pl' && /lang=pl/.test(pl[1]) && /p=0\.3/.test(pl[1]) && pl[2] === 'O programie' && pl[3],
+          `the language switch: ${en.join(' ')} / ${pl.join(' ')}`);
+
     // ---------------------------------------------------------------- the P field and the canvas's keys
     s = await open('#p=0.3', '#p=0.3');
     field = await b.find('#p');

@@ -415,8 +415,11 @@ for (const a of document.querySelectorAll('#lang a')) {
   a.addEventListener('click', (e) => {
     e.preventDefault();
     lang = a.dataset.lang;
+    // The address as it is now (the explorer writes its state into it too).
+    const options = parseLink(location.hash).options;
+    options.set('lang', lang);
+    history.replaceState(null, '', '#' + linkHash(options));
     link.options.set('lang', lang);
-    history.replaceState(null, '', '#' + linkHash(link.options));
     applyLanguage();
   });
 }
