@@ -1,6 +1,8 @@
 #include "batch/sweep.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -19,6 +21,31 @@ namespace {
 
 std::string bytes_of(const std::vector<uint8_t>& b) {
     return std::string(reinterpret_cast<const char*>(b.data()), b.size());
+}
+
+// An indexed picture as bytes, to hand from the drawing thread to a worker:
+// width, height, the palette's size, the palette, the pixels.
+std::string pack_image(const IndexedImage& img) {
+    std::string r;
+    const std::uint32_t head[3] = {static_cast<std::uint32_t>(img.width), static_cast<std::uint32_t>(img.height),
+                                   static_cast<std::uint32_t>(img.palette.size())};
+    r.append(reinterpret_cast<const char*>(head), sizeof head);
+    r.append(reinterpret_cast<const char*>(img.palette.data()), img.palette.size() * sizeof(std::uint32_t));
+    r.append(reinterpret_cast<const char*>(img.pixels.data()), img.pixels.size());
+    return r;
+}
+
+IndexedImage unpack_image(const std::string& bytes) {
+    IndexedImage img;
+    std::uint32_t head[3] = {0, 0, 0};
+    std::memcpy(head, bytes.data(), sizeof head);
+    img.width = static_cast<int>(head[0]);
+    img.height = static_cast<int>(head[1]);
+    img.palette.resize(head[2]);
+    std::memcpy(img.palette.data(), bytes.data() + sizeof head, head[2] * sizeof(std::uint32_t));
+    const std::size_t at = sizeof head + head[2] * sizeof(std::uint32_t);
+    img.pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.end());
+    return img;
 }
 
 void write_whole(OutputSet& set, const std::string& path, const std::string& bytes) {
@@ -82,6 +109,40 @@ int run_plot_task(TaskRun& run) {
         gif_out = std::make_unique<OutputStream>(run.outputs, open_output(run.outputs, cl.gif));
     }
     bool no_screen = false;
+    const int jobs = gif ? 1 : task_jobs(cl, n, 8);
+    if (jobs > 1 && !cl.png.empty()) {
+        // Several PNGs on several threads: each screen drawn and copied here,
+        // in order, its PNG encoded on a worker, the files written here.
+        for_each_value(
+            n, jobs,
+            [&](std::size_t k) {
+                show_result_screen(run.ps.values[k]);
+                if (!machine().g.active) {
+                    no_screen = true;
+                    return std::string();
+                }
+                std::string packed = pack_image(graphics_screen_image());
+                leave_graphics();
+                return packed;
+            },
+            [&](std::size_t, std::string& packed) {
+                if (packed.empty()) return std::string();
+                IndexedImage img = unpack_image(packed);
+                if (cl.scale) img = four_by_three(img, cl.scale);
+                try {
+                    return bytes_of(encode_png(img));
+                } catch (const std::runtime_error& e) {
+                    throw OutputFailure{cl.png + ": " + e.what()};
+                }
+            },
+            [&](std::size_t k, std::string& png) {
+                if (!no_screen)
+                    write_whole(run.outputs, numbered_name(cl.png, static_cast<int>(k) + 1, static_cast<int>(n)), png);
+            });
+        if (no_screen)
+            return task_failure("the graphics screen could not start, so there is no picture", ExitStatus::graphics);
+        return exit_code(ExitStatus::ok);
+    }
     for_each_value(
         n,
         [&](std::size_t k) {

@@ -16,9 +16,6 @@
 
 namespace {
 
-// Values below this many are made on one thread.
-constexpr std::size_t values_for_threads = 256;
-
 int processors_available() {
 #if defined(__EMSCRIPTEN__)
     return 1;
@@ -105,9 +102,95 @@ class ValueWindow {
     std::condition_variable free_, ready_;
 };
 
+// The three stages: the calling thread publishes prepared values (at most
+// places ahead of the one it takes), workers make the pieces of published
+// values in any order, the calling thread takes them in order.  The queue and
+// the places are the only state the threads share, under one mutex.
+class StagedWindow {
+  public:
+    explicit StagedWindow(std::size_t places) : slots_(places) {}
+
+    bool has_room(std::size_t k) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return k < taken_ + slots_.size();
+    }
+
+    void publish(std::size_t k, std::string prepared) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            Slot& slot = slots_[k % slots_.size()];
+            slot.input = std::move(prepared);
+            queue_.push_back(k);
+        }
+        work_.notify_one();
+    }
+
+    void work(const std::function<std::string(std::size_t, std::string&)>& make) {
+        for (;;) {
+            std::size_t k = 0;
+            std::string input;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                work_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (stop_) return;
+                k = queue_.front();
+                queue_.erase(queue_.begin());
+                input = std::move(slots_[k % slots_.size()].input);
+            }
+            std::string piece;
+            std::exception_ptr error;
+            try {
+                piece = make(k, input);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                Slot& slot = slots_[k % slots_.size()];
+                slot.piece = std::move(piece);
+                slot.error = error;
+                slot.ready = true;
+            }
+            ready_.notify_one();
+        }
+    }
+
+    std::string take(std::size_t k) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        Slot& slot = slots_[k % slots_.size()];
+        ready_.wait(lock, [&] { return slot.ready; });
+        if (slot.error) std::rethrow_exception(slot.error);
+        std::string piece = std::move(slot.piece);
+        slot = Slot{};
+        ++taken_;
+        return piece;
+    }
+
+    void stop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        work_.notify_all();
+    }
+
+  private:
+    struct Slot {
+        std::string input, piece;
+        std::exception_ptr error;
+        bool ready = false;
+    };
+    std::vector<Slot> slots_;
+    std::vector<std::size_t> queue_;
+    std::size_t taken_ = 0;
+    bool stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable work_, ready_;
+};
+
 }  // namespace
 
-int task_jobs(const CommandLine& cl, std::size_t count) {
+int task_jobs(const CommandLine& cl, std::size_t count, std::size_t values_for_threads) {
     if (count < 2) return 1;
     if (cl.jobs > 0) return static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(cl.jobs), count));
     if (count < values_for_threads) return 1;
@@ -143,6 +226,44 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
         for (std::size_t c = 0; c < window.chunks(); ++c) {
             std::vector<std::string> pieces = window.take(c);
             for (std::size_t i = 0; i < pieces.size(); ++i) take(c * chunk + i, pieces[i]);
+        }
+    } catch (...) {
+        window.stop();
+        for (std::thread& t : workers) t.join();
+        throw;
+    }
+    window.stop();
+    for (std::thread& t : workers) t.join();
+}
+
+void for_each_value(std::size_t count, int jobs, const std::function<std::string(std::size_t k)>& prepare,
+                    const std::function<std::string(std::size_t k, std::string& prepared)>& make,
+                    const std::function<void(std::size_t k, std::string& piece)>& take) {
+#if defined(__EMSCRIPTEN__)
+    jobs = 1;
+#endif
+    if (jobs <= 1 || count < 2) {
+        for (std::size_t k = 0; k < count; ++k) {
+            std::string prepared = prepare(k);
+            std::string piece = make(k, prepared);
+            take(k, piece);
+        }
+        return;
+    }
+    const auto threads = static_cast<std::size_t>(jobs);
+    StagedWindow window(threads * 2);
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) workers.emplace_back([&] { window.work(make); });
+    try {
+        std::size_t prepared = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            while (prepared < count && window.has_room(prepared)) {
+                window.publish(prepared, prepare(prepared));
+                ++prepared;
+            }
+            std::string piece = window.take(k);
+            take(k, piece);
         }
     } catch (...) {
         window.stop();

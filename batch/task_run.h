@@ -25,7 +25,7 @@ constexpr long max_task_jobs = 256;
 // The threads for count values of a task: --jobs N, else the processors this
 // process may run on, and 1 for fewer values than make threads worth their
 // start (the threads never change what a task writes).
-int task_jobs(const CommandLine& cl, std::size_t count);
+int task_jobs(const CommandLine& cl, std::size_t count, std::size_t values_for_threads = 256);
 
 // Makes the piece of every value k = 0 .. count-1 with make and hands the
 // pieces to take in the order of k, each as soon as it and those before it
@@ -37,6 +37,14 @@ int task_jobs(const CommandLine& cl, std::size_t count);
 void for_each_value(std::size_t count, const std::function<std::string(std::size_t k)>& make,
                     const std::function<void(std::size_t k, std::string& piece)>& take);
 void for_each_value(std::size_t count, int jobs, const std::function<std::string(std::size_t k)>& make,
+                    const std::function<void(std::size_t k, std::string& piece)>& take);
+
+// The same in three stages, for values whose first part must run on the
+// calling thread (drawing on the one emulated machine): prepare(k) there in
+// the order of k, a bounded window ahead of take; make(k, prepared) on jobs
+// threads; take(k, piece) there in the order of k.
+void for_each_value(std::size_t count, int jobs, const std::function<std::string(std::size_t k)>& prepare,
+                    const std::function<std::string(std::size_t k, std::string& prepared)>& make,
                     const std::function<void(std::size_t k, std::string& piece)>& take);
 
 // A text output of a task made value by value: head, the piece of each

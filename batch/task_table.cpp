@@ -17,13 +17,13 @@ const std::vector<BatchTask>& batch_tasks() {
          "                     JSON (an array for several P) or as a CSV table; --digits N\n"
          "                     prints N significant digits in place of every digit\n"
          "                       obravik --ranges 0.05:0.6:56 --csv\n"
-         "      [--jobs N]     (--ranges, --boundary, --steps) the values made on N threads\n"
-         "                     (default: every processor for 256 values and more); the\n"
-         "                     output is the same\n"},
+         "      [--jobs N]     (--ranges, --boundary, --steps, --plot) the values made on\n"
+         "                     N threads (default: every processor for 256 values or 8\n"
+         "                     pictures and more); the output is the same\n"},
         {"--boundary", {"--digits", "--jobs"}, false, nullptr, nullptr, run_boundary_task,
          "  --boundary P       every traced point of the boundary as CSV (arc,kind,t,x,y)\n"
          "                       obravik --boundary 0.1 > boundary.csv\n"},
-        {"--plot", {"--png", "--print-to", "--gif", "--delay", "--mono", "--scale"},
+        {"--plot", {"--png", "--print-to", "--gif", "--delay", "--mono", "--scale", "--jobs"},
          false, [](const CommandLine& cl) { return cl.has("--gif"); }, check_plot_options, run_plot_task,
          "  --plot P --png FILE [--mono] [--print-to FILE] [--scale 4:3[xN]]\n"
          "                     the result screen as a PNG (FILE-001.png ... for several P),\n"

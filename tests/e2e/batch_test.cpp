@@ -108,6 +108,12 @@ TEST(Batch, ARangeGivesTheFiguresOfEachPInOneProcess) {
     EXPECT_NE(list.out.find("\n0.1,6,lower,"), std::string::npos);
 }
 
+std::string numbered(int k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p-%03d.png", k);
+    return name;
+}
+
 // --jobs: the values made on several threads give the same bytes, the same
 // failure at the same value, and a bad count is a usage error.
 TEST(Batch, ThreadsChangeNothingThatIsWritten) {
@@ -137,6 +143,16 @@ TEST(Batch, ThreadsChangeNothingThatIsWritten) {
         EXPECT_EQ(a.out, c.out) << task[1];
         EXPECT_EQ(a.err, b.err) << task[1];
         EXPECT_FALSE(a.out.empty() && a.status == 0) << task[1];
+    }
+    // The PNGs of a range: drawn in order, encoded on the threads.
+    fs::create_directories(d / "one");
+    fs::create_directories(d / "many");
+    ASSERT_EQ(run_obravik({"--plot", "-0.2:1.1:12", "--png", "one/p.png", "--mono", "--jobs", "1"}, d).status, 0);
+    ASSERT_EQ(run_obravik({"--plot", "-0.2:1.1:12", "--png", "many/p.png", "--mono", "--jobs", "5"}, d).status, 0);
+    for (int k = 1; k <= 12; ++k) {
+        const std::string name = numbered(k);
+        EXPECT_EQ(slurp(d / "one" / name), slurp(d / "many" / name)) << name;
+        EXPECT_FALSE(slurp(d / "many" / name).empty()) << name;
     }
     for (const char* bad : {"0", "257", "x", ""}) {
         const RunResult r = run_obravik({"--ranges", "0.3", "--jobs", bad}, d);
