@@ -150,17 +150,22 @@ void split_path(const std::string& path, std::string& dir, std::string& base) {
 }
 
 // A new file beside the target, created exclusively with the mode the umask gives.
-int create_temporary(const std::string& dir, const std::string& base, std::string& temp) {
+// A name for a temporary file beside the target: .BASE.XXXXXX.tmp.
+std::string temporary_name(const std::string& dir, const std::string& base) {
     static std::atomic<unsigned> counter{0};
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 20) ^
+                        (counter.fetch_add(1) * 2654435761u);
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%06lx.tmp", tag & 0xFFFFFFul);
+    return (dir == "/" ? "/" : dir + "/") + "." + base + suffix;
+}
+
+// A new file beside the target, created exclusively with the mode the umask gives.
+int create_temporary(const std::string& dir, const std::string& base, std::string& temp) {
     for (int tries = 0; tries < 100; ++tries) {
-        unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^
-                            (static_cast<unsigned long>(::getpid()) << 20) ^
-                            (counter.fetch_add(1) * 2654435761u);
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%06lx.tmp", tag & 0xFFFFFFul);
-        temp = (dir == "/" ? "/" : dir + "/") + "." + base + suffix;
+        temp = temporary_name(dir, base);
         int fd;
         do {
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
@@ -169,6 +174,22 @@ int create_temporary(const std::string& dir, const std::string& base, std::strin
     }
     errno = EEXIST;
     return -1;
+}
+
+// A second name for what is at path (a hard link beside it), so that a
+// commit that fails half way can put it back.  0, ENOENT when nothing is
+// at path, or the errno of the link.
+int link_backup(const std::string& path, std::string& backup) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return ENOENT;
+    std::string dir, base;
+    split_path(path, dir, base);
+    for (int tries = 0; tries < 100; ++tries) {
+        backup = temporary_name(dir, base);
+        if (::link(path.c_str(), backup.c_str()) == 0) return 0;
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
 }
 
 void sync_directory(const std::string& dir) {
@@ -418,8 +439,20 @@ bool OutputSet::commit(std::string& error) {
     HeldSignals held;
     bool ok = true;
     for (std::size_t i = 0; i < outputs_.size() && ok; ++i) ok = finish(static_cast<int>(i), error);
+    // Each file that a name holds gets a second name first, so that a
+    // rename refused half way (an immutable file, a name that became a
+    // directory) puts back the files already replaced.  A file that cannot
+    // even be linked (immutable) cannot be replaced either.
+    std::vector<std::string> backups(outputs_.size());
     for (std::size_t i = 0; i < outputs_.size() && ok; ++i) {
-        Output& o = outputs_[i];
+        if (outputs_[i].temp.empty()) continue;
+        const int err = link_backup(outputs_[i].path, backups[i]);
+        if (err != 0) backups[i].clear();
+        if (err == EPERM || err == EACCES) ok = fail(error, outputs_[i].path, err);
+    }
+    std::size_t renamed = 0;
+    for (; renamed < outputs_.size() && ok; ++renamed) {
+        Output& o = outputs_[renamed];
         if (o.temp.empty()) continue;
         if (::rename(o.temp.c_str(), o.path.c_str()) != 0) {
             ok = fail(error, o.path, errno);
@@ -429,6 +462,18 @@ bool OutputSet::commit(std::string& error) {
         o.temp.clear();
         o.renamed = true;
     }
+    if (!ok) {
+        for (std::size_t i = 0; i < renamed; ++i) {
+            if (!outputs_[i].renamed) continue;
+            if (!backups[i].empty())
+                ::rename(backups[i].c_str(), outputs_[i].path.c_str());
+            else
+                ::unlink(outputs_[i].path.c_str());  // the name held nothing before
+            backups[i].clear();
+        }
+    }
+    for (const std::string& b : backups)
+        if (!b.empty()) ::unlink(b.c_str());
     discard();
     return ok;
 }

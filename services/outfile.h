@@ -63,9 +63,10 @@ class OutputSet {
     // Gives every file its name; the terminating signals wait while it does
     // (a run that must end as it succeeded holds them to its end:
     // hold_termination_signals).  false with a message when a file could
-    // not be kept: every file is closed whole before the first rename, so
-    // that is a rename refused, and the names not yet renamed keep what
-    // they had.
+    // not be kept (every file is closed whole before the first rename, so
+    // that is a rename refused); each name then holds what it held before:
+    // what a name held is linked beside it first and put back when a later
+    // rename is refused.
     bool commit(std::string& error);
 
     std::size_t size() const { return outputs_.size(); }

@@ -256,6 +256,20 @@ TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
         EXPECT_EQ(contents_of(d), before) << c.what << ": " << r.err;
     }
+    // An immutable file (chattr +i, where the file system has it) at either
+    // name of --png and --print-to: neither name gets a new file.
+    for (const char* locked : {"a.prn", "a.png"}) {
+        fs::path d = fresh_dir(std::string("outputs-all-or-none/immutable-") + locked);
+        std::ofstream(d / "a.png") << "old picture";
+        std::ofstream(d / "a.prn") << "old printout";
+        if (std::system(("chattr +i '" + (d / locked).string() + "' 2>/dev/null").c_str()) != 0) continue;
+        const auto before = contents_of(d);
+        RunResult r = run_obravik({"--plot", "0.3", "--png", "a.png", "--print-to", "a.prn"}, d);
+        EXPECT_EQ(std::system(("chattr -i '" + (d / locked).string() + "'").c_str()), 0);
+        EXPECT_EQ(r.status, 5) << locked << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string(locked) + ": Operation not permitted"), std::string::npos) << r.err;
+        EXPECT_EQ(contents_of(d), before) << locked;
+    }
 }
 
 // The temporary file of a run that was killed outright is cleared by a

@@ -112,6 +112,46 @@ TEST_F(OutFile, FilesWrittenTogetherAreAllKeptOrNone) {
     EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
 }
 
+// The outputs of one set are renamed together: a rename refused half way
+// (here the second name has become a directory that holds a file) puts the
+// first name's old file back, and a name that held nothing holds nothing.
+TEST_F(OutFile, ASetWhoseRenameIsRefusedHalfWayPutsEveryNameBack) {
+    for (bool first_existed : {true, false}) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (first_existed) std::ofstream(dir_ / "a") << "old a";
+        std::string error;
+        OutputSet set;
+        const int a = set.add(at("a"), error), b = set.add(at("b"), error);
+        ASSERT_GE(a, 0) << error;
+        ASSERT_GE(b, 0) << error;
+        ASSERT_TRUE(set.write(a, "new a", error)) << error;
+        ASSERT_TRUE(set.write(b, "new b", error)) << error;
+        fs::create_directories(dir_ / "b");
+        std::ofstream(dir_ / "b" / "inside") << "x";
+        EXPECT_FALSE(set.commit(error));
+        EXPECT_NE(error.find(at("b")), std::string::npos) << error;
+        if (first_existed) {
+            EXPECT_EQ(slurp(dir_ / "a"), "old a");
+            EXPECT_EQ(names(), (std::vector<std::string>{"a", "b"}));
+        } else {
+            EXPECT_EQ(names(), (std::vector<std::string>{"b"}));
+        }
+        EXPECT_TRUE(fs::is_directory(dir_ / "b"));
+    }
+    // A set that is dropped without a commit leaves nothing behind.
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    {
+        std::string error;
+        OutputSet set;
+        const int a = set.add(at("a"), error);
+        ASSERT_TRUE(set.write(a, "never kept", error)) << error;
+        EXPECT_EQ(names().size(), 1u);  // its temporary file
+    }
+    EXPECT_TRUE(names().empty());
+}
+
 TEST_F(OutFile, AppendsFollowEachOtherWhole) {
     std::string error;
     ASSERT_TRUE(append_file_locked(at("log"), "first ", error)) << error;
