@@ -265,12 +265,20 @@ async function main() {
       const o = await outputs();
       check(m !== '' && o.largest === before.largest && o.inside === before.inside, `matrix ${JSON.stringify(text)}: "${m}"`);
     }
-    // The language of the page: the messages follow it.
-    await b.run("document.documentElement.lang = 'en'; const f = document.getElementById('h'); f.value = '0'; f.dispatchEvent(new Event('input'));");
-    const en = await E("document.getElementById('h-msg').textContent + ' / ' + document.getElementById('ex-title').textContent");
-    await b.run("document.documentElement.lang = 'pl'; const f = document.getElementById('h'); f.value = '0'; f.dispatchEvent(new Event('input'));");
-    const pl = await E("document.getElementById('h-msg').textContent + ' / ' + document.getElementById('ex-title').textContent");
-    check(/must be/.test(en) && /musi/.test(pl), `the explorer speaks the page's language: "${en}", "${pl}"`);
+    // The language of the page (its switch): the explorer's texts and a
+    // message shown follow it, and the link keeps the explorer's state.
+    const speak = async (lang) => {
+      await b.run(`const a = document.querySelector('a[data-lang=${lang}]');
+        if (a) a.click(); else document.documentElement.lang = '${lang}';`);
+      await sleep(150);
+      return E("[document.getElementById('h-msg').textContent, document.getElementById('ex-title').textContent, location.hash]");
+    };
+    await b.run("const f = document.getElementById('h'); f.value = '0'; f.dispatchEvent(new Event('input'));");
+    const en = await speak('en');
+    const pl = await speak('pl');
+    check(/must be/.test(en[0]) && /Explorer/.test(en[1]) && /musi/.test(pl[0]) && /Eksplorator/.test(pl[1]),
+          `the explorer speaks the page's language: "${en[0]}", "${pl[0]}"`);
+    check(/lambda=-1,-10,-100/.test(pl[2]) && /h=0\.02/.test(pl[2]) && /p=0\.6/.test(pl[2]), `and the switch keeps its state in the link: ${pl[2]}`);
 
     // ------------------------------------------------------------ a matrix's eigenvalues (Eigen)
     await open('#p=0.5&matrix=0,1;-100,-10&h=0.05');

@@ -1025,6 +1025,7 @@ function applyTexts() {
   solution();
   const out = $('readout');
   if (!out.dataset.z) out.textContent = T('readoutHint');
+  saveLink();  // the page's language switch writes its own link: the explorer's state goes back into it
 }
 
 // ---------------------------------------------------------------- start
