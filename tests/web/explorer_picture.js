@@ -9,7 +9,7 @@
 
 const { startBrowser, serveDirectory, stopAll, sleep } = require('./webdriver');
 
-const STATE = '#p=0.125&example=heat:24&h=0.0033&over=0.5,1&ref=euler';
+const STATE = '#p=0.125&example=heat:24&h=0.0033&over=0.5,1&ref=euler&lang=en';
 
 async function picture(b, port, file) {
   await b.go(`http://127.0.0.1:${port}/${STATE}`);
