@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "platform/decimal.h"
 
@@ -161,22 +162,33 @@ bool exact_digits(Real80 v, ExactDigits& d) {
     if constexpr (std::numeric_limits<Real80>::digits != 64 || std::numeric_limits<Real80>::radix != 2) {
         return false;
     } else {
-        int e2 = 0;
-        const Real80 f = std::frexp(std::fabs(v), &e2);  // |v| = f 2^e2, f in [0.5, 1)
-        if (e2 < -99 || e2 > 72) return false;
-        const std::uint64_t mant = static_cast<std::uint64_t>(std::ldexp(f, 64));
+        // The real's own bits: 64 bits of mantissa, 15 of biased exponent.
+        std::uint64_t mant = 0;
+        std::uint16_t top = 0;
+        std::memcpy(&mant, &v, 8);
+        std::memcpy(&top, reinterpret_cast<const char*>(&v) + 8, 2);
+        const int e2 = (top & 0x7fff) - 16382;  // |v| = mant 2^(e2 - 64), mant >= 2^63
+        if (e2 < -99 || e2 > 72 || (mant >> 63) == 0) return false;
         const int E = e2 - 64;
-        // The estimate of the decimal exponent is the true one or one less.
-        const int x0 = static_cast<int>(std::floor((e2 - 1) * 0.30102999566398119521L));
+        // The estimate of the decimal exponent is the true one or one less
+        // (log10(2) rounded down, by whole numbers).
+        const int x0 = ((e2 - 1) * 78913 - ((e2 - 1) < 0 ? 262143 : 0)) / 262144;
         const int k = most_digits - 2 - x0;
-        U256 a = wide_of(static_cast<unsigned __int128>(mant) * 2), b = wide_of(1);
-        for (int left = k; left > 0;) {
-            const int step = left > 19 ? 19 : left;
-            const auto m = static_cast<std::uint64_t>(power10(step));
-            mul_small(a, m);
-            mul_small(b, m);
-            left -= step;
-        }
+        // B = 10^k from the table, A = 2 M 10^k.
+        static const std::vector<U256> tens = [] {
+            std::vector<U256> t(most_digits + 40);
+            t[0] = wide_of(1);
+            for (std::size_t i = 1; i < t.size(); ++i) {
+                t[i] = t[i - 1];
+                mul_small(t[i], 10);
+            }
+            return t;
+        }();
+        if (k < 0 || static_cast<std::size_t>(k) >= tens.size()) return false;
+        U256 b = tens[static_cast<std::size_t>(k)];
+        U256 a = b;
+        mul_small(a, mant);
+        a = shifted_left(a, 1);
         int s = 1 - E;
         if (s <= 0) {
             a = shifted_left(a, -s);
