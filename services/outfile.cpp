@@ -420,8 +420,18 @@ int OutputSet::add(const std::string& path, std::string& error) {
 }
 
 bool OutputSet::write(int i, std::string_view bytes, std::string& error) {
+    Output& o = outputs_[static_cast<std::size_t>(i)];
+    if (o.temp.empty() && !o.streaming) {
+        // The standard output waits for the files up to a bound, then
+        // streams what it has and all that follows.
+        o.pending.append(bytes);
+        if (o.pending.size() <= standard_output_held_bytes) return true;
+        o.streaming = true;
+        std::string held = std::move(o.pending);
+        o.pending.clear();
+        return write(i, held, error);
+    }
     HeldSignals held;  // a full disk or a file size limit fails the write, not the process
-    const Output& o = outputs_[static_cast<std::size_t>(i)];
     const int err = write_all(o.fd, bytes.data(), bytes.size());
     if (err == 0) return true;
     return fail(error, o.temp.empty() ? "cannot write the standard output" : o.path, err);
@@ -474,6 +484,15 @@ bool OutputSet::commit(std::string& error) {
     }
     for (const std::string& b : backups)
         if (!b.empty()) ::unlink(b.c_str());
+    // The standard output's bytes that waited, once the files are in place.
+    for (std::size_t i = 0; i < outputs_.size() && ok; ++i) {
+        Output& o = outputs_[i];
+        if (!o.temp.empty() || o.renamed || o.pending.empty()) continue;
+        o.streaming = true;
+        const std::string bytes = std::move(o.pending);
+        o.pending.clear();
+        ok = write(static_cast<int>(i), bytes, error);
+    }
     discard();
     return ok;
 }

@@ -41,11 +41,15 @@ bool write_files_atomically(const std::vector<OutputFile>& files, std::string& e
 
 // The outputs of one task, written as they are made and kept all or none.
 // Each file is prepared in a temporary file beside its name, and commit
-// renames them all over their names only when every one is whole; until then a failure, a destroyed set
-// or a terminating signal (SIGTERM, SIGINT, SIGHUP, SIGQUIT) removes every
-// temporary file and leaves every name as it was.  Temporary files are
-// named .NAME.XXXXXX.tmp; one of those left by a killed run (SIGKILL), older
-// than any run takes, is removed when its name is written again.
+// renames them all over their names only when every one is whole; until
+// then a failure, a destroyed set or a terminating signal (SIGTERM, SIGINT,
+// SIGHUP, SIGQUIT) removes every temporary file and leaves every name as it
+// was.  Temporary files are named .NAME.XXXXXX.tmp; one of those left by a
+// killed run (SIGKILL), older than any run takes, is removed when its name
+// is written again.  The standard output ("-") gets its bytes after the
+// files are renamed; past standard_output_held_bytes it takes them as they
+// are made (the memory stays bounded and a reader of a pipe sees them at
+// once), since what a stream has taken cannot be taken back.
 class OutputSet {
   public:
     OutputSet() = default;
@@ -77,6 +81,8 @@ class OutputSet {
         std::string path, temp;  // temp is empty for the standard output (fd 1)
         int fd = -1;
         bool renamed = false;
+        std::string pending;     // the standard output's bytes held until commit
+        bool streaming = false;  // the standard output past the bound: written as made
     };
     void discard();
     std::vector<Output> outputs_;
@@ -90,6 +96,9 @@ int write_all(int fd, const void* data, std::size_t n);
 // process (it ends as the outputs it has put in place say), and makes a
 // closed pipe a failed write (EPIPE) in place of a death by SIGPIPE.
 void hold_termination_signals();
+
+// What the standard output of a set holds back until the commit.
+constexpr std::size_t standard_output_held_bytes = 1 << 20;
 
 // How old a temporary file of ours must be before a later run removes it:
 // far longer than the bounded work of one run takes.

@@ -269,7 +269,20 @@ TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
         EXPECT_EQ(r.status, 5) << locked << ": " << r.err;
         EXPECT_NE(r.err.find(std::string(locked) + ": Operation not permitted"), std::string::npos) << r.err;
         EXPECT_EQ(contents_of(d), before) << locked;
+        // The picture for the standard output waits for the files: none of it is sent.
+        if (std::string(locked) != "a.prn") continue;
+        ASSERT_EQ(std::system(("chattr +i '" + (d / locked).string() + "'").c_str()), 0);
+        RunResult piped = run_obravik({"--plot", "0.3", "--png", "-", "--print-to", "a.prn"}, d);
+        EXPECT_EQ(std::system(("chattr -i '" + (d / locked).string() + "'").c_str()), 0);
+        EXPECT_EQ(piped.status, 5) << piped.err;
+        EXPECT_EQ(piped.out, "");
     }
+    // A run-time error at a later value of a list: nothing of the values
+    // before reaches the standard output either.
+    fs::path d = fresh_dir("outputs-all-or-none/run-time-error");
+    RunResult r = run_obravik({"--ranges", "0.3,1e-4940"}, d);
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 // The temporary file of a run that was killed outright is cleared by a
