@@ -5,16 +5,24 @@
 #endif
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
+#include <vector>
+#if !defined(__EMSCRIPTEN__)
+#include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
+#endif
 
 #include "batch/batchio.h"
 #include "batch/digits.h"
 
 namespace {
+
+#if defined(__EMSCRIPTEN__)
+constexpr bool threads_unavailable = true;  // the page runs on one thread
+#else
+constexpr bool threads_unavailable = false;
+#endif
 
 int processors_available() {
 #if defined(__EMSCRIPTEN__)
@@ -27,6 +35,7 @@ int processors_available() {
 #endif
 }
 
+#if !defined(__EMSCRIPTEN__)
 // The values in flight: a ring of chunks of consecutive values.  Workers
 // claim the next chunk while it lies within the window ahead of the one
 // being taken, make its pieces and mark it ready; the calling thread takes
@@ -188,6 +197,8 @@ class StagedWindow {
     std::condition_variable work_, ready_;
 };
 
+#endif  // threads
+
 }  // namespace
 
 int task_jobs(const CommandLine& cl, std::size_t count, std::size_t values_for_threads) {
@@ -204,16 +215,14 @@ void for_each_value(std::size_t count, const std::function<std::string(std::size
 
 void for_each_value(std::size_t count, int jobs, const std::function<std::string(std::size_t k)>& make,
                     const std::function<void(std::size_t k, std::string& piece)>& take) {
-#if defined(__EMSCRIPTEN__)
-    jobs = 1;
-#endif
-    if (jobs <= 1 || count < 2) {
+    if (jobs <= 1 || count < 2 || threads_unavailable) {
         for (std::size_t k = 0; k < count; ++k) {
             std::string piece = make(k);
             take(k, piece);
         }
         return;
     }
+#if !defined(__EMSCRIPTEN__)
     // Chunks of many values keep the lock out of the way; four chunks a
     // thread in flight keep every thread busy while the output is written.
     const auto threads = static_cast<std::size_t>(jobs);
@@ -234,15 +243,13 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
     }
     window.stop();
     for (std::thread& t : workers) t.join();
+#endif
 }
 
 void for_each_value(std::size_t count, int jobs, const std::function<std::string(std::size_t k)>& prepare,
                     const std::function<std::string(std::size_t k, std::string& prepared)>& make,
                     const std::function<void(std::size_t k, std::string& piece)>& take) {
-#if defined(__EMSCRIPTEN__)
-    jobs = 1;
-#endif
-    if (jobs <= 1 || count < 2) {
+    if (jobs <= 1 || count < 2 || threads_unavailable) {
         for (std::size_t k = 0; k < count; ++k) {
             std::string prepared = prepare(k);
             std::string piece = make(k, prepared);
@@ -250,6 +257,7 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
         }
         return;
     }
+#if !defined(__EMSCRIPTEN__)
     const auto threads = static_cast<std::size_t>(jobs);
     StagedWindow window(threads * 2);
     std::vector<std::thread> workers;
@@ -272,6 +280,7 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
     }
     window.stop();
     for (std::thread& t : workers) t.join();
+#endif
 }
 
 int stream_text(TaskRun& run, const std::string& path, std::string_view head,
