@@ -37,11 +37,13 @@ const MEASURE = `const x = obravikExplorer;
   return r;`;
 
 (async () => {
-  let bytes = 0, explorer = 0;
+  // The files as served, and their gzipped copies beside them (when the build makes them).
+  let bytes = 0, explorer = 0, gz = 0, explorerGz = 0;
   for (const f of fs.readdirSync(site)) {
     const n = fs.statSync(path.join(site, f)).size;
-    bytes += n;
-    if (/^explorer\./.test(f)) explorer += n;
+    const zipped = f.endsWith('.gz');
+    if (zipped) gz += n; else bytes += n;
+    if (/^explorer\./.test(f)) { if (zipped) explorerGz += n; else explorer += n; }
   }
   const { port } = await serveDirectory(site);
   const b = await startBrowser({ width: 1280, height: 900 });
@@ -59,7 +61,7 @@ const MEASURE = `const x = obravikExplorer;
     await b.quit();
     stopAll();
   }
-  const figures = { siteBytes: bytes, explorerFilesBytes: explorer };
+  const figures = { siteBytes: bytes, explorerFilesBytes: explorer, siteGzBytes: gz, explorerFilesGzBytes: explorerGz };
   for (const [key, v] of Object.entries(best)) figures[key] = Math.round(v * 100) / 100;
   console.log(JSON.stringify(figures, null, 2));
   if (outFile) fs.writeFileSync(outFile, JSON.stringify(figures, null, 2) + '\n');

@@ -1151,13 +1151,23 @@ function start(module) {
   };
 }
 
-// The program's runtime: its exports are there once it has started.
+// The program's runtime: its exports are there once it has started; the
+// explorer starts after the program's first frame, which it does not delay.
+function afterFirstFrame(f) {
+  const t0 = performance.now();
+  const look = () => {
+    const page = window.obravikPage;
+    if (!page || page.firstFrame || performance.now() - t0 > 3000) f();
+    else requestAnimationFrame(look);
+  };
+  look();
+}
 function whenReady() {
   const m = window.Module;
-  if (m && m.calledRun && typeof m._explorer_spectrum === 'function') { start(m); return; }
+  if (m && m.calledRun && typeof m._explorer_spectrum === 'function') { afterFirstFrame(() => start(m)); return; }
   if (m && !m.calledRun) {
     const before = m.onRuntimeInitialized;
-    m.onRuntimeInitialized = () => { if (before) before(); start(m); };
+    m.onRuntimeInitialized = () => { if (before) before(); afterFirstFrame(() => start(m)); };
     return;
   }
   setTimeout(whenReady, 20);
