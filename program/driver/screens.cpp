@@ -37,17 +37,15 @@ const std::string title_bottom_line =
 
 namespace {
 
-// Eight 4-bit fields, field 0 in the lowest bits.
-constexpr BoxColours colour_word(unsigned f0, unsigned f1, unsigned f2, unsigned f3, unsigned f4, unsigned f5,
-                                 unsigned f6, unsigned f7) {
-    return f0 | f1 << 4 | f2 << 8 | f3 << 12 | f4 << 16 | f5 << 20 | f6 << 24 | f7 << 28;
-}
+// Brown under a yellow logo and light grey text; in monochrome black under
+// bright white and light grey.
+constexpr TitleLook colour_title{.background = 6, .logo = 14, .text = 7};
+constexpr TitleLook mono_title{.background = 0, .logo = 15, .text = 7};
 
 }  // namespace
 
 void init_screens() {
-    screens_state.title_screen_colours =
-        screen_state.is_mono ? colour_word(7, 15, 7, 15, 7, 0, 0, 0) : colour_word(7, 14, 14, 2, 3, 0, 6, 6);
+    screens_state.title_screen_colours = screen_state.is_mono ? mono_title : colour_title;
     screens_state.menu_choice = 1;
 }
 
@@ -70,11 +68,11 @@ void centred_text_line(int16_t row, int16_t attribute, const std::string& text) 
     gotoxy(76, row);
 }
 
-void show_title_screen(BoxColours colours) {
-    const int bg = static_cast<int>(colour_field(colours, 7));
-    const int16_t logo_attr = static_cast<int16_t>(bg * 16 + static_cast<int>(colour_field(colours, 1)));
+void show_title_screen(const TitleLook& colours) {
+    const int bg = colours.background;
+    const int16_t logo_attr = static_cast<int16_t>(bg * 16 + colours.logo);
     textbackground(bg);
-    textcolor(static_cast<int>(colour_field(colours, 0)));
+    textcolor(colours.text);
     clrscr();
     set_cursor_visible(false);
     for (int16_t row = 6; row <= 14; ++row) {

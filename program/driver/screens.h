@@ -9,9 +9,15 @@
 
 #include "program/text_windows/screen.h"
 
+// The colours of the title screen: its background, the logo and the text.
+struct TitleLook {
+    uint8_t background = 0, logo = 0, text = 0;
+    bool operator==(const TitleLook&) const = default;
+};
+
 // State of the title and menu screens.
 struct ScreensState {
-    BoxColours title_screen_colours = 0;  // fields 7 background, 1 logo, 0 text
+    TitleLook title_screen_colours;  // set by the display kind at start-up
     int16_t menu_choice = 1;  // item chosen in the main menu, 1..3 (0 after Esc); the menu opens on it
     bool operator==(const ScreensState&) const = default;
 };
@@ -35,4 +41,4 @@ void main_menu(const std::string& title, int16_t count, std::span<const std::str
 // Writes text centred on row in the given attribute; the cursor goes to
 // column 76 of that row.
 void centred_text_line(int16_t row, int16_t attribute, const std::string& text);
-void show_title_screen(BoxColours colours);
+void show_title_screen(const TitleLook& colours);

@@ -28,11 +28,11 @@ TEST(MainMenuItems, TwentyCharactersEach) {
 TEST_F(Screens, StartUpSetsTheTitleColoursByTheDisplayAndTheFirstItem) {
     screens_state.menu_choice = 3;
     init_screens();
-    EXPECT_EQ(screens_state.title_screen_colours, 0x66032EE7u);  // fields 7, 14, 14, 2, 3, 0, 6, 6
+    EXPECT_EQ(screens_state.title_screen_colours, (TitleLook{.background = 6, .logo = 14, .text = 7}));
     EXPECT_EQ(screens_state.menu_choice, 1);
     start(7);
     init_screens();
-    EXPECT_EQ(screens_state.title_screen_colours, 0x0007F7F7u);  // fields 7, 15, 7, 15, 7, 0, 0, 0
+    EXPECT_EQ(screens_state.title_screen_colours, (TitleLook{.background = 0, .logo = 15, .text = 7}));
 }
 
 TEST_F(Screens, CentredTextLine) {
