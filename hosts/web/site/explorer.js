@@ -553,11 +553,13 @@ function setP(text, { fromProgram = false, keepCoefficients = false } = {}) {
   return true;
 }
 
+// a and v: an empty field waits for its number, a bad one is named.
 function setCoefficients() {
   const a = numberOf(aField.value), v = numberOf(vField.value);
   const aOk = a > 0 && a <= 1, vOk = v >= 0 && v <= 1;
-  say('ex-a-msg', aOk ? '' : 'errA');
-  say('ex-v-msg', vOk ? '' : 'errV');
+  const aEmpty = aField.value.trim() === '', vEmpty = vField.value.trim() === '';
+  say('ex-a-msg', aOk || aEmpty ? '' : 'errA');
+  say('ex-v-msg', vOk || vEmpty ? '' : 'errV');
   if (!aOk || !vOk) return;
   state.a = aField.value.trim(); state.v = vField.value.trim();
   setP(num(a * v), { keepCoefficients: true });
