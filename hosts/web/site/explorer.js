@@ -684,10 +684,11 @@ function verdictText() {
 
 // h over the spectrum: markers, verdict and solution.
 function applyH(text, { quiet = false } = {}) {
-  const r = testH(String(text).trim());
+  const t = String(text).trim().replace(',', '.');  // a decimal comma too
+  const r = testH(t);
   if (!r.ok) { if (!quiet) say('h-msg', 'errH'); return false; }
   say('h-msg', '');
-  state.h = String(text).trim();
+  state.h = t;
   shown.hText = state.h;
   shown.hValue = r.h_d;
   shown.inside = r.inside;
