@@ -1,7 +1,9 @@
 #include "batch/task_run.h"
 
 #if !defined(__EMSCRIPTEN__)
+#include <pthread.h>
 #include <sched.h>
+#include <signal.h>
 #endif
 
 #include <algorithm>
@@ -34,6 +36,33 @@ int processors_available() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 #endif
 }
+
+// Held while the workers start, so that they start with every signal
+// blocked: a terminating signal then reaches the calling thread, whose
+// handler removes the task's temporary files while no other thread changes
+// their list.
+class SignalsToTheCaller {
+  public:
+    SignalsToTheCaller() {
+#if !defined(__EMSCRIPTEN__)
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &old_);
+#endif
+    }
+    ~SignalsToTheCaller() {
+#if !defined(__EMSCRIPTEN__)
+        pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+#endif
+    }
+    SignalsToTheCaller(const SignalsToTheCaller&) = delete;
+    SignalsToTheCaller& operator=(const SignalsToTheCaller&) = delete;
+
+  private:
+#if !defined(__EMSCRIPTEN__)
+    sigset_t old_;
+#endif
+};
 
 #if !defined(__EMSCRIPTEN__)
 // The values in flight: a ring of chunks of consecutive values.  Workers
@@ -230,7 +259,10 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
     ValueWindow window(count, chunk, threads * 4);
     std::vector<std::thread> workers;
     workers.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) workers.emplace_back([&] { window.work(make); });
+    {
+        const SignalsToTheCaller held;
+        for (std::size_t i = 0; i < threads; ++i) workers.emplace_back([&] { window.work(make); });
+    }
     try {
         for (std::size_t c = 0; c < window.chunks(); ++c) {
             std::vector<std::string> pieces = window.take(c);
@@ -262,7 +294,10 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
     StagedWindow window(threads * 2);
     std::vector<std::thread> workers;
     workers.reserve(threads);
-    for (std::size_t i = 0; i < threads; ++i) workers.emplace_back([&] { window.work(make); });
+    {
+        const SignalsToTheCaller held;
+        for (std::size_t i = 0; i < threads; ++i) workers.emplace_back([&] { window.work(make); });
+    }
     try {
         std::size_t prepared = 0;
         for (std::size_t k = 0; k < count; ++k) {
