@@ -102,12 +102,13 @@ class ValueWindow {
         }
     }
 
-    // The pieces of chunk c, once made (an error of make is rethrown).
-    std::vector<std::string> take(std::size_t c) {
+    // The pieces of chunk c, once made; error: the exception of make for
+    // the value after the last piece, if one ended the chunk.
+    std::vector<std::string> take(std::size_t c, std::exception_ptr& error) {
         std::unique_lock<std::mutex> lock(mutex_);
         Slot& slot = slots_[c % slots_.size()];
         ready_.wait(lock, [&] { return slot.ready; });
-        if (slot.error) std::rethrow_exception(slot.error);
+        error = slot.error;
         std::vector<std::string> pieces = std::move(slot.pieces);
         slot = Slot{};
         ++taken_;
@@ -265,8 +266,10 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
     }
     try {
         for (std::size_t c = 0; c < window.chunks(); ++c) {
-            std::vector<std::string> pieces = window.take(c);
+            std::exception_ptr error;
+            std::vector<std::string> pieces = window.take(c, error);
             for (std::size_t i = 0; i < pieces.size(); ++i) take(c * chunk + i, pieces[i]);
+            if (error) std::rethrow_exception(error);
         }
     } catch (...) {
         window.stop();

@@ -14,6 +14,7 @@
 #include "batch/prange.h"
 #include "batch/report.h"
 #include "batch/steps.h"
+#include "batch/task_run.h"
 
 namespace {
 
@@ -492,5 +493,35 @@ TEST(Figure, MarkersWindowAndReferenceCurves) {
         if (f == "reference") c.reference = b.value;
         EXPECT_FALSE(parse_figure_options(c, o, error)) << b.value;
         EXPECT_NE(error.find(b.message), std::string::npos) << error;
+    }
+}
+
+// The values of a task on several threads: taken in order, in both forms,
+// and a failure of value k reaches the caller after the pieces before it.
+TEST(TaskRun, ThreadsTakeTheValuesInOrderAndFailWhereOneThreadFails) {
+    for (int jobs : {1, 3, 8}) {
+        std::string got, want;
+        for (std::size_t k = 0; k < 3000; ++k) want += std::to_string(k * 7) + ",";
+        for_each_value(
+            3000, jobs, [](std::size_t k) { return std::to_string(k * 7) + ","; },
+            [&](std::size_t, std::string& piece) { got += piece; });
+        EXPECT_EQ(got, want) << jobs;
+        got.clear();
+        for_each_value(
+            40, jobs, [](std::size_t k) { return std::to_string(k); },
+            [](std::size_t, std::string& prepared) { return prepared + ","; },
+            [&](std::size_t, std::string& piece) { got += piece; });
+        EXPECT_EQ(got.substr(0, 9), "0,1,2,3,4") << jobs;
+        EXPECT_EQ(got.size(), std::string("0,1,2,3,4,5,6,7,8,9,").size() + 30 * 3u) << jobs;
+        std::size_t taken = 0;
+        EXPECT_THROW(for_each_value(
+                         2000, jobs,
+                         [](std::size_t k) {
+                             if (k == 1234) run_error(rt_fp_overflow, "test");
+                             return std::string("x");
+                         },
+                         [&](std::size_t k, std::string&) { taken = k + 1; }),
+                     RunError);
+        EXPECT_EQ(taken, 1234u) << jobs;
     }
 }
