@@ -205,8 +205,15 @@ TEST(NumberTexts, AreThoseOfPrintfForEveryKindOfReal) {
     // OBRAVIK_NUMBER_TEXTS=N runs N times as many random values.
     const char* scale_text = std::getenv("OBRAVIK_NUMBER_TEXTS");
     const int scale = scale_text ? std::max(1, std::atoi(scale_text)) : 1;
+#ifdef __EMSCRIPTEN__
+    // The page's real is software, a few hundred times slower: a share of the
+    // values says the same there.
+    constexpr int share = 200;
+#else
+    constexpr int share = 1;
+#endif
     std::uniform_int_distribution<int> digits(1, 21), expo(-35, 25);
-    for (int i = 0; i < 20000 * scale; ++i) {
+    for (int i = 0; i < 20000 * scale / share; ++i) {
         char text[64];
         std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(rng() % 10000000000000000000ull) /
                                                         static_cast<unsigned long long>(std::pow(10.0, 19 - digits(rng) % 20)),
@@ -215,7 +222,7 @@ TEST(NumberTexts, AreThoseOfPrintfForEveryKindOfReal) {
     }
     // Random bit patterns over the whole range, and over the range the exact
     // digits cover (1e-30 to 1e22), subnormals among them.
-    for (int i = 0; i < 100000 * scale; ++i) {
+    for (int i = 0; i < 100000 * scale / share; ++i) {
         const std::uint64_t mant = rng() | (std::uint64_t{1} << 63);
         values.push_back(from_bits(mant, 0x3fff - 110 + static_cast<unsigned>(rng() % 190)));
         if (i % 50 == 0) values.push_back(from_bits(mant, static_cast<unsigned>(rng() % 0x7fff)));
