@@ -1,5 +1,6 @@
 #include "batch/digits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,20 @@ std::size_t number_end(std::string_view s, std::size_t i) {
     return i;
 }
 
+// The significant digits a decimal text carries (from its first digit
+// other than 0 to the end of its mantissa).
+int significant_digits(std::string_view number) {
+    int n = 0;
+    bool started = false;
+    for (char c : number) {
+        if (c == 'e' || c == 'E') break;
+        if (!digit(c)) continue;
+        if (c != '0') started = true;
+        if (started) ++n;
+    }
+    return n;
+}
+
 }  // namespace
 
 std::string shorten_numbers(std::string_view text, int digits) {
@@ -44,11 +59,14 @@ std::string shorten_numbers(std::string_view text, int digits) {
         const std::string number(text.substr(i, end - i));
         const bool followed_by_name = end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) &&
                                                             text[end] != 'i' && text[end] != 'j');
-        if (followed_by_name) {
+        // A text with no more digits than asked for stays as it is printed
+        // (the panel's seven decimals are not made longer).
+        if (followed_by_name || significant_digits(number) <= digits) {
             out += number;
         } else {
             char buf[64];
-            std::snprintf(buf, sizeof buf, "%.*Lg", digits, std::strtold(number.c_str(), nullptr));
+            const int precision = std::clamp(digits, 1, 40);  // the option takes fewer
+            std::snprintf(buf, sizeof buf, "%.*Lg", precision, std::strtold(number.c_str(), nullptr));
             out += buf;
         }
         i = end;

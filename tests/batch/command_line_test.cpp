@@ -193,6 +193,8 @@ TEST(Digits, NumbersAreShortenedAndNamesLeftAlone) {
         {"lambda = -1+3i: stable for 0 < h <= 0.53189\n", 2, "lambda = -1+3i: stable for 0 < h <= 0.53\n"},
         {"0.3,A,-3.33333333333333333326,0,,,1.97202659436653868089\n", 5, "0.3,A,-3.3333,0,,,1.972\n"},
         {"2.4120226591665965654 <= h", 21, "2.4120226591665965654 <= h"},
+        // A text with fewer digits than asked for is never made longer.
+        {"Re_min  = -3.3333333\nIm_max  = 1.9720266\n", 21, "Re_min  = -3.3333333\nIm_max  = 1.9720266\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(shorten_numbers(c.text, c.digits), c.shortened) << c.text;
 }
