@@ -148,13 +148,12 @@ void WebHost::pump(Machine& m, bool wait) {
     }
     player_.type_busy_steps(into(m));  // those still waiting are typed first
     if (m.keys.empty()) player_.type_next_step(into(m));
+    // The screen goes to the canvas first; then the page hears what it shows
+    // (the hook), that the program waits, and the text screen as text (for a
+    // screen reader and for the page's tests).
+    if (m.keys.empty()) draw(m, false);
     if (wait_hook_) wait_hook_();
-    if (m.keys.empty()) {
-        // The page learns that the program waits, and the text screen as
-        // text (for a screen reader and for the page's tests).
-        draw(m, false);
-        page_waiting(m.g.active ? "" : text_screen_utf8(m).c_str());
-    }
+    if (m.keys.empty()) page_waiting(m.g.active ? "" : text_screen_utf8(m).c_str());
     while (m.keys.empty()) {
         draw(m, false);
         page_wait(wait_timeout(m));

@@ -42,7 +42,7 @@ class WebHost : public Host {
     // Keys typed as the headless host types a key script; once it is used
     // up the keys come from the page alone.
     void set_script(std::vector<ScriptStep> steps) { player_.load(std::move(steps)); }
-    // Called at every wait for a key, before the screen is shown.
+    // Called at every wait for a key, after the screen of a wait is on the canvas.
     void set_wait_hook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
     // Judges a P text of the page before it ends a wait: false drops it
     // (the judge tells the page why).
