@@ -160,24 +160,42 @@ const picture = document.createElement('canvas');
 const pictureCtx = picture.getContext('2d', { alpha: false });
 let image = null;
 let scale = [1, 1];
+let box = [0, 0];  // the canvas's box in device pixels, from the last change of its size
 
-function fitCanvas() {
+// Puts the picture on the canvas, the canvas sized to it by the box.
+function paint() {
   if (!image) return;
-  const r = canvas.getBoundingClientRect();
-  const dpr = window.devicePixelRatio || 1;
-  const dw = Math.round(r.width * dpr), dh = Math.round(r.height * dpr);
-  const kx = Math.max(1, Math.round(dw / picture.width)), ky = Math.max(1, Math.round(dh / picture.height));
-  if (canvas.width !== picture.width * kx || canvas.height !== picture.height * ky) {
-    canvas.width = picture.width * kx;
-    canvas.height = picture.height * ky;
+  const [dw, dh] = box;
+  const kx = Math.max(1, Math.round(dw / image.width)), ky = Math.max(1, Math.round(dh / image.height));
+  if (canvas.width !== image.width * kx || canvas.height !== image.height * ky) {
+    canvas.width = image.width * kx;
+    canvas.height = image.height * ky;
   }
   scale = [kx, ky];
   const exact = dw === canvas.width && dh === canvas.height;
   canvas.style.imageRendering = exact ? 'pixelated' : 'auto';
+  if (kx === 1 && ky === 1) {
+    ctx2d.putImageData(image, 0, 0);
+    return;
+  }
+  pictureCtx.putImageData(image, 0, 0);
   ctx2d.imageSmoothingEnabled = false;
   ctx2d.drawImage(picture, 0, 0, canvas.width, canvas.height);
 }
-new ResizeObserver(fitCanvas).observe(canvas);
+// The box in device pixels: the CSS box at the screen's density (watched
+// in device pixels, so that a change of the zoom or the density counts too).
+function measureBox() {
+  const r = canvas.getBoundingClientRect();
+  const dpr = window.devicePixelRatio || 1;
+  box = [Math.round(r.width * dpr), Math.round(r.height * dpr)];
+}
+measureBox();
+const boxWatch = new ResizeObserver(() => { measureBox(); paint(); });
+try {
+  boxWatch.observe(canvas, { box: 'device-pixel-content-box' });
+} catch (e) {
+  boxWatch.observe(canvas);
+}
 
 page.present = (pixels, w, h, palette) => {
   if (picture.width !== w || picture.height !== h || !image) {
@@ -192,8 +210,7 @@ page.present = (pixels, w, h, palette) => {
     lut[i] = 0xff000000 | ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
   }
   for (let i = 0; i < pixels.length; i++) rgba[i] = lut[pixels[i]];
-  pictureCtx.putImageData(image, 0, 0);
-  fitCanvas();
+  paint();
   page.frames++;
   const now = performance.now();
   if (!page.firstFrame) {
