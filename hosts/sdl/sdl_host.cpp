@@ -195,11 +195,12 @@ class SdlHost : public Host {
         if (restored_) return;
         restored_ = true;
         audio_.close();
+        if (frame_) SDL_DestroyTexture(frame_);
         if (big_) SDL_DestroyTexture(big_);
         if (source_) SDL_DestroyTexture(source_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
-        big_ = source_ = nullptr;
+        frame_ = big_ = source_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
         if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -273,25 +274,49 @@ class SdlHost : public Host {
         // One scaling step into the window: a whole multiple of the pixels
         // straight from the screen; else the screen enlarged by the whole
         // multiple at or above its place (kept in a texture, enlarged again
-        // only where the screen changed) and smoothed down into the place.
+        // only where the screen changed) and smoothed down into the place,
+        // in a frame that is kept, so that a change (the cursor's blink, a
+        // typed digit) is smoothed again only where it is.
         const WindowScale ws = window_scale(ow, oh, src_w_, src_h_);
         const SDL_Rect dest{ws.x, ws.y, ws.w, ws.h};
-        SDL_Texture* picture = source_;
         if (ws.filtered && targets_) {
-            const bool big_kept = big_ && big_kx_ == ws.kx && big_ky_ == ws.ky;
-            if (ensure_big(ws.kx, ws.ky)) {
+            const bool kept = partial && big_ && big_kx_ == ws.kx && big_ky_ == ws.ky && big_src_w_ == src_w_ &&
+                              big_src_h_ == src_h_ && frame_ && frame_w_ == ow && frame_h_ == oh;
+            if (ensure_big(ws.kx, ws.ky) && ensure_frame(ow, oh)) {
                 SDL_Rect from{0, 0, src_w_, src_h_};
-                if (partial && big_kept) from = {changed.x, changed.y, changed.w, changed.h};
-                const SDL_Rect to{from.x * ws.kx, from.y * ws.ky, from.w * ws.kx, from.h * ws.ky};
+                SDL_Rect to = dest;
+                if (kept) {
+                    // A screen pixel around the change, for the smoothing.
+                    from = {std::max(0, changed.x - 1), std::max(0, changed.y - 1), 0, 0};
+                    from.w = std::min(src_w_, changed.x + changed.w + 1) - from.x;
+                    from.h = std::min(src_h_, changed.y + changed.h + 1) - from.y;
+                    to = {dest.x + from.x * dest.w / src_w_, dest.y + from.y * dest.h / src_h_, 0, 0};
+                    to.w = dest.x + (from.x + from.w) * dest.w / src_w_ - to.x;
+                    to.h = dest.y + (from.y + from.h) * dest.h / src_h_ - to.y;
+                }
+                const SDL_Rect big_from{from.x * ws.kx, from.y * ws.ky, from.w * ws.kx, from.h * ws.ky};
                 SDL_SetRenderTarget(renderer_, big_);
-                SDL_RenderCopy(renderer_, source_, &from, &to);
+                SDL_RenderCopy(renderer_, source_, &from, &big_from);
+                SDL_SetRenderTarget(renderer_, frame_);
+                if (kept) {
+                    SDL_RenderSetClipRect(renderer_, &to);
+                } else {
+                    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+                    SDL_RenderClear(renderer_);
+                }
+                SDL_RenderCopy(renderer_, big_, nullptr, &dest);
+                SDL_RenderSetClipRect(renderer_, nullptr);
                 SDL_SetRenderTarget(renderer_, nullptr);
-                picture = big_;
+                SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+                SDL_RenderPresent(renderer_);
+                frame_log_.mark('f', &dest);
+                return;
             }
         }
+        SDL_SetRenderTarget(renderer_, nullptr);
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, picture, nullptr, &dest);
+        SDL_RenderCopy(renderer_, source_, nullptr, &dest);
         SDL_RenderPresent(renderer_);
         frame_log_.mark('f', &dest);
     }
@@ -322,6 +347,19 @@ class SdlHost : public Host {
             }
         }
         SDL_UnlockTexture(source_);
+    }
+
+    // The window's picture, kept between frames.
+    bool ensure_frame(int w, int h) {
+        if (frame_ && w == frame_w_ && h == frame_h_) return true;
+        if (frame_) SDL_DestroyTexture(frame_);
+        frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        frame_w_ = frame_h_ = 0;
+        if (!frame_) return false;
+        SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+        frame_w_ = w;
+        frame_h_ = h;
+        return true;
     }
 
     // The screen enlarged kx times across and ky times down, smoothed when drawn.
@@ -359,7 +397,8 @@ class SdlHost : public Host {
             case SDL_RENDER_DEVICE_RESET:
                 dirty_ = true;
                 if (big_) SDL_DestroyTexture(big_);
-                big_ = nullptr;
+                if (frame_) SDL_DestroyTexture(frame_);
+                big_ = frame_ = nullptr;
                 break;
             case SDL_KEYDOWN: {
                 frame_log_.mark('k');
@@ -410,6 +449,8 @@ class SdlHost : public Host {
     SDL_Texture* source_ = nullptr;
     SDL_Texture* big_ = nullptr;  // the screen enlarged by whole multiples
     int big_kx_ = 0, big_ky_ = 0, big_src_w_ = 0, big_src_h_ = 0;
+    SDL_Texture* frame_ = nullptr;  // the window's picture, kept between frames
+    int frame_w_ = 0, frame_h_ = 0;
     int src_w_ = 0, src_h_ = 0, out_w_ = 0, out_h_ = 0;
     bool targets_ = false;
     bool video_ = false;

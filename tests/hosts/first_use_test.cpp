@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/shell.h"
+#include "hosts/shared/display.h"
 
 namespace fs = std::filesystem;
 
@@ -245,6 +246,38 @@ TEST(WindowFirstUse, OneLineWithoutASoundDevice) {
     EXPECT_EQ(err[0].rfind("obravik: sound is off (", 0), 0u) << err[0];
     EXPECT_EQ(err[0].find("ALSA lib"), std::string::npos) << err[0];
     if (!HasFailure()) fs::remove_all(dir);
+}
+
+// SDL_VIDEODRIVER names a display of its own (offscreen, kmsdrm): the front
+// end's check and the window's are one, so the window opens with it alone.
+TEST(WindowFirstUse, VideoDriverAloneIsADisplay) {
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    std::string saved[3];
+    bool had[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* v = std::getenv(names[i]);
+        had[i] = v != nullptr;
+        if (v) saved[i] = v;
+        unsetenv(names[i]);
+    }
+    EXPECT_FALSE(display_present());
+    EXPECT_NE(no_display_reason().find("SDL_VIDEODRIVER"), std::string::npos);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    EXPECT_TRUE(display_present());
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+    EXPECT_TRUE(display_present());
+    unsetenv("WAYLAND_DISPLAY");
+    for (int i = 0; i < 3; ++i)
+        if (had[i]) setenv(names[i], saved[i].c_str(), 1);
+
+    // The program itself, with no display but SDL's offscreen driver: the
+    // window opens (and waits for keys until it is ended).
+    const std::string err = run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+                                "ASAN_OPTIONS=detect_leaks=0 timeout -s TERM 3 " +
+                                quote(OBRAVIK_BINARY) + " --host sdl 2>&1 >/dev/null");
+    EXPECT_EQ(err.find("no display"), std::string::npos) << err;
+    EXPECT_EQ(err.find("cannot open a window"), std::string::npos) << err;
 }
 #endif
 
