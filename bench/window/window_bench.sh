@@ -2,9 +2,11 @@
 # The window host beside the least SDL2 window of the same size, under Xvfb:
 # key to frame (from the key's event to the frame that shows it, median and
 # 90th percentile of 40 keys) and the processor time of the blinking P form
-# (percent of one processor over 10 s).
+# (percent of one processor over 10 s).  ROUNDS (default 3) alternating runs
+# of each; at the end, the medians of the ratios program / least window of
+# the runs side by side (a busy machine moves both alike).
 #
-#   bench/window/window_bench.sh BUILD_DIR [WIDTHxHEIGHT ...]
+#   [ROUNDS=3] bench/window/window_bench.sh BUILD_DIR [WIDTHxHEIGHT ...]
 #
 # BUILD_DIR holds obravik and bench/obravik-least-window (a release build).
 # SDL_RENDER_DRIVER is passed on (software unless set).  Run it pinned, as
@@ -61,11 +63,37 @@ run_one() {
     cpu=$(awk -v a="$t0" -v b="$t1" -v s="$s0" -v e="$s1" -v hz="$hz" 'BEGIN { printf "%.2f", 100 * (b - a) / hz / (e - s) }')
     kill -TERM $pid 2>/dev/null || true
     wait $pid 2>/dev/null || true
-    echo "$size $name: key to frame $(latency "$work/$name.log"); blinking ${cpu}% of a processor"
+    lat=$(latency "$work/$name.log")
+    echo "$size $name: key to frame $lat; blinking ${cpu}% of a processor"
+    echo "$size $name ${lat%% ms median*} $cpu" >> "$work/results"
 }
 
+# median of the numbers on standard input
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)]; else print 0 }'; }
+
+# ratios SIZE NAME: medians over the rounds of program / NAME, round by round
+ratios() {
+    pairs=$(awk -v size="$1" -v name="$2" '$1 == size && $2 == "program" { k[++p] = $3; c[p] = $4 }
+        $1 == size && $2 == name { kl[++q] = $3; cl[q] = $4 }
+        END { for (i = 1; i <= p && i <= q; ++i) if (kl[i] > 0 && cl[i] > 0) print k[i] / kl[i], c[i] / cl[i] }' \
+        "$work/results")
+    key=$(echo "$pairs" | awk '{ print $1 }' | median)
+    cpu=$(echo "$pairs" | awk '{ print $2 }' | median)
+    printf '%s program / %s: key to frame %.2fx, blinking %.2fx (medians of %d rounds)\n' "$1" "$2" "$key" "$cpu" \
+        "$(echo "$pairs" | grep -c .)"
+}
+
+: > "$work/results"
 for size in "$@"; do
-    run_one program "$size" program "$build/obravik" --host sdl
-    run_one least-nearest "$size" least "$build/bench/obravik-least-window" "${size%x*}" "${size#*x}" nearest
-    run_one least-linear "$size" least "$build/bench/obravik-least-window" "${size%x*}" "${size#*x}" linear
+    r=0
+    while [ $r -lt "${ROUNDS:-3}" ]; do
+        run_one program "$size" program "$build/obravik" --host sdl
+        run_one least-nearest "$size" least "$build/bench/obravik-least-window" "${size%x*}" "${size#*x}" nearest
+        run_one least-linear "$size" least "$build/bench/obravik-least-window" "${size%x*}" "${size#*x}" linear
+        r=$((r + 1))
+    done
+done
+for size in "$@"; do
+    ratios "$size" least-nearest
+    ratios "$size" least-linear
 done

@@ -143,7 +143,7 @@ class SdlHost : public Host {
 
     void present(const Machine& m) override {
         if (!window_) return;
-        draw(m, true);
+        draw(m);  // now, and only what changed
     }
 
     void pump(Machine& m, bool wait) override {
@@ -151,11 +151,11 @@ class SdlHost : public Host {
         handle_events(m);
         audio_.keep_going();
         if (!wait) {
-            if (SDL_GetTicks() - last_draw_ >= busy_present_ms) draw(m, false);
+            if (SDL_GetTicks() - last_draw_ >= busy_present_ms) draw(m);
             return;
         }
         while (m.keys.empty()) {
-            draw(m, false);
+            draw(m);
             SDL_Event ev;
             if (SDL_WaitEventTimeout(&ev, wait_timeout(m))) handle_event(m, ev);
             handle_events(m);
@@ -176,7 +176,7 @@ class SdlHost : public Host {
         const Uint32 deadline = SDL_GetTicks() + static_cast<Uint32>(ms);
         for (;;) {
             handle_events(m);
-            if (SDL_GetTicks() - last_draw_ >= busy_present_ms) draw(m, false);
+            if (SDL_GetTicks() - last_draw_ >= busy_present_ms) draw(m);
             Uint32 now = SDL_GetTicks();
             if (static_cast<int32_t>(deadline - now) <= 0) break;
             Uint32 left = deadline - now;
@@ -237,8 +237,9 @@ class SdlHost : public Host {
         if (message_until_ == 0) message_until_ = 1;
     }
 
-    // Renders the screen when it changed (or always), scaled crisply to the window.
-    void draw(const Machine& m, bool always) {
+    // Renders what changed on the screen (everything after the window
+    // changed), scaled into the window.
+    void draw(const Machine& m) {
         last_draw_ = SDL_GetTicks();
         if (!hints_again_) {
             hints_again_ = true;
@@ -256,7 +257,7 @@ class SdlHost : public Host {
         IndexedImage img = render_screen(m, blink_phase());
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        const bool same_frame = !always && !dirty_ && ow == out_w_ && oh == out_h_ &&
+        const bool same_frame = !dirty_ && ow == out_w_ && oh == out_h_ &&
                                 img.width == shown_.width && img.height == shown_.height &&
                                 img.palette == shown_.palette;
         PixelRect changed{0, 0, img.width, img.height};
@@ -286,26 +287,34 @@ class SdlHost : public Host {
                 SDL_Rect from{0, 0, src_w_, src_h_};
                 SDL_Rect to = dest;
                 if (kept) {
-                    // A screen pixel around the change, for the smoothing.
-                    from = {std::max(0, changed.x - 1), std::max(0, changed.y - 1), 0, 0};
-                    from.w = std::min(src_w_, changed.x + changed.w + 1) - from.x;
-                    from.h = std::min(src_h_, changed.y + changed.h + 1) - from.y;
-                    to = {dest.x + from.x * dest.w / src_w_, dest.y + from.y * dest.h / src_h_, 0, 0};
-                    to.w = dest.x + (from.x + from.w) * dest.w / src_w_ - to.x;
-                    to.h = dest.y + (from.y + from.h) * dest.h / src_h_ - to.y;
+                    // The change with a screen pixel around it (the smoothing
+                    // blends neighbours), widened to whole repeats of the
+                    // scale (4 screen pixels at a scale of a quarter), where
+                    // the window's pixels begin and end with the screen's:
+                    // smoothed there alone it is smoothed as in the whole.
+                    auto down = [](int v) { return v / 4 * 4; };
+                    auto up = [](int v, int limit) { return std::min(limit, (v + 3) / 4 * 4); };
+                    from.x = down(std::max(0, changed.x - 1));
+                    from.y = down(std::max(0, changed.y - 1));
+                    from.w = up(changed.x + changed.w + 1, src_w_) - from.x;
+                    from.h = up(changed.y + changed.h + 1, src_h_) - from.y;
+                    auto at = [](int v, int size, int screen) {
+                        return static_cast<int>(static_cast<long long>(v) * size / screen);
+                    };
+                    to.x = dest.x + at(from.x, dest.w, src_w_);
+                    to.y = dest.y + at(from.y, dest.h, src_h_);
+                    to.w = dest.x + at(from.x + from.w, dest.w, src_w_) - to.x;
+                    to.h = dest.y + at(from.y + from.h, dest.h, src_h_) - to.y;
                 }
                 const SDL_Rect big_from{from.x * ws.kx, from.y * ws.ky, from.w * ws.kx, from.h * ws.ky};
                 SDL_SetRenderTarget(renderer_, big_);
                 SDL_RenderCopy(renderer_, source_, &from, &big_from);
                 SDL_SetRenderTarget(renderer_, frame_);
-                if (kept) {
-                    SDL_RenderSetClipRect(renderer_, &to);
-                } else {
+                if (!kept) {
                     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
                     SDL_RenderClear(renderer_);
                 }
-                SDL_RenderCopy(renderer_, big_, nullptr, &dest);
-                SDL_RenderSetClipRect(renderer_, nullptr);
+                SDL_RenderCopy(renderer_, big_, &big_from, &to);
                 SDL_SetRenderTarget(renderer_, nullptr);
                 SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
                 SDL_RenderPresent(renderer_);
