@@ -68,8 +68,9 @@ bool named_output(const std::string& v, const char* option, std::string& error) 
 // clang-format off
 const OptionRow option_rows[] = {
     {"--host", true, [](CommandLine& cl, const std::string& v, std::string& error) {
-         if (v != "sdl" && v != "terminal" && v != "headless") {
-             error = "unknown host \"" + shown(v) + "\" (use sdl, terminal or headless)";
+         // The front end knows its hosts and judges the name (hosts/front/open_hosts).
+         if (v.empty()) {
+             error = "--host needs a host's name (sdl, terminal or headless)";
              return false;
          }
          cl.host = v;

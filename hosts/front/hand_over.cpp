@@ -14,7 +14,10 @@
 #endif
 
 bool hands_over(const CommandLine& cl, char** argv, std::string& error) {
-    const bool here = cl.batch() ? !task_uses_module(cl) : runs_headless(cl);
+    // A host named on the command line is judged by the full executable,
+    // which has the table of hosts.
+    const bool named_host = !cl.host.empty() && cl.host != "headless";
+    const bool here = !named_host && (cl.batch() ? !task_uses_module(cl) : runs_headless(cl));
     if (here) return false;
     std::string dir, name, ext;
     fsplit(program_path(), dir, name, ext);
@@ -23,6 +26,13 @@ bool hands_over(const CommandLine& cl, char** argv, std::string& error) {
     error = "the window, the terminal, --gif and --figure are run by " + full + ", which cannot start (" +
             std::strerror(errno) + "); build or install it beside " + program_path();
     return true;
+}
+
+// The headless host is this executable's; every other name was handed over.
+bool known_host(const std::string& host_name, std::string& error) {
+    if (host_name == "headless") return true;
+    error = "the hosts are judged by " OBRAVIK_FULL_PROGRAM;
+    return false;
 }
 
 std::unique_ptr<Host> open_real_host(const std::string&, uint8_t&, std::string& error) {

@@ -49,6 +49,7 @@ int run(int argc, char** argv) {
     if (cl.version) return print_text("obravik " OBRAVIK_VERSION "\n");
     if (hands_over(cl, argv, error))  // returns only when the other executable cannot start
         return failure(error, ExitStatus::usage);
+    if (!cl.host.empty() && !known_host(cl.host, error)) return failure(error, ExitStatus::usage);
     if (cl.batch()) {
         // A batch task has written and closed its files; what is left is
         // the process's own memory, which the system takes back whole.  A

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "batch/batchio.h"
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/shared/display.h"
 #include "hosts/terminal/terminal_host.h"
@@ -74,36 +75,77 @@ std::unique_ptr<Host> open_terminal_host(bool& colour, std::string& error) {
     return make_terminal_host(colour, error, std::move(tones));
 }
 
+std::unique_ptr<Host> open_window(uint8_t&, std::string& why) {
+    return open_window_host(why);
+}
+
+std::unique_ptr<Host> open_terminal(uint8_t& text_mode, std::string& why) {
+    bool colour = true;
+    std::unique_ptr<Host> host = open_terminal_host(colour, why);
+    if (host && !colour) text_mode = 7;
+    return host;
+}
+
+// The real hosts, in the order a run without --host tries them.  A new host
+// is its folder and one row here.
+struct RealHost {
+    const char* name;     // its --host value
+    const char* what;     // what it is, in the message when none opens
+    const char* refused;  // the start of the message when it was asked for and cannot open
+    std::unique_ptr<Host> (*open)(uint8_t& text_mode, std::string& why);
+    // Why it is not even tried by default ("" when it is; nullptr: always tried, and its failure
+    // only one of the reasons).
+    std::string (*unusable)();
+};
+// clang-format off
+const RealHost real_hosts[] = {
+    {"sdl",      "window",   "cannot open a window: ",   open_window,   nullptr},
+    {"terminal", "terminal", "cannot use the terminal: ", open_terminal, terminal_unusable_reason},
+};
+// clang-format on
+
 }  // namespace
+
+bool known_host(const std::string& host_name, std::string& error) {
+    if (host_name == "headless") return true;
+    std::string names;
+    for (const RealHost& h : real_hosts) {
+        if (host_name == h.name) return true;
+        names += std::string(h.name) + ", ";
+    }
+    error = "unknown host \"" + shown(host_name) + "\" (use " + names.substr(0, names.size() - 2) + " or headless)";
+    return false;
+}
 
 bool hands_over(const CommandLine&, char**, std::string&) {
     return false;  // this executable runs everything
 }
 
 std::unique_ptr<Host> open_real_host(const std::string& host_name, uint8_t& text_mode, std::string& error) {
-    std::unique_ptr<Host> host;
-    std::string why_sdl, why_term;
-    if (host_name.empty() || host_name == "sdl") {
-        host = open_window_host(why_sdl);
-        if (!host && host_name == "sdl") {
-            error = "cannot open a window: " + why_sdl;
-            return nullptr;
-        }
+    const RealHost* asked = nullptr;
+    for (const RealHost& h : real_hosts)
+        if (host_name == h.name) asked = &h;
+    if (!host_name.empty() && !known_host(host_name, error)) return nullptr;
+    if (asked) {
+        std::string why;
+        std::unique_ptr<Host> host = asked->open(text_mode, why);
+        if (!host) error = std::string(asked->refused) + why;
+        return host;
     }
-    // By default the terminal is chosen only when it can be driven.
-    std::string terminal_refused = terminal_unusable_reason();
-    if (!host && (host_name == "terminal" || (host_name.empty() && terminal_refused.empty()))) {
-        bool colour = true;
-        host = open_terminal_host(colour, why_term);
-        if (!host) {
-            error = "cannot use the terminal: " + why_term;
-            return nullptr;
+    // By default each in turn, where it can be tried, and the reasons of all
+    // when none opens.
+    std::string reasons;
+    for (const RealHost& h : real_hosts) {
+        std::string why = h.unusable ? h.unusable() : std::string();
+        if (why.empty()) {
+            if (std::unique_ptr<Host> host = h.open(text_mode, why)) return host;
+            if (h.unusable) {  // it could be tried but failed: say why
+                error = std::string(h.refused) + why;
+                return nullptr;
+            }
         }
-        if (!colour) text_mode = 7;
+        reasons += (reasons.empty() ? "no " : " and no ") + std::string(h.what) + " (" + why + ")";
     }
-    if (!host)
-        error = "no window (" + why_sdl + ") and no terminal (" + terminal_refused +
-                "); run it in a terminal, or use --host headless with --keys,"
-                " or a batch option (see obravik --help)";
-    return host;
+    error = reasons + "; run it in a terminal, or use --host headless with --keys, or a batch option (see obravik --help)";
+    return nullptr;
 }

@@ -22,6 +22,10 @@
 // error when it had to go but the full executable could not be started.
 bool hands_over(const CommandLine& cl, char** argv, std::string& error);
 
+// host_name is a host of this executable's (the real ones of its table, or
+// headless); false with the message in error otherwise.
+bool known_host(const std::string& host_name, std::string& error);
+
 // The window or the terminal host, as host_name ("", "sdl", "terminal")
 // asks; by default the window, else the terminal where it can be driven.
 // text_mode becomes 7 on a terminal without colours.  nullptr and the whole
