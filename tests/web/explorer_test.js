@@ -302,7 +302,7 @@ async function main() {
     await b.run("const f = document.getElementById('p'); f.value = '0.7'; f.dispatchEvent(new Event('input'));");
     synced = false;
     for (let i = 0; i < 200 && !synced; i++) {
-      synced = await E("document.getElementById('ex-p').value === '0.7' && obravikExplorer.shown.spec.p === '0.7'");
+      synced = await E("document.getElementById('ex-p').value === '0.7' && obravikExplorer.shown.spectrum.p === '0.7'");
       if (!synced) await sleep(20);
     }
     check(synced, "and the explorer's P follows the program's");

@@ -303,7 +303,7 @@ const state = {
 const DEFAULTS = JSON.parse(JSON.stringify(state));
 const shown = {
   curves: [], overlayCurves: [], refCurves: { euler: [], second: [] },
-  spec: null,              // the answer of explorer_spectrum
+  spectrum: null,              // the answer of explorer_spectrum
   lambdas: [],             // [re, im]
   inside: '',              // a character per lambda at the current h
   hValue: 0, hText: '',
@@ -616,7 +616,7 @@ function computeSpectrum(list = state.lambda) {
   if (!r.ok) { say('lambda-msg', ...spectrumError(r)); return false; }
   say('lambda-msg', '');
   state.lambda = list;
-  shown.spec = r;
+  shown.spectrum = r;
   shown.lambdas = lambdasOf();
   shown.track = stableTrack();
   if (state.pick >= shown.lambdas.length) state.pick = -1;
@@ -628,7 +628,7 @@ function computeSpectrum(list = state.lambda) {
 
 // The outputs of the whole spectrum, in the page's language.
 function spectrumTexts() {
-  const r = shown.spec;
+  const r = shown.spectrum;
   if (!r) return;
   $('largest-h').textContent = r.largest !== null ? r.largest : r.small === 'every' ? T('every') : T('none');
   $('largest-button').disabled = r.largest === null;
@@ -708,7 +708,7 @@ let solSize = null;
 const sctx = solCanvas.getContext('2d');
 function leastStable() {
   let best = -1, worst = -Infinity;
-  const p = Number(shown.spec ? shown.spec.p : state.p), h = shown.hValue;
+  const p = Number(shown.spectrum ? shown.spectrum.p : state.p), h = shown.hValue;
   shown.lambdas.forEach(([re, im], k) => {
     const r = absR(p, h * re, h * im);
     if (r > worst) { worst = r; best = k; }
@@ -730,7 +730,7 @@ function solution() {
   sctx.fillRect(0, 0, W, H);
   if (k < 0 || !(shown.hValue > 0)) { $('ex-pick-info').textContent = ''; return; }
   const [re, im] = shown.lambdas[k];
-  const p = Number(shown.spec.p), h = shown.hValue;
+  const p = Number(shown.spectrum.p), h = shown.hValue;
   const r = absR(p, h * re, h * im);
   let tEnd = numberOf(state.t);
   // By default five time constants of the mode, and at least 60 steps.
@@ -788,7 +788,7 @@ function solution() {
 // ---------------------------------------------------------------- readout
 function readoutAt(px, py) {
   const [x, y] = zAt(px, py);
-  const p = Number(shown.spec ? shown.spec.p : state.p);
+  const p = Number(shown.spectrum ? shown.spectrum.p : state.p);
   // A marker under the pointer is named with its own exact verdict.
   const [x0, x1] = windowOf(view());
   const sx = cssW / (x1 - x0), h = shown.hValue;
@@ -1079,7 +1079,7 @@ function bind() {
   });
   hField.addEventListener('input', () => applyH(hField.value));
   hSlider.addEventListener('input', () => { const t = sliderH(); hField.value = t; applyH(t); });
-  $('largest-button').addEventListener('click', () => { if (shown.spec && shown.spec.largest !== null) { hField.value = shown.spec.largest; applyH(shown.spec.largest); } });
+  $('largest-button').addEventListener('click', () => { if (shown.spectrum && shown.spectrum.largest !== null) { hField.value = shown.spectrum.largest; applyH(shown.spectrum.largest); } });
   $('ex-time').addEventListener('input', () => {
     const v = $('ex-time').value.trim(), t = numberOf(v);
     if (v !== '' && !(t > 0 && Number.isFinite(t))) { say('t-msg', 'errT'); return; }
@@ -1104,7 +1104,7 @@ function bind() {
     window.obravikPage.showResult = (p, ranges) => {
       show(p, ranges);
       const r = parseP(p);
-      if (r.ok && shown.spec && r.text !== shown.spec.p) setP(p, { fromProgram: true });
+      if (r.ok && shown.spectrum && r.text !== shown.spectrum.p) setP(p, { fromProgram: true });
     };
   } else if (programP) {
     programP.addEventListener('input', () => { if (parseP(programP.value).ok) setP(programP.value, { fromProgram: true }); });
