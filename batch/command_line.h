@@ -41,6 +41,7 @@ struct CommandLine {
     std::string mark_h;                    // --figure ... --mark ... --h H
     std::string xlim, ylim;                // --figure ... --xlim A:B --ylim C:D
     std::string reference;                 // --figure ... --reference euler,second-order
+    std::string lang;  // --lang LANG: a language with a catalogue; "": chosen from the environment
     bool mono = false;
     bool help = false, version = false;
     std::vector<std::string> program_args;  // what is left for the program (first-argument rule)

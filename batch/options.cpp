@@ -7,6 +7,7 @@
 #include "batch/batchio.h"
 #include "batch/task_run.h"
 #include "batch/task_table.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -115,6 +116,16 @@ const OptionRow option_rows[] = {
          cl.snapshot_dir = v;
          cl.snapshot_set = true;
          return true;
+     }, true},
+    {"--lang", true, [](CommandLine& cl, const std::string& v, std::string& error) {
+         if (language_known(v)) {
+             cl.lang = v;
+             return true;
+         }
+         std::string names;
+         for (const std::string& n : language_names()) names += (names.empty() ? "" : ", ") + n;
+         error = "--lang needs a language there is: " + names;
+         return false;
      }, true},
     {"--mono", false, [](CommandLine& cl, const std::string&, std::string&) { return cl.mono = true; },
      false, true},
@@ -398,7 +409,9 @@ std::string usage_text() {
            "  --keys SCRIPT      keys typed whenever the program waits (headless host)\n"
            "  --keys-file FILE   the key script from a file (at most 1 MiB)\n"
            "  --snapshot DIR     write every screen waited on as DIR/NNN.txt/.attr/.png\n"
-           "  --help, --version\n"
+           "  --lang LANG        the language of the screens: pl (the program's own) or en;\n"
+           "                     default: OBRAVIK_LANG, else the locale (LANGUAGE, LC_ALL,\n"
+           "                     LC_MESSAGES, LANG); C, POSIX and other languages give pl\n"           "  --help, --version\n"
            "\n"
            "Batch tasks (P can also be a range FROM:TO:COUNT, both ends included, or a\n"
            "list P1,P2,...; an output FILE of - is the standard output; a task's files\n"

@@ -4,7 +4,8 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config libpng-dev libsdl2-dev libsixel-dev libchafa-dev libglib2.0-dev
       libgtest-dev libbenchmark-dev console-setup-linux
-      libgif-dev libcairo2-dev fonts-dejavu-core libeigen3-dev pybind11-dev python3-dev python3-numpy)
+      libgif-dev libcairo2-dev fonts-dejavu-core libeigen3-dev pybind11-dev python3-dev python3-numpy
+      gettext)  # msgfmt checks the message catalogues po/*.po
 # --web: the web page (emscripten; node runs its tests); --fuzz: the fuzz
 # targets (clang with libFuzzer and the sanitizer run-times, llvm-symbolizer
 # for readable reports); --tests: the test tools, the web page's and the fuzz

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -20,6 +21,7 @@
 #include "hosts/front/open_hosts.h"
 #include "hosts/headless/headless.h"
 #include "platform/host.h"
+#include "platform/messages.h"
 
 #ifndef OBRAVIK_VERSION
 #define OBRAVIK_VERSION "0"
@@ -45,6 +47,7 @@ int run(int argc, char** argv) {
     CommandLine cl;
     std::string error;
     if (!parse_command_line(args, cl, error)) return failure(error, ExitStatus::usage);
+    set_language(choose_language(cl.lang, [](const char* name) { return std::getenv(name); }));
     if (cl.help) return print_text(usage_text());
     if (cl.version) return print_text("obravik " OBRAVIK_VERSION "\n");
     if (hands_over(cl, argv, error))  // returns only when the other executable cannot start

@@ -1,10 +1,13 @@
 #include "program/driver/screens.h"
 
+#include <vector>
+
 #include "platform/module_state.h"
 #include "program/entry/help.h"
 #include "program/entry/menu.h"
 #include "platform/crt.h"
 #include "platform/int16.h"
+#include "platform/messages.h"
 #include "platform/runtime.h"
 #include "program/text_windows/legend.h"
 
@@ -80,23 +83,26 @@ void show_title_screen(const TitleLook& colours) {
         paint_attributes(3, row, 75, logo_attr);
     }
     const int16_t credits_attr = static_cast<int16_t>(bg * 16 + 15);
-    centred_text_line(2, credits_attr, credits_institution);
-    centred_text_line(4, credits_attr, credits_author);
-    centred_text_line(25, credits_attr, title_bottom_line);
+    centred_text_line(2, credits_attr, tr(credits_institution));
+    centred_text_line(4, credits_attr, tr(credits_author));
+    centred_text_line(25, credits_attr, tr(title_bottom_line));
 }
 
 void main_menu(const std::string& title, int16_t count, std::span<const std::string> items) {
     const std::string name = cut(title, 23);
+    // The items in the language chosen; the menu takes their hot letters.
+    std::vector<std::string> shown;
+    for (const std::string& item : items.first(static_cast<std::size_t>(count))) shown.push_back(tr(item));
     for (;;) {
         set_cursor_visible(false);
         menu_state.restore_on_close = false;
         set_help_topics(count, 1, 1);
         show_key_legend(legend_menu);
-        run_menu(40, 5, "Oferta programu " + name, "", items, count, screens_state.menu_choice,
+        run_menu(40, 5, tr("Oferta programu ") + name, "", shown, count, screens_state.menu_choice,
                  screen_state.menu_colours, screens_state.menu_choice);
         if (screens_state.menu_choice != 0) break;
         show_key_legend(legend_enter_choose);
-        if (ask_yes_no(" Czy koniec pracy programu " + name + "? ", 18, true) == 1) {
+        if (ask_yes_no(tr(" Czy koniec pracy programu ") + name + "? ", 18, true) == 1) {
             screens_state.menu_choice = count;
             break;
         }

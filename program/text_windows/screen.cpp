@@ -11,6 +11,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/int16.h"
+#include "platform/messages.h"
 #include "platform/module_state.h"
 #include "platform/pckeys.h"
 #include "platform/runtime.h"
@@ -283,7 +284,14 @@ int16_t ask_yes_no(const std::string& question, int16_t row, bool esc_disabled) 
     draw_box("", "", screen_state.alert_colours, left, right, row, ck16(row + 2));
 
     int16_t line = ck16(row + 1);
-    write_at(ck16(left + 2), line, q + "    Tak    Nie  ");
+    // The two answers in the language chosen, each at its place of the
+    // Polish text, typed by their first letters.
+    std::string answers = tr("    Tak    Nie  ");
+    if (answers.size() != 16) answers = "    Tak    Nie  ";
+    auto upper = [](int k) { return k >= 'a' && k <= 'z' ? k - 'a' + 'A' : k; };
+    const int yes_key = upper(static_cast<unsigned char>(answers[4]));
+    const int no_key = upper(static_cast<unsigned char>(answers[11]));
+    write_at(ck16(left + 2), line, q + answers);
     int16_t c = ck16(left + L + 3);
     paint_attributes(ck16(c + 9), line, 5, selected);
     paint_attributes(ck16(c + 3), line, 1, hot);
@@ -319,10 +327,10 @@ int16_t ask_yes_no(const std::string& question, int16_t row, bool esc_disabled) 
             answer = selection;
         } else if (key == pckey::esc && !esc_disabled) {
             answer = 2;
-        } else if (key == 'T' || key == 't') {
+        } else if (upper(key) == yes_key) {
             answer = 1;
             key = pckey::enter;
-        } else if (key == 'N' || key == 'n') {
+        } else if (upper(key) == no_key) {
             answer = 2;
             key = pckey::enter;
         }

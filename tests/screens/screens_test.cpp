@@ -1,4 +1,5 @@
 #include "program/driver/screens.h"
+#include "platform/messages.h"
 
 #include "../entry/entry_fixture.h"
 
@@ -227,6 +228,98 @@ TEST_F(Screens, SetHelpTopicsOutOfRangeIsARangeError) {
             EXPECT_EQ(e.code, rt_range_check);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same screens in English (--lang en): the texts from the English
+// catalogue, in the places their lengths give.
+class InEnglish : public MainMenu {
+  protected:
+    void SetUp() override {
+        MainMenu::SetUp();
+        set_language("en");
+    }
+    void TearDown() override {
+        set_language("pl");
+        MainMenu::TearDown();
+    }
+};
+
+TEST_F(InEnglish, TitleScreen) {
+    start();
+    init_screens();
+    show_title_screen(screens_state.title_screen_colours);
+    // Centred as the Polish lines: from column 41 - length div 2.
+    EXPECT_EQ(text_block(1, 1, 80, 5), R"(
+
+         Department of Numerical Methods, Institute of Mathematics, 1992
+
+                           Program by the OBRAVIK team
+)");
+    EXPECT_EQ(row_text(25), "                         Esc - quit        Enter - start                        ");
+    const std::string institution = tr(credits_institution);
+    ASSERT_EQ(institution.size(), 65u);
+    EXPECT_TRUE(attrs_are(machine().text, 9, 2, 65, 0x6F));
+    EXPECT_EQ(attr_at(8, 2), 0x67);
+    EXPECT_EQ(attr_at(74, 2), 0x67);
+    EXPECT_TRUE(attrs_are(machine().text, 5, 25, 73, 0x6F));
+    for (int row = 6; row <= 14; ++row) EXPECT_EQ(text_at(3, row, 20), logo_lines[row - 6].substr(0, 20));
+}
+
+TEST_F(InEnglish, MainMenuWithHotLettersISQ) {
+    run("q");
+    EXPECT_EQ(screens_state.menu_choice, 3);
+    const ScreenImage& t = seen()[0].text;
+    // The title is as wide as the items: the box is, as in Polish, the
+    // widest of them and two borders, centred on column 40.
+    EXPECT_EQ(text_block(t, 28, 5, 52, 11), R"(
+ ╔════════════════════╗
+ ║Main menu of OBRAVIK║
+ ╠════════════════════╣
+ ║    Information     ║
+ ║    Start           ║
+ ║    Quit            ║
+ ╚════════════════════╝)");
+    EXPECT_EQ(attr_block(t, 28, 5, 52, 11, {{0x71, 'f'}, {0x70, '.'}, {0x1F, 'B'}, {0x74, 'h'}}), R"(
+?ffffffffffffffffffffff??
+?ffffffffffffffffffffff??
+?ffffffffffffffffffffff??
+?fBBBBBBBBBBBBBBBBBBBBf??
+?f....h...............f??
+?f....h...............f??
+?ffffffffffffffffffffff??)");
+}
+
+TEST_F(InEnglish, EndQuestionAnsweredByYAndN) {
+    screens_state.menu_choice = 3;
+    run("Esc n Enter");
+    ASSERT_EQ(seen().size(), 3u);
+    const ScreenImage& q = seen()[1].text;
+    // The box from column (62 - length) div 2 as in Polish; the answers where
+    // "Tak" and "Nie" stand, "No" selected.
+    EXPECT_EQ(text_block(q, 1, 18, 80, 20), R"(
+                ┌────────────────────────────────────────────┐
+                │  Quit the program OBRAVIK?     Yes    No   │
+                └────────────────────────────────────────────┘)");
+    EXPECT_EQ(attr_block(q, 1, 19, 80, 19, {{0x74, 's'}, {0x47, '.'}, {0x4F, 'h'}}), R"(
+????????????????hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh..hhhssssshh??????????????????)");
+    EXPECT_EQ(screens_state.menu_choice, 1);
+    for (const char* script : {"Esc y", "Esc Y", "Esc Left Enter"}) {
+        start();
+        init_screens();
+        save_screen();
+        run(script);
+        EXPECT_EQ(screens_state.menu_choice, 3) << script;
+    }
+    // The Polish key of yes answers nothing in English.
+    start();
+    init_screens();
+    save_screen();
+    run("Esc t Enter Down Enter");
+    EXPECT_EQ(screens_state.menu_choice, 2);
 }
 
 }  // namespace

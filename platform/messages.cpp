@@ -1,0 +1,104 @@
+#include "platform/messages.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+struct Current {
+    std::string language = "pl";
+    std::unordered_map<std::string_view, std::string> texts;  // msgid -> msgstr
+};
+
+Current& current() {
+    static Current c;
+    return c;
+}
+
+// "en_GB.UTF-8@euro" -> "en_GB"
+std::string without_codeset(std::string_view name) {
+    return std::string(name.substr(0, name.find_first_of(".@")));
+}
+
+bool c_locale(std::string_view name) {
+    const std::string n = without_codeset(name);
+    return n == "C" || n == "POSIX";
+}
+
+// The language of a locale name with a catalogue (ll_CC, else ll), or "".
+std::string catalogue_for(std::string_view name) {
+    std::string n = without_codeset(name);
+    if (n.empty() || c_locale(name)) return "";
+    if (language_known(n)) return n;
+    n = n.substr(0, n.find('_'));
+    return language_known(n) ? n : "";
+}
+
+}  // namespace
+
+std::vector<std::string> language_names() {
+    std::vector<std::string> names;
+    for (const Catalogue& c : compiled_catalogues()) names.emplace_back(c.language);
+    if (std::find(names.begin(), names.end(), "pl") == names.end()) names.emplace_back("pl");
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool language_known(std::string_view language) {
+    if (language == "pl") return true;
+    for (const Catalogue& c : compiled_catalogues())
+        if (c.language == language) return true;
+    return false;
+}
+
+std::string choose_language(std::string_view lang_option,
+                            const std::function<const char*(const char*)>& env) {
+    auto var = [&](const char* name) {
+        const char* v = env(name);
+        return std::string_view(v ? v : "");
+    };
+    if (!lang_option.empty()) return std::string(lang_option);
+    if (language_known(var("OBRAVIK_LANG"))) return std::string(var("OBRAVIK_LANG"));
+    std::string_view locale;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (!var(name).empty()) {
+            locale = var(name);
+            break;
+        }
+    }
+    if (locale.empty() || c_locale(locale)) return "pl";
+    std::string_view list = var("LANGUAGE");
+    if (!list.empty()) {
+        // As gettext: the first of the list with a catalogue, else the
+        // program's own texts.
+        while (!list.empty()) {
+            const std::size_t colon = list.find(':');
+            const std::string found = catalogue_for(list.substr(0, colon));
+            if (!found.empty()) return found;
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        }
+        return "pl";
+    }
+    const std::string found = catalogue_for(locale);
+    return found.empty() ? "pl" : found;
+}
+
+bool set_language(std::string_view language) {
+    if (!language_known(language)) return false;
+    Current& c = current();
+    c.language = std::string(language);
+    c.texts.clear();
+    for (const Catalogue& cat : compiled_catalogues())
+        if (cat.language == language)
+            for (const MessagePair& p : cat.pairs) c.texts.emplace(p.msgid, std::string(p.msgstr));
+    return true;
+}
+
+const std::string& current_language() { return current().language; }
+
+std::string tr(const std::string& msgid) {
+    const Current& c = current();
+    if (c.texts.empty()) return msgid;
+    const auto it = c.texts.find(msgid);
+    return it == c.texts.end() ? msgid : it->second;
+}

@@ -1,0 +1,116 @@
+// The language chosen from the command line and the environment, and the
+// catalogues compiled into the program.
+#include "platform/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <map>
+
+namespace {
+
+TEST(ChooseLanguage, OptionThenObravikLangThenTheLocaleAsGettextReadsIt) {
+    struct Case {
+        const char* option;
+        std::map<std::string, std::string> env;
+        const char* language;
+    };
+    const Case cases[] = {
+        {"", {}, "pl"},  // nothing set: the C locale
+        {"en", {{"LANG", "pl_PL.UTF-8"}, {"OBRAVIK_LANG", "pl"}}, "en"},
+        {"pl", {{"LANG", "en_US.UTF-8"}}, "pl"},
+        {"", {{"OBRAVIK_LANG", "en"}, {"LANG", "pl_PL.UTF-8"}}, "en"},
+        {"", {{"OBRAVIK_LANG", "pl"}, {"LANG", "en_US.UTF-8"}}, "pl"},
+        {"", {{"OBRAVIK_LANG", "xx"}, {"LANG", "en_US.UTF-8"}}, "en"},  // no such language: the locale
+        {"", {{"OBRAVIK_LANG", ""}, {"LANG", "en_US.UTF-8"}}, "en"},
+        {"", {{"LANG", "C.UTF-8"}}, "pl"},
+        {"", {{"LANG", "C"}}, "pl"},
+        {"", {{"LANG", "POSIX"}}, "pl"},
+        {"", {{"LANG", "pl_PL.UTF-8"}}, "pl"},
+        {"", {{"LANG", "en_US.UTF-8"}}, "en"},
+        {"", {{"LANG", "en_GB.ISO-8859-1@euro"}}, "en"},
+        {"", {{"LANG", "en"}}, "en"},
+        {"", {{"LANG", "de_DE.UTF-8"}}, "pl"},  // no German catalogue
+        // LC_ALL before LC_MESSAGES before LANG; an empty one does not count.
+        {"", {{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "pl_PL"}, {"LANG", "pl_PL"}}, "en"},
+        {"", {{"LC_ALL", "pl_PL.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "pl"},
+        {"", {{"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "pl_PL"}}, "en"},
+        {"", {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}}, "en"},
+        {"", {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, "pl"},
+        // LANGUAGE: the first of its list with a catalogue, and nothing
+        // when the locale is C or POSIX.
+        {"", {{"LANGUAGE", "de:en"}, {"LANG", "pl_PL.UTF-8"}}, "en"},
+        {"", {{"LANGUAGE", "pl:en"}, {"LANG", "en_US.UTF-8"}}, "pl"},
+        {"", {{"LANGUAGE", "en_AU:de"}, {"LANG", "pl_PL.UTF-8"}}, "en"},
+        {"", {{"LANGUAGE", "de:fr"}, {"LANG", "en_US.UTF-8"}}, "pl"},
+        {"", {{"LANGUAGE", "en"}, {"LANG", "C.UTF-8"}}, "pl"},
+        {"", {{"LANGUAGE", "en"}}, "pl"},
+        {"", {{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, "en"},
+    };
+    for (const Case& c : cases) {
+        auto env = [&](const char* name) -> const char* {
+            const auto it = c.env.find(name);
+            return it == c.env.end() ? nullptr : it->second.c_str();
+        };
+        std::string where = std::string("--lang '") + c.option + "'";
+        for (const auto& [k, v] : c.env) where += " " + k + "=" + v;
+        EXPECT_EQ(choose_language(c.option, env), c.language) << where;
+    }
+}
+
+TEST(Languages, PolishAndEnglishAndNoOther) {
+    EXPECT_EQ(language_names(), (std::vector<std::string>{"en", "pl"}));
+    EXPECT_TRUE(language_known("pl"));
+    EXPECT_TRUE(language_known("en"));
+    for (const char* l : {"", "de", "EN", "en_US", "pl_PL"}) EXPECT_FALSE(language_known(l)) << l;
+}
+
+TEST(Translate, TheChosenLanguageAndPolishForAnUnknownText) {
+    ASSERT_TRUE(set_language("en"));
+    EXPECT_EQ(current_language(), "en");
+    EXPECT_EQ(tr("    Koniec          "), "    Quit            ");
+    EXPECT_EQ(tr("no such text"), "no such text");
+    EXPECT_FALSE(set_language("de"));
+    EXPECT_EQ(current_language(), "en");
+    ASSERT_TRUE(set_language("pl"));
+    EXPECT_EQ(tr("    Koniec          "), "    Koniec          ");
+}
+
+// Texts whose places on the screen come from their length: every translation
+// keeps it (a shorter wording, padded as the Polish one is).
+TEST(Catalogues, FixedWidthTextsKeepTheirLengthInEveryLanguage) {
+    const std::string fixed[] = {
+        "                     Esc - koniec      Enter - start                     ",
+        "    Informacje      ",
+        "    Start           ",
+        "    Koniec          ",
+        "    Tak    Nie  ",
+    };
+    for (const Catalogue& c : compiled_catalogues()) {
+        for (const MessagePair& p : c.pairs) {
+            EXPECT_FALSE(p.msgstr.empty()) << c.language << ": " << p.msgid;
+            for (const std::string& f : fixed) {
+                if (p.msgid == f) {
+                    EXPECT_EQ(p.msgstr.size(), f.size()) << c.language << ": " << f;
+                }
+            }
+        }
+    }
+}
+
+// The answers of a yes/no question are typed by their first letters: the
+// two must differ, and sit where the Polish ones are.
+TEST(Catalogues, YesAndNoStartWithTwoLettersAtThePolishPlaces) {
+    for (const std::string& l : language_names()) {
+        ASSERT_TRUE(set_language(l));
+        const std::string a = tr("    Tak    Nie  ");
+        ASSERT_EQ(a.size(), 16u) << l;
+        EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(a[4]))) << l;
+        EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(a[11]))) << l;
+        EXPECT_NE(std::toupper(a[4]), std::toupper(a[11])) << l;
+        EXPECT_EQ(a.substr(0, 4), "    ") << l;
+    }
+    set_language("pl");
+}
+
+}  // namespace
