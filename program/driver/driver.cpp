@@ -10,6 +10,7 @@
 #include "program/entry/help.h"
 #include "program/graphics_screen/gstart.h"
 #include "program/graphics_screen/keybar.h"
+#include "platform/messages.h"
 #include "platform/pckeys.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -36,7 +37,7 @@ void run_cycle(bool from_result) {
             show_key_legend(legend_entry);
             set_cursor_visible(true);
             set_help_topics(0, 6, 0);
-            begin_form(40, 5, " Podaj wartosc parametru  P = a*v ", "");
+            begin_form(40, 5, tr(" Podaj wartosc parametru  P = a*v "), "");
             add_real_field("                 P                ", current_region.param_p, 16, 6);
             bool changed = false;
             run_form(changed, screen_state.entry_colours);
@@ -99,9 +100,9 @@ void draw_title_screens() {
     show_title_screen(screens_state.title_screen_colours);
     draw_box("", "", screen_state.title_colours, 21, 60, 16, 20);
     int16_t attr = screen_state.is_mono ? 15 : 31;
-    centred_text_line(17, attr, "KRESLENIE BRZEGU");
-    centred_text_line(18, attr, "OBSZARU STABILNOSCI ABSOLUTNEJ");
-    centred_text_line(19, attr, "METOD RUNGEGO-KUTTY");
+    centred_text_line(17, attr, tr("KRESLENIE BRZEGU"));
+    centred_text_line(18, attr, tr("OBSZARU STABILNOSCI ABSOLUTNEJ"));
+    centred_text_line(19, attr, tr("METOD RUNGEGO-KUTTY"));
     draw_box("PROGRAM OBRAVIK", "", screen_state.title_colours, 30, 52, 21, 23);
 }
 

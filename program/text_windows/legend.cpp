@@ -1,9 +1,12 @@
 // The key-legend line on row 25 and the small message boxes above it.
 #include "program/text_windows/legend.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/crt.h"
+#include "platform/messages.h"
 #include "platform/module_state.h"
 #include "platform/runtime.h"
 #include "program/text_windows/keys.h"
@@ -18,19 +21,23 @@ struct Span {
     int16_t column, cells;
 };
 
+// A legend's spans are its key names, at the same places in every language
+// (the translations keep them); a legend without key names is highlighted
+// whole and keeps its centre.
 struct Legend {
     int16_t number;
     const char* text;
     int16_t column;
     Span spans[3];
     int span_count;
+    bool whole = false;
 };
 
 constexpr Legend legends[] = {
     {legend_enter_choose, "Enter - wybor", 34, {{34, 5}}, 1},
     {legend_menu, "Esc - powrot     Enter - wybor     F1 - informacja", 15, {{15, 3}, {32, 5}, {50, 2}}, 3},
     {legend_esc_back, "Esc - powrot", 35, {{35, 3}}, 1},
-    {legend_any_key, "nacisnij dowolny klawisz", 28, {{28, 24}}, 1},
+    {legend_any_key, "nacisnij dowolny klawisz", 28, {{28, 24}}, 1, true},
     {legend_space_back, "Space - powrot", 33, {{33, 5}}, 1},
     {legend_entry, "Esc, Enter - zatwierdzenie       F1 - informacja", 17, {{17, 10}, {50, 2}}, 2},
 };
@@ -47,7 +54,16 @@ void show_key_legend(int16_t n) {
     clreol();
     for (const Legend& l : legends) {
         if (l.number != n) continue;
-        write_at(l.column, legend_row, l.text);
+        const std::string text = tr(l.text);
+        if (l.whole) {
+            const int16_t polish = static_cast<int16_t>(std::strlen(l.text));
+            const int16_t cells = static_cast<int16_t>(std::min<std::size_t>(text.size(), 80));
+            const int16_t column = static_cast<int16_t>(std::max(1, l.column + (polish - cells) / 2));
+            write_at(column, legend_row, text);
+            paint_attributes(column, legend_row, cells, static_cast<int16_t>(legend_state.legend_highlight));
+            continue;
+        }
+        write_at(l.column, legend_row, text);
         for (int i = 0; i < l.span_count; ++i)
             paint_attributes(l.spans[i].column, legend_row, l.spans[i].cells,
                              static_cast<int16_t>(legend_state.legend_highlight));

@@ -366,3 +366,48 @@ TEST(CommandLine, RangesTextAndJson) {
     }
     EXPECT_FALSE(fs::exists(d / "fault.png"));
 }
+
+// The road through the text screens in English, by --lang, by OBRAVIK_LANG
+// and by the locale: no Polish word of them is left, and the Polish locale
+// or the C locale keep the program Polish.
+TEST(WholeProgram, TheTextScreensInEnglish) {
+    const char* polish_words[] = {"koniec", "Koniec", "Oferta", "Informacje", "Podaj", "wartosc", "wybor",
+                                  "powrot", "zatwierdzenie", "informacja", "Czy", "Tak", "Nie", "KRESLENIE",
+                                  "OBSZARU", "RUNGEGO", "Zaklad", "Autor"};
+    struct Way {
+        std::vector<std::string> args, env;
+        bool english;
+    };
+    const std::vector<std::string> road = {"--keys", "Enter S Enter Esc Esc y", "--snapshot", "snap"};
+    auto with = [&](std::vector<std::string> first) {
+        first.insert(first.end(), road.begin(), road.end());
+        return first;
+    };
+    const Way ways[] = {
+        {with({"--lang", "en"}), {}, true},
+        {with({}), {"OBRAVIK_LANG=en", "LANG=pl_PL.UTF-8"}, true},
+        {with({}), {"OBRAVIK_LANG=", "LANG=en_US.UTF-8"}, true},
+        {with({}), {"OBRAVIK_LANG=", "LANGUAGE=en", "LANG=de_DE.UTF-8"}, true},
+        {with({"--lang", "pl"}), {"OBRAVIK_LANG=en"}, false},
+        {with({}), {"OBRAVIK_LANG=", "LANG=pl_PL.UTF-8"}, false},
+        {with({}), {"OBRAVIK_LANG=", "LANGUAGE=en", "LANG=C.UTF-8"}, false},
+    };
+    for (const Way& w : ways) {
+        fs::path d = fresh_dir("e2e-english");
+        RunResult r = run_obravik(w.args, d, w.env);
+        const std::string where = w.env.empty() ? w.args[1] : w.env.back();
+        if (!w.english) {
+            // The Polish road ends with "T", the English "y" is no answer.
+            ASSERT_EQ(r.status, 3) << where << r.err;
+            EXPECT_NE(slurp(d / "snap" / "001.txt").find("Oferta programu OBRAVIK"), std::string::npos) << where;
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << where << r.err;
+        std::string all;
+        for (const char* f : {"000.txt", "001.txt", "002.txt", "004.txt", "005.txt"}) all += slurp(d / "snap" / f);
+        for (const char* word : polish_words) EXPECT_EQ(all.find(word), std::string::npos) << where << ": " << word;
+        EXPECT_NE(all.find("Main menu of OBRAVIK"), std::string::npos) << where;
+        EXPECT_NE(all.find("Value of the parameter  P = a*v"), std::string::npos) << where;
+        EXPECT_NE(all.find("Quit the program OBRAVIK?     Yes    No"), std::string::npos) << where;
+    }
+}

@@ -1,12 +1,14 @@
 #include "program/text_windows/legend.h"
 
 #include <map>
+#include <span>
+
+#include "platform/messages.h"
 
 #include "toolkit_fixture.h"
 
-class Legends : public Toolkit {};
-
-TEST_F(Legends, TableTextsColumnsAndHighlights) {
+class Legends : public Toolkit {
+  protected:
     // Row 25 of each legend, and its attributes: '.' black on light grey, 'h'
     // the key names in the highlight (the rest of the row is '.').
     struct Case {
@@ -14,6 +16,28 @@ TEST_F(Legends, TableTextsColumnsAndHighlights) {
         const char* row;
         const char* attrs;
     };
+    void check(std::span<const Case> cases) {
+        for (bool mono : {false, true}) {
+            const std::map<uint8_t, char> key = {{0x70, '.'}, {static_cast<uint8_t>(mono ? 0x0F : 0x74), 'h'}};
+            for (const Case& c : cases) {
+                start(3, mono ? std::vector<std::string>{"/m"} : std::vector<std::string>{});
+                write_at(1, 25, std::string(80, '#'));
+                show_key_legend(c.n);
+                EXPECT_EQ(text_block(1, 25, 80, 25), "\n" + std::string(c.row)) << c.n;
+                std::string attrs = c.attrs;
+                attrs.resize(80, '.');
+                EXPECT_EQ(attr_block(1, 25, 80, 25, key), "\n" + attrs) << c.n;
+                EXPECT_EQ(legend_state.legend_highlight, mono ? 0x0F : 0x74);
+                EXPECT_EQ(wherex(), 6);
+                EXPECT_EQ(wherey(), 25);
+                EXPECT_EQ(textattr(), 0x0F);
+                EXPECT_EQ(attr_at(1, 24), 0x17);
+            }
+        }
+    }
+};
+
+TEST_F(Legends, TableTextsColumnsAndHighlights) {
     const Case cases[] = {
         {legend_enter_choose, "                                 Enter - wybor",
          ".................................hhhhh"},
@@ -29,23 +53,30 @@ TEST_F(Legends, TableTextsColumnsAndHighlights) {
          "................hhhhhhhhhh.......................hh"},
         {99, "", ""},  // no such legend: the row cleared
     };
-    for (bool mono : {false, true}) {
-        const std::map<uint8_t, char> key = {{0x70, '.'}, {static_cast<uint8_t>(mono ? 0x0F : 0x74), 'h'}};
-        for (const Case& c : cases) {
-            start(3, mono ? std::vector<std::string>{"/m"} : std::vector<std::string>{});
-            write_at(1, 25, std::string(80, '#'));
-            show_key_legend(c.n);
-            EXPECT_EQ(text_block(1, 25, 80, 25), "\n" + std::string(c.row)) << c.n;
-            std::string attrs = c.attrs;
-            attrs.resize(80, '.');
-            EXPECT_EQ(attr_block(1, 25, 80, 25, key), "\n" + attrs) << c.n;
-            EXPECT_EQ(legend_state.legend_highlight, mono ? 0x0F : 0x74);
-            EXPECT_EQ(wherex(), 6);
-            EXPECT_EQ(wherey(), 25);
-            EXPECT_EQ(textattr(), 0x0F);
-            EXPECT_EQ(attr_at(1, 24), 0x17);
-        }
-    }
+    check(cases);
+}
+
+// In English the key names stay where the Polish ones are, under the same
+// highlight; the legend without keys keeps its centre.
+TEST_F(Legends, InEnglish) {
+    const Case cases[] = {
+        {legend_enter_choose, "                                 Enter - choose",
+         ".................................hhhhh"},
+        {legend_menu, "              Esc - back       Enter - choose    F1 - help",
+         "..............hhh..............hhhhh.............hh"},
+        {legend_esc_back, "                                  Esc - back",
+         "..................................hhh"},
+        {legend_any_key, "                                press any key",
+         "................................hhhhhhhhhhhhh"},
+        {legend_space_back, "                                Space - back",
+         "................................hhhhh"},
+        {legend_entry, "                Esc, Enter - confirm             F1 - help",
+         "................hhhhhhhhhh.......................hh"},
+        {99, "", ""},
+    };
+    set_language("en");
+    check(cases);
+    set_language("pl");
 }
 
 TEST_F(Legends, MessageBoxWidthFollowsTheText) {
