@@ -23,7 +23,7 @@ def best_per_call(stmt, number, repeat=5):
 def grid_contour(p, contour_generator, n=600):
     """The region of P as a student computes it: |R(z)| on a grid that holds
     it, the contour |R| = 1, its real intervals read off the axis row."""
-    im = float(obravik.region(p).im_extent) if False else 2.5  # a fixed window, as the recipe has
+    im = 2.5  # a fixed window, as the recipe has
     x = np.linspace(-8.5, 0.5, n)
     y = np.linspace(-im, im, n)
     zx, zy = np.meshgrid(x, y)
