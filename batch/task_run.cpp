@@ -227,6 +227,29 @@ class StagedWindow {
     std::condition_variable work_, ready_;
 };
 
+// The threads working on a window, started with every signal held for the
+// caller; on every way out of the scope the window stops and they are joined.
+template <class Window>
+class WindowWorkers {
+  public:
+    template <class Work>
+    WindowWorkers(Window& window, std::size_t threads, const Work& work) : window_(window) {
+        threads_.reserve(threads);
+        const SignalsToTheCaller held;
+        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([&window, &work] { window.work(work); });
+    }
+    ~WindowWorkers() {
+        window_.stop();
+        for (std::thread& t : threads_) t.join();
+    }
+    WindowWorkers(const WindowWorkers&) = delete;
+    WindowWorkers& operator=(const WindowWorkers&) = delete;
+
+  private:
+    Window& window_;
+    std::vector<std::thread> threads_;
+};
+
 #endif  // threads
 
 }  // namespace
@@ -258,26 +281,13 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
     const auto threads = static_cast<std::size_t>(jobs);
     const std::size_t chunk = std::clamp<std::size_t>(count / (threads * 16), 1, 64);
     ValueWindow window(count, chunk, threads * 4);
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    {
-        const SignalsToTheCaller held;
-        for (std::size_t i = 0; i < threads; ++i) workers.emplace_back([&] { window.work(make); });
+    const WindowWorkers workers(window, threads, make);
+    for (std::size_t c = 0; c < window.chunks(); ++c) {
+        std::exception_ptr error;
+        std::vector<std::string> pieces = window.take(c, error);
+        for (std::size_t i = 0; i < pieces.size(); ++i) take(c * chunk + i, pieces[i]);
+        if (error) std::rethrow_exception(error);
     }
-    try {
-        for (std::size_t c = 0; c < window.chunks(); ++c) {
-            std::exception_ptr error;
-            std::vector<std::string> pieces = window.take(c, error);
-            for (std::size_t i = 0; i < pieces.size(); ++i) take(c * chunk + i, pieces[i]);
-            if (error) std::rethrow_exception(error);
-        }
-    } catch (...) {
-        window.stop();
-        for (std::thread& t : workers) t.join();
-        throw;
-    }
-    window.stop();
-    for (std::thread& t : workers) t.join();
 #endif
 }
 
@@ -295,29 +305,16 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
 #if !defined(__EMSCRIPTEN__)
     const auto threads = static_cast<std::size_t>(jobs);
     StagedWindow window(threads * 2);
-    std::vector<std::thread> workers;
-    workers.reserve(threads);
-    {
-        const SignalsToTheCaller held;
-        for (std::size_t i = 0; i < threads; ++i) workers.emplace_back([&] { window.work(make); });
-    }
-    try {
-        std::size_t prepared = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            while (prepared < count && window.has_room(prepared)) {
-                window.publish(prepared, prepare(prepared));
-                ++prepared;
-            }
-            std::string piece = window.take(k);
-            take(k, piece);
+    const WindowWorkers workers(window, threads, make);
+    std::size_t prepared = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        while (prepared < count && window.has_room(prepared)) {
+            window.publish(prepared, prepare(prepared));
+            ++prepared;
         }
-    } catch (...) {
-        window.stop();
-        for (std::thread& t : workers) t.join();
-        throw;
+        std::string piece = window.take(k);
+        take(k, piece);
     }
-    window.stop();
-    for (std::thread& t : workers) t.join();
 #endif
 }
 
