@@ -556,21 +556,6 @@ std::vector<StepInterval> stable_steps(Real80 p, Eigenvalue lambda) {
     return out;
 }
 
-std::vector<StepInterval> intersect_steps(const std::vector<StepInterval>& a,
-                                          const std::vector<StepInterval>& b) {
-    std::vector<StepInterval> out;
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const Real80 lo = std::max(a[i].lo, b[j].lo), hi = std::min(a[i].hi, b[j].hi);
-        if (lo < hi || (lo == hi && lo > 0)) out.push_back({lo, hi});
-        if (a[i].hi < b[j].hi)
-            ++i;
-        else
-            ++j;
-    }
-    return out;
-}
-
 StepsOfAll stable_steps_of_all(Real80 p, const std::vector<Eigenvalue>& lambdas) {
     StepsOfAll r;
     r.all = {{0, std::numeric_limits<Real80>::infinity()}};

@@ -8,6 +8,8 @@
 // nearest to the true root of c.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "platform/runtime.h"
@@ -27,9 +29,29 @@ struct StepInterval {
 // beyond the largest real is the run-time error of an overflow.
 std::vector<StepInterval> stable_steps(Real80 p, Eigenvalue lambda);
 
+// The steps in both a and b, of closed intervals in increasing order that do
+// not overlap (lo and hi of any real type); a single point is kept only where
+// it is a step h > 0.
+template <class Interval>
+std::vector<Interval> intersect_intervals(const std::vector<Interval>& a, const std::vector<Interval>& b) {
+    std::vector<Interval> out;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto lo = std::max(a[i].lo, b[j].lo), hi = std::min(a[i].hi, b[j].hi);
+        if (lo < hi || (lo == hi && lo > 0)) out.push_back({lo, hi});
+        if (a[i].hi < b[j].hi)
+            ++i;
+        else
+            ++j;
+    }
+    return out;
+}
+
 // The steps stable in both a and b.
-std::vector<StepInterval> intersect_steps(const std::vector<StepInterval>& a,
-                                          const std::vector<StepInterval>& b);
+inline std::vector<StepInterval> intersect_steps(const std::vector<StepInterval>& a,
+                                                 const std::vector<StepInterval>& b) {
+    return intersect_intervals(a, b);
+}
 
 // The steps of every eigenvalue and those stable for all of them (every
 // h > 0 when there is no eigenvalue).

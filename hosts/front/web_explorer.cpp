@@ -280,26 +280,12 @@ bool near(double a, double b) {
     return std::fabs(a - b) <= near_end * std::max(std::fabs(a), std::fabs(b));
 }
 
-std::vector<IntervalD> intersect_d(const std::vector<IntervalD>& a, const std::vector<IntervalD>& b) {
-    std::vector<IntervalD> out;
-    std::size_t i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        const double lo = std::max(a[i].lo, b[j].lo), hi = std::min(a[i].hi, b[j].hi);
-        if (lo < hi || (lo == hi && lo > 0)) out.push_back({lo, hi});
-        if (a[i].hi < b[j].hi)
-            ++i;
-        else
-            ++j;
-    }
-    return out;
-}
-
 // The exact stable h of the whole spectrum: the double pass gives the
 // intersection and its ends; the exact intersection is taken over the
 // eigenvalues with an end near one of them.
 void whole_spectrum() {
     std::vector<IntervalD> all{{0, std::numeric_limits<double>::infinity()}};
-    for (const Lambda& l : spectrum.lambdas) all = intersect_d(all, l.steps);
+    for (const Lambda& l : spectrum.lambdas) all = intersect_intervals(all, l.steps);
     std::vector<double> ends;
     for (const IntervalD& iv : all) ends.push_back(iv.lo), ends.push_back(iv.hi);
     std::vector<StepInterval> exact{{0, std::numeric_limits<Real80>::infinity()}};
