@@ -62,11 +62,11 @@ void run_cycle(bool from_result) {
 
 void set_result_colours() {
     if (screen_state.is_mono) {
-        plot_colours = mono_plot;
+        plot_state.plot_colours = mono_plot;
         result_state.title_fill = 0;
         result_state.axis_band_colour = 0;
     } else {
-        plot_colours = colour_plot;
+        plot_state.plot_colours = colour_plot;
         result_state.title_fill = 1;
         result_state.axis_band_colour = 12;
     }

@@ -161,7 +161,7 @@ void draw_result_screen(const RegionState& region) {
                        result_state.title_fill);
 
     // 10. The plot frame; the curves are clipped to its rectangle.
-    draw_plot_frame(result_state.frame_placement, region.plot_window, plot_colours, result_state.plot_view,
+    draw_plot_frame(result_state.frame_placement, region.plot_window, plot_state.plot_colours, result_state.plot_view,
                     "Re ", " Im");
     result_state.plot_view.clip = true;
 

@@ -10,8 +10,10 @@
 
 #include "platform/graph.h"
 #include "platform/int16.h"
+#include "platform/module_state.h"
 
-PlotLook plot_colours;  // the colour look; the main driver sets it at start
+PlotState plot_state;
+static const ModuleStateRegistration plot_registration{"plot_state", plot_state};
 
 namespace {
 

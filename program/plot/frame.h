@@ -27,10 +27,14 @@ struct PlotLook {
     uint16_t grid = 2;        // the other (dotted) grid lines
     uint16_t line_width = 1;  // thickness of the outer frame (NORM_WIDTH)
     uint16_t line_style = 0;  // line style of the outer frame (SOLID_LINE)
+    bool operator==(const PlotLook&) const = default;
 };
 
-// The look of the program's plots; set by the main driver at start.
-extern PlotLook plot_colours;
+struct PlotState {
+    PlotLook plot_colours;  // the look of the program's plots; set by the main driver at start
+    bool operator==(const PlotState&) const = default;
+};
+extern PlotState plot_state;
 
 // Line thickness of the two axes.
 inline constexpr int16_t axis_thickness = 3;

@@ -46,7 +46,7 @@ class ResultScreenTest : public GraphicsTest {
     void SetUp() override {
         GraphicsTest::SetUp();
         // The colour look of the main driver.
-        plot_colours = PlotLook{.background = 0, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
+        plot_state.plot_colours = PlotLook{.background = 0, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
         result_state.title_fill = 1;
         result_state.axis_band_colour = 12;
         result_state.axis_band_thickness = 3;
