@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/realfmt.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -28,11 +29,11 @@ const std::string& entry(const std::array<std::string, N>& table, int index, con
 
 }  // namespace
 
-const std::string& region_title(int index) {
-    return entry(region_titles, index, "region_title");
+std::string region_title(int index) {
+    return tr(entry(region_titles, index, "region_title"));
 }
 
-const std::string& case_headline(CaseTitle title) {
+std::string case_headline(CaseTitle title) {
     switch (title) {
         case CaseTitle::connected:
             return region_title(2);

@@ -12,9 +12,9 @@
 // The headline texts, region_titles 1..4 of the program: 1 the start of the
 // first headline (P follows), 2..4 the case headlines.  Any other index is a
 // range error (201).
-const std::string& region_title(int index);
+std::string region_title(int index);  // in the language chosen
 // The headline of a case: region_title 2, 3 or 4.
-const std::string& case_headline(CaseTitle title);
+std::string case_headline(CaseTitle title);
 // The panel labels, range_labels 1..7, each ten characters: "Re_min1 = ",
 // "Re_max1 = ", "Re_min2 = ", "Re_max2 = ", "Re_min  = ", "Re_max  = ",
 // "Im_max  = ".  Any other index is a range error (201).

@@ -87,7 +87,7 @@ void print_result_screen() {
     if (!screen_state.is_mono) {
         draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy,
                            result_state.title_fill);
-        graph_text_box(result_state.esc_box_x, result_state.esc_box_y, "Esc - koniec obl.  ",
+        graph_text_box(result_state.esc_box_x, result_state.esc_box_y, tr("Esc - koniec obl.  "),
                        {.text_colour = 0, .fill_colour = 7, .frame_colour = 7});
     }
     // A target that keeps the printout whole writes it now; one that could

@@ -6,6 +6,7 @@
 #include "program/graphics_screen/gstart.h"
 #include "platform/graph.h"
 #include "platform/int16.h"
+#include "platform/messages.h"
 #include "platform/runtime.h"
 
 ResultState result_state;
@@ -32,7 +33,7 @@ void write_line(int16_t px, int16_t y, const PanelLine& line) {
     outtextxy(px, y, line.value);
 }
 
-void key_box(int16_t px, int16_t y, const char* text) {
+void key_box(int16_t px, int16_t y, const std::string& text) {
     graph_text_box(px, y, text, {.text_colour = 0, .fill_colour = 7, .frame_colour = 7});
 }
 
@@ -100,13 +101,13 @@ void trace_boundary(const RegionState& region, Int16 max_x, Int16 max_y) {
 // The key boxes under "KLAWISZE".
 void draw_key_boxes(const PanelColumn& c, Int16 y) {
     y += nearest(c.pitch * 2.5L);
-    key_box(c.centre, y, "  D - druk ekranu  ");
+    key_box(c.centre, y, tr("  D - druk ekranu  "));
     y += 2 * c.pitch;
-    key_box(c.centre, y, "  N - nowe dane    ");
+    key_box(c.centre, y, tr("  N - nowe dane    "));
     y += 2 * c.pitch;
     result_state.esc_box_x = c.centre;
     result_state.esc_box_y = y;
-    key_box(c.centre, y, "Esc - koniec obl.  ");
+    key_box(c.centre, y, tr("Esc - koniec obl.  "));
 }
 
 }  // namespace
@@ -115,8 +116,8 @@ void draw_result_titles(int16_t x, int16_t y, int16_t dy, int16_t fill) {
     const TextBoxStyle title{.text_colour = 15, .fill_colour = cku16(fill), .frame_colour = 15};
     graph_text_box(x, y, result_state.headline_text, title);
     graph_text_box(x, Int16(y) + dy, result_state.case_text, title);
-    graph_text_box(result_state.ranges_title_x, result_state.ranges_title_y, "ZAKRESY", title);
-    graph_text_box(result_state.keys_title_x, result_state.keys_title_y, "KLAWISZE", title);
+    graph_text_box(result_state.ranges_title_x, result_state.ranges_title_y, tr("ZAKRESY"), title);
+    graph_text_box(result_state.keys_title_x, result_state.keys_title_y, tr("KLAWISZE"), title);
 }
 
 void show_result_screen(Real80 p) {

@@ -411,3 +411,43 @@ TEST(WholeProgram, TheTextScreensInEnglish) {
         EXPECT_NE(all.find("Quit the program OBRAVIK?     Yes    No"), std::string::npos) << where;
     }
 }
+
+// The result screen and the text of --ranges in English: the same figures,
+// the headlines and shape names translated, the JSON field names as they are;
+// the plot itself is the Polish one, pixel for pixel.
+TEST(WholeProgram, TheResultInEnglish) {
+    fs::path d = fresh_dir("e2e-result-english");
+    RunResult en = run_obravik({"--lang", "en", "--ranges", "0.1"}, d);
+    ASSERT_EQ(en.status, 0) << en.err;
+    EXPECT_EQ(en.out,
+              "REGION OF ABSOLUTE STABILITY FOR   P = a*v = 0.1000000\n"
+              "BOTH PARTS OF THE REGION\n"
+              "Re_min1 = -2.7639320\n"
+              "Re_max1 =  0.0000000\n"
+              "Re_min2 = -10.0000000\n"
+              "Re_max2 =  -7.2360680\n"
+              "Im_max  = 1.2906096\n");
+    RunResult pl_json = run_obravik({"--ranges", "0.6", "--json"}, d);
+    RunResult en_json = run_obravik({"--ranges", "0.6", "--json"}, d, {"OBRAVIK_LANG=en"});
+    ASSERT_EQ(en_json.status, 0) << en_json.err;
+    EXPECT_NE(en_json.out.find("\"title\":\"CONNECTED REGION\""), std::string::npos) << en_json.out;
+    std::string back = en_json.out;
+    back.replace(back.find("CONNECTED REGION"), 16, "OBSZAR SPOJNY");
+    EXPECT_EQ(back, pl_json.out);  // every field name and figure as in Polish
+
+    for (const char* p : {"0.6", "0.1", "0.3"}) {
+        ASSERT_EQ(run_obravik({"--plot", p, "--png", "pl.png"}, d).status, 0);
+        ASSERT_EQ(run_obravik({"--lang", "en", "--plot", p, "--png", "en.png"}, d).status, 0);
+        const Picture pl = read_png(d / "pl.png"), english = read_png(d / "en.png");
+        ASSERT_EQ(english.width, 640);
+        ASSERT_EQ(english.height, 350);
+        EXPECT_NE(pl.rgb, english.rgb) << p;
+        // The plot's frame, left of the panel and under the headlines.
+        for (int y = 70; y < 350; ++y)
+            for (int x = 0; x < 420; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3 + k;
+                    ASSERT_EQ(pl.rgb[i], english.rgb[i]) << p << " at " << x << "," << y;
+                }
+    }
+}
