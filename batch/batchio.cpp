@@ -20,8 +20,8 @@ std::size_t utf8_printable(std::string_view s, std::size_t i) {
     for (std::size_t k = 1; k < n; ++k)
         if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
     const unsigned char c1 = static_cast<unsigned char>(s[i + 1]);
-    if (n == 2 && c == 0xC2 && c1 < 0xA0) return 0;  // the C1 controls
-    if (n == 3 && c == 0xE0 && c1 < 0xA0) return 0;  // overlong
+    if (n == 2 && c == 0xC2 && c1 < 0xA0) return 0;   // the C1 controls
+    if (n == 3 && c == 0xE0 && c1 < 0xA0) return 0;   // overlong
     if (n == 3 && c == 0xED && c1 >= 0xA0) return 0;  // surrogates
     if (n == 4 && ((c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 >= 0x90))) return 0;
     return n;
@@ -106,7 +106,8 @@ const char* run_error_text(int code) {
 }
 
 std::string run_error_message(int code, const std::string& p_text) {
-    return "run-time error " + std::to_string(code) + " (" + run_error_text(code) + ") for P = " + shown(p_text);
+    return "run-time error " + std::to_string(code) + " (" + run_error_text(code) +
+           ") for P = " + shown(p_text);
 }
 
 void OutputStream::flush() {

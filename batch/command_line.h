@@ -27,8 +27,8 @@ struct CommandLine {
     bool csv = false;  // --ranges ... --csv
     std::string png;   // --plot: a file or "-" (standard output); --figure: a file
     std::string print_to;
-    std::string gif;     // --plot ... --gif FILE
-    int delay_ms = 200;  // --delay MS between the frames of --gif
+    std::string gif;       // --plot ... --gif FILE
+    int delay_ms = 200;    // --delay MS between the frames of --gif
     std::string svg, pdf;  // --figure ... --svg FILE / --pdf FILE
     int dpi = 96;          // --figure ... --png FILE --dpi N
     int scale = 0;         // --plot ... --scale 4:3[xN]: the pictures N times 640x480; 0: as the screen

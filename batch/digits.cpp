@@ -50,15 +50,17 @@ std::string shorten_numbers(std::string_view text, int digits) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const char before = i > 0 ? text[i - 1] : ' ';
-        const bool in_name = std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.';
+        const bool in_name =
+            std::isalnum(static_cast<unsigned char>(before)) || before == '_' || before == '.';
         if (!digit(text[i]) || in_name) {
             out += text[i++];
             continue;
         }
         const std::size_t end = number_end(text, i);
         const std::string number(text.substr(i, end - i));
-        const bool followed_by_name = end < text.size() && (std::isalpha(static_cast<unsigned char>(text[end])) &&
-                                                            text[end] != 'i' && text[end] != 'j');
+        const bool followed_by_name =
+            end < text.size() &&
+            (std::isalpha(static_cast<unsigned char>(text[end])) && text[end] != 'i' && text[end] != 'j');
         // A text with no more digits than asked for stays as it is printed
         // (the panel's seven decimals are not made longer).
         if (followed_by_name || significant_digits(number) <= digits) {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "batch/batchio.h"
-#include "batch/task_run.h"
-#include "batch/steps.h"
 #include "batch/prange.h"
+#include "batch/steps.h"
+#include "batch/task_run.h"
 #include "core/obravik_core.h"
 #include "services/outfile.h"
 #include "services/pictures.h"
@@ -14,7 +14,8 @@
 namespace {
 
 // "A:B" with A < B, both finite.
-bool parse_limits(const std::string& text, const std::string& option, double& lo, double& hi, std::string& error) {
+bool parse_limits(const std::string& text, const std::string& option, double& lo, double& hi,
+                  std::string& error) {
     const std::size_t colon = text.find(':');
     bool ok = colon != std::string::npos;
     if (ok) {
@@ -38,7 +39,8 @@ bool parse_figure_options(const CommandLine& cl, FigureOptions& o, std::string& 
         std::size_t start = 0;
         for (;;) {
             const std::size_t comma = word.find(',', start);
-            const std::string one = word.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+            const std::string one =
+                word.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             Eigenvalue e;
             if (!parse_eigenvalue(one, e, error)) {
                 error = "--mark: " + error;
@@ -101,7 +103,8 @@ bool check_figure_options(const CommandLine& cl, std::string& error) {
 int run_figure_task(TaskRun& run) {
     const CommandLine& cl = run.cl;
     std::string error;
-    if (run.ps.values.size() > 64) return task_failure("--figure takes at most 64 values of P", ExitStatus::usage);
+    if (run.ps.values.size() > 64)
+        return task_failure("--figure takes at most 64 values of P", ExitStatus::usage);
     FigureOptions options;
     if (!parse_figure_options(cl, options, error)) return task_failure(error, ExitStatus::usage);
     if (!figure_renderer_ready(error)) return task_failure(error, ExitStatus::usage);

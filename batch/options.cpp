@@ -53,7 +53,7 @@ struct OptionRow {
     bool platform = false;
     bool with_program = false;
     std::string CommandLine::*output = nullptr;  // the value names an output file
-    std::string_view needs;                       // another option it goes with
+    std::string_view needs;                      // another option it goes with
     bool takes_words = false;  // the words after its value up to the next option are values too
 };
 
@@ -261,8 +261,8 @@ const OptionRow* find_option(const std::string& a) {
     return nullptr;
 }
 
-bool take_value(const std::vector<std::string>& args, std::size_t& i, std::string_view name, std::string& value,
-                std::string& error) {
+bool take_value(const std::vector<std::string>& args, std::size_t& i, std::string_view name,
+                std::string& value, std::string& error) {
     const std::string& a = args[i];
     if (a.size() > name.size()) {
         value = a.substr(name.size() + 1);
@@ -276,7 +276,8 @@ bool take_value(const std::vector<std::string>& args, std::size_t& i, std::strin
     return true;
 }
 
-std::string task_list(const std::vector<const BatchTask*>& tasks, bool with_program, const char* last_word = " or ") {
+std::string task_list(const std::vector<const BatchTask*>& tasks, bool with_program,
+                      const char* last_word = " or ") {
     std::string r;
     for (std::size_t k = 0; k < tasks.size(); ++k) {
         const bool last = k + 1 == tasks.size() && !with_program;
@@ -312,8 +313,8 @@ bool check_batch_options(const CommandLine& cl, std::string& error) {
         // word after a batch task is a mistake, not something to drop.
         const std::string& w = cl.program_args[0];
         const bool mono_word = w.size() > 1 && (w[1] == 'm' || w[1] == 'M');
-        const bool mono_here = std::find(cl.task->allowed.begin(), cl.task->allowed.end(), "--mono") !=
-                               cl.task->allowed.end();
+        const bool mono_here =
+            std::find(cl.task->allowed.begin(), cl.task->allowed.end(), "--mono") != cl.task->allowed.end();
         if (!mono_here || cl.program_args.size() > 1 || !mono_word) {
             const std::string& extra = mono_here && mono_word ? cl.program_args[1] : w;
             error = "extra word \"" + shown(extra) + "\" after " + std::string(cl.task->option) +
@@ -411,7 +412,8 @@ std::string usage_text() {
            "  --snapshot DIR     write every screen waited on as DIR/NNN.txt/.attr/.png\n"
            "  --lang LANG        the language of the screens: pl (the program's own) or en;\n"
            "                     default: OBRAVIK_LANG, else the locale (LANGUAGE, LC_ALL,\n"
-           "                     LC_MESSAGES, LANG); C, POSIX and other languages give pl\n"           "  --help, --version\n"
+           "                     LC_MESSAGES, LANG); C, POSIX and other languages give pl\n"
+           "  --help, --version\n"
            "\n"
            "Batch tasks (P can also be a range FROM:TO:COUNT, both ends included, or a\n"
            "list P1,P2,...; an output FILE of - is the standard output; a task's files\n"

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "batch/batchio.h"
-#include "batch/task_run.h"
 #include "batch/report.h"
+#include "batch/task_run.h"
 #include "core/obravik_core.h"
 
 std::string ranges_text_all(const std::vector<Real80>& ps) {
@@ -33,7 +33,8 @@ std::string ranges_json_all(const std::vector<Real80>& ps) {
 std::string ranges_csv(const std::vector<Real80>& ps) {
     // The columns of the JSON object: extent_min and extent_max are its
     // "extent" (a wide region only), im_extent its "im_extent".
-    std::string out = "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent\n";
+    std::string out =
+        "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent\n";
     for (Real80 p : ps) {
         // The figures of the region, as in the "intervals" of the JSON object.
         const RegionState region = classify_region(p);
@@ -88,7 +89,8 @@ int run_ranges_task(TaskRun& run) {
             run, "-", csv, [&](std::size_t k) { return ranges_csv({ps[k]}).substr(csv.size()); }, "", "");
     }
     if (run.cl.json && run.ps.single)
-        return stream_text(run, "-", "", [&](std::size_t) { return ranges_json(ps[0]); }, "", "");
+        return stream_text(
+            run, "-", "", [&](std::size_t) { return ranges_json(ps[0]); }, "", "");
     if (run.cl.json)
         return stream_text(
             run, "-", "[\n",
@@ -98,12 +100,15 @@ int run_ranges_task(TaskRun& run) {
                 return one;
             },
             ",\n", "\n]\n");
-    return stream_text(run, "-", "", [&](std::size_t k) { return ranges_text(ps[k]); }, "\n", "");
+    return stream_text(
+        run, "-", "", [&](std::size_t k) { return ranges_text(ps[k]); }, "\n", "");
 }
 
 int run_boundary_task(TaskRun& run) {
     const std::vector<Real80>& ps = run.ps.values;
-    if (run.ps.single) return stream_text(run, "-", "", [&](std::size_t) { return boundary_csv(ps[0]); }, "", "");
+    if (run.ps.single)
+        return stream_text(
+            run, "-", "", [&](std::size_t) { return boundary_csv(ps[0]); }, "", "");
     const std::string head = boundary_csv_all({});
     return stream_text(
         run, "-", head, [&](std::size_t k) { return boundary_csv_all({ps[k]}).substr(head.size()); }, "", "");

@@ -34,7 +34,8 @@ bool decimal_comma(const std::string& untrimmed) {
     const std::string t = trim(untrimmed);
     std::size_t i = t.size() > 0 && (t[0] == '-' || t[0] == '+') ? 1 : 0;
     const std::size_t comma = t.find(',');
-    if (comma == std::string::npos || comma == i || comma + 1 == t.size() || t.find(',', comma + 1) != std::string::npos)
+    if (comma == std::string::npos || comma == i || comma + 1 == t.size() ||
+        t.find(',', comma + 1) != std::string::npos)
         return false;
     for (; i < t.size(); ++i)
         if (i != comma && (t[i] < '0' || t[i] > '9')) return false;
@@ -113,7 +114,8 @@ bool parse_p_value(const std::string& text, long double& p, std::string& error) 
     }
     if (!accept_real_text(t, 16, 6, v, error)) {
         // The field's reason may quote the value: quoted once more, cut.
-        if (const std::size_t at = error.find(t); at != std::string::npos) error.replace(at, t.size(), shown(t));
+        if (const std::size_t at = error.find(t); at != std::string::npos)
+            error.replace(at, t.size(), shown(t));
         error = "bad value of P \"" + shown(text) + "\": " + error;
         return false;
     }

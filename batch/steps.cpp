@@ -10,8 +10,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "batch/batchio.h"
@@ -226,7 +226,8 @@ namespace {
 // for all of them.
 std::vector<StepInterval> steps_lines(
     Real80 p, const std::vector<Eigenvalue>& lambdas, int jobs,
-    const std::function<std::string(std::size_t i, const std::vector<StepInterval>& steps)>& line, std::string& r) {
+    const std::function<std::string(std::size_t i, const std::vector<StepInterval>& steps)>& line,
+    std::string& r) {
     std::vector<StepInterval> all{{0, std::numeric_limits<Real80>::infinity()}};
     std::vector<std::vector<StepInterval>> each(lambdas.size());
     for_each_value(
@@ -277,8 +278,8 @@ std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas, int job
         p, lambdas, jobs,
         [&](std::size_t i, const std::vector<StepInterval>& steps) {
             return std::string(i ? "," : "") + "{\"re\":" + shortest_real_text(lambdas[i].re) +
-                   ",\"im\":" + shortest_real_text(lambdas[i].im) + ",\"intervals\":" + intervals_json(steps) +
-                   "}";
+                   ",\"im\":" + shortest_real_text(lambdas[i].im) +
+                   ",\"intervals\":" + intervals_json(steps) + "}";
         },
         r);
     return r + "],\"all\":" + intervals_json(all) + "}\n";
@@ -303,12 +304,14 @@ int run_steps_task(TaskRun& run) {
     }
     if (!cl.eigenvalue_file.empty()) {
         std::vector<Eigenvalue> more;
-        if (!read_eigenvalue_file(cl.eigenvalue_file, more, error)) return task_failure(error, ExitStatus::usage);
+        if (!read_eigenvalue_file(cl.eigenvalue_file, more, error))
+            return task_failure(error, ExitStatus::usage);
         lambdas.insert(lambdas.end(), more.begin(), more.end());
     }
     if (!cl.matrix_file.empty()) {
         std::vector<Eigenvalue> more;
-        if (!read_matrix_eigenvalues(cl.matrix_file, more, error)) return task_failure(error, ExitStatus::usage);
+        if (!read_matrix_eigenvalues(cl.matrix_file, more, error))
+            return task_failure(error, ExitStatus::usage);
         lambdas.insert(lambdas.end(), more.begin(), more.end());
     }
     // The work is the values of P times the eigenvalues; beyond the limit
@@ -326,8 +329,8 @@ int run_steps_task(TaskRun& run) {
     const int p_jobs = task_jobs(cl, ps.size());
     const int lambda_jobs = p_jobs > 1 ? 1 : task_jobs(cl, lambdas.size());
     if (cl.json && run.ps.single)
-        return stream_text(run, "-", "", [&](std::size_t) { return steps_json(ps[0], lambdas, lambda_jobs); }, "",
-                           "");
+        return stream_text(
+            run, "-", "", [&](std::size_t) { return steps_json(ps[0], lambdas, lambda_jobs); }, "", "");
     if (cl.json)
         return stream_text(
             run, "-", "[\n",
@@ -337,6 +340,6 @@ int run_steps_task(TaskRun& run) {
                 return one;
             },
             ",\n", "\n]\n");
-    return stream_text(run, "-", "", [&](std::size_t k) { return steps_text(ps[k], lambdas, lambda_jobs); }, "\n",
-                       "");
+    return stream_text(
+        run, "-", "", [&](std::size_t k) { return steps_text(ps[k], lambdas, lambda_jobs); }, "\n", "");
 }

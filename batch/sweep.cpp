@@ -27,7 +27,8 @@ std::string bytes_of(const std::vector<uint8_t>& b) {
 // width, height, the palette's size, the palette, the pixels.
 std::string pack_image(const IndexedImage& img) {
     std::string r;
-    const std::uint32_t head[3] = {static_cast<std::uint32_t>(img.width), static_cast<std::uint32_t>(img.height),
+    const std::uint32_t head[3] = {static_cast<std::uint32_t>(img.width),
+                                   static_cast<std::uint32_t>(img.height),
                                    static_cast<std::uint32_t>(img.palette.size())};
     r.append(reinterpret_cast<const char*>(head), sizeof head);
     r.append(reinterpret_cast<const char*>(img.palette.data()), img.palette.size() * sizeof(std::uint32_t));
@@ -137,10 +138,12 @@ int run_plot_task(TaskRun& run) {
             },
             [&](std::size_t k, std::string& png) {
                 if (!no_screen)
-                    write_whole(run.outputs, numbered_name(cl.png, static_cast<int>(k) + 1, static_cast<int>(n)), png);
+                    write_whole(run.outputs,
+                                numbered_name(cl.png, static_cast<int>(k) + 1, static_cast<int>(n)), png);
             });
         if (no_screen)
-            return task_failure("the graphics screen could not start, so there is no picture", ExitStatus::graphics);
+            return task_failure("the graphics screen could not start, so there is no picture",
+                                ExitStatus::graphics);
         return exit_code(ExitStatus::ok);
     }
     for_each_value(
@@ -160,7 +163,8 @@ int run_plot_task(TaskRun& run) {
                 if (cl.scale) img = four_by_three(img, cl.scale);
             }
             try {
-                if (!cl.png.empty()) png = cl.scale ? bytes_of(encode_png(img)) : bytes_of(encode_graphics_screen());
+                if (!cl.png.empty())
+                    png = cl.scale ? bytes_of(encode_png(img)) : bytes_of(encode_graphics_screen());
             } catch (const std::runtime_error& e) {
                 throw OutputFailure{cl.png + ": " + e.what()};
             }
@@ -183,11 +187,14 @@ int run_plot_task(TaskRun& run) {
         [&](std::size_t k, std::string& png) {
             if (!no_screen && !cl.png.empty())
                 write_whole(run.outputs,
-                            run.ps.single ? cl.png : numbered_name(cl.png, static_cast<int>(k) + 1, static_cast<int>(n)),
+                            run.ps.single
+                                ? cl.png
+                                : numbered_name(cl.png, static_cast<int>(k) + 1, static_cast<int>(n)),
                             png);
         });
     if (no_screen)
-        return task_failure("the graphics screen could not start, so there is no picture", ExitStatus::graphics);
+        return task_failure("the graphics screen could not start, so there is no picture",
+                            ExitStatus::graphics);
     if (gif) {
         std::string bytes;
         if (!gif->finish(bytes, error)) throw OutputFailure{error};

@@ -80,7 +80,8 @@ class ValueWindow {
             std::size_t c = 0;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
-                free_.wait(lock, [&] { return stop_ || next_ >= chunks() || next_ < taken_ + slots_.size(); });
+                free_.wait(lock,
+                           [&] { return stop_ || next_ >= chunks() || next_ < taken_ + slots_.size(); });
                 if (stop_ || next_ >= chunks()) return;
                 c = next_++;
             }
@@ -236,7 +237,8 @@ class WindowWorkers {
     WindowWorkers(Window& window, std::size_t threads, const Work& work) : window_(window) {
         threads_.reserve(threads);
         const SignalsToTheCaller held;
-        for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([&window, &work] { window.work(work); });
+        for (std::size_t i = 0; i < threads; ++i)
+            threads_.emplace_back([&window, &work] { window.work(work); });
     }
     ~WindowWorkers() {
         window_.stop();
@@ -319,7 +321,8 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
 }
 
 int stream_text(TaskRun& run, const std::string& path, std::string_view head,
-                const std::function<std::string(std::size_t k)>& piece, std::string_view sep, std::string_view tail) {
+                const std::function<std::string(std::size_t k)>& piece, std::string_view sep,
+                std::string_view tail) {
     OutputStream out(run.outputs, open_output(run.outputs, path));
     const int digits = run.cl.digits;
     out.put(digits ? shorten_numbers(head, digits) : std::string(head));

@@ -51,4 +51,5 @@ void for_each_value(std::size_t count, int jobs, const std::function<std::string
 // value with sep between them, tail, streamed into the output path (--digits
 // shortens the numbers of each piece).  The exit status.
 int stream_text(TaskRun& run, const std::string& path, std::string_view head,
-                const std::function<std::string(std::size_t k)>& piece, std::string_view sep, std::string_view tail);
+                const std::function<std::string(std::size_t k)>& piece, std::string_view sep,
+                std::string_view tail);

@@ -2,8 +2,8 @@
 // the checks of its options) and one row here.
 #include "batch/task_table.h"
 
-#include "batch/figure.h"
 #include "batch/command_line.h"
+#include "batch/figure.h"
 #include "batch/prange.h"
 #include "batch/steps.h"
 #include "batch/sweep.h"

@@ -5,8 +5,8 @@
 #include "batch/batchio.h"
 #include "batch/options.h"
 #include "batch/prange.h"
-#include "batch/task_run.h"
 #include "batch/startup.h"
+#include "batch/task_run.h"
 #include "batch/task_table.h"
 #include "platform/crt.h"
 #include "platform/host.h"
@@ -27,8 +27,8 @@ int check_outputs(const CommandLine& cl) {
         if (name == "-") continue;
         for (std::size_t j = 0; j < i; ++j)
             if (outputs[j].name == name)
-                return task_failure(std::string(outputs[j].option) + " and " + std::string(outputs[i].option) +
-                                        " name the same file " + name,
+                return task_failure(std::string(outputs[j].option) + " and " +
+                                        std::string(outputs[i].option) + " name the same file " + name,
                                     ExitStatus::usage);
         std::string error;
         if (!output_path_acceptable(name, error)) return task_failure(error, ExitStatus::output);

@@ -5,14 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include "batch/prange.h"
-#include "core/region.h"
-#include "program/driver/result.h"
 #include "batch/steps.h"
 #include "bench/result_vga.h"
+#include "core/region.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "services/pictures.h"
+#include "program/driver/result.h"
 #include "program/plot/frame.h"
+#include "services/pictures.h"
 
 namespace {
 

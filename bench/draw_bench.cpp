@@ -2,13 +2,13 @@
 // PNG picture of that screen.
 #include <benchmark/benchmark.h>
 
-#include "core/region.h"
-#include "program/driver/result.h"
 #include "bench/result_vga.h"
+#include "core/region.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "services/png.h"
+#include "program/driver/result.h"
 #include "program/plot/frame.h"
+#include "services/png.h"
 
 namespace {
 

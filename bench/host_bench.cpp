@@ -3,14 +3,14 @@
 // window's search for the rectangle that a blinking cursor changed.
 #include <benchmark/benchmark.h>
 
-#include "core/region.h"
-#include "program/driver/result.h"
 #include "bench/result_vga.h"
+#include "core/region.h"
 #include "hosts/terminal/text_overlay.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "services/png.h"
+#include "program/driver/result.h"
 #include "program/plot/frame.h"
+#include "services/png.h"
 #ifdef OBRAVIK_HAVE_SDL
 #include "hosts/text_screen/text_render.h"
 #endif

@@ -2,14 +2,14 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include "program/driver/driver.h"
 #include "batch/options.h"
-#include "core/region.h"
-#include "program/driver/result.h"
 #include "batch/startup.h"
+#include "core/region.h"
+#include "program/driver/driver.h"
+#include "program/driver/result.h"
 #include "program/graphics_screen/gstart.h"
-#include "services/png.h"
 #include "program/text_windows/exitproc.h"
+#include "services/png.h"
 
 static void BM_PlotPathToPngBytes(benchmark::State& state) {
     // The driver files are found in the current directory.

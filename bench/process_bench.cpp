@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "core/region.h"
-#include "program/driver/result.h"
 #include "bench/result_vga.h"
+#include "core/region.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "program/driver/result.h"
 #include "program/plot/frame.h"
 
 extern char** environ;

@@ -27,7 +27,8 @@ BENCHMARK_CAPTURE(BM_classify_region, tiny_negative_1e_4900, -1e-4900L);
 void BM_boundary_arc(benchmark::State& state, Real80 p, BoundaryMode mode) {
     const RegionState r = classify_region(p);
     const BoundarySelectors sel{mode, false, true, true};
-    const Real80 t0 = mode == BoundaryMode::abscissa ? 0 : r.re_min(1), t1 = mode == BoundaryMode::abscissa ? r.cross_height : r.re_max(1);
+    const Real80 t0 = mode == BoundaryMode::abscissa ? 0 : r.re_min(1),
+                 t1 = mode == BoundaryMode::abscissa ? r.cross_height : r.re_max(1);
     const Real80 h = (t1 - t0) / 100;
     for (auto _ : state) {
         for (int k = 0; k <= 100; ++k) {

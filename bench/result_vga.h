@@ -2,9 +2,9 @@
 // program has them before it draws a result screen.
 #pragma once
 
-#include "program/driver/driver.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "program/driver/driver.h"
 
 // False when the graphics did not start.
 inline bool start_result_vga() {

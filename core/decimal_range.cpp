@@ -126,8 +126,8 @@ Real80 range_value(Decimal from, Decimal to, long k, long n) {
 
 }  // namespace
 
-std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, const std::string& to_text, Real80 to,
-                                  int count) {
+std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, const std::string& to_text,
+                                  Real80 to, int count) {
     std::vector<Real80> values;
     if (count < 1) return values;
     values.reserve(static_cast<std::size_t>(count));

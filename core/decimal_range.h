@@ -13,5 +13,5 @@
 // Value k is (from (n - k) + to k) / n with n = count - 1, computed exactly
 // from the texts and rounded once to the nearest real; the ends are from and
 // to themselves, and one value is from alone.  No value for count < 1.
-std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, const std::string& to_text, Real80 to,
-                                  int count);
+std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, const std::string& to_text,
+                                  Real80 to, int count);

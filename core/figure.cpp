@@ -142,7 +142,8 @@ FigureScene figure_scene(const std::vector<Real80>& ps, const FigureOptions& opt
         r.outlines = region_outlines(p, 2048);
         const RegionState region = classify_region(p);
         for (const RealInterval& interval : region.stable_intervals())
-            r.intervals.push_back({static_cast<double>(interval.re_min), static_cast<double>(interval.re_max)});
+            r.intervals.push_back(
+                {static_cast<double>(interval.re_min), static_cast<double>(interval.re_max)});
         // The figure's reals are doubles: a region that reaches beyond them
         // (-1/P for |P| below about 1e-308) is the run-time error of an
         // overflow, as a figure of the result screen beyond the 80-bit real is.
@@ -163,7 +164,8 @@ FigureScene figure_scene(const std::vector<Real80>& ps, const FigureOptions& opt
             for (const FigurePoint& q : outline) take(q);
     if (!options.marks.empty() && !ps.empty()) {
         for (const Eigenvalue& e : options.marks) {
-            const FigureMark m{point_of(Complex(options.h * e.re, options.h * e.im)), mark_inside(ps[0], e, options.h)};
+            const FigureMark m{point_of(Complex(options.h * e.re, options.h * e.im)),
+                               mark_inside(ps[0], e, options.h)};
             if (!std::isfinite(m.z.x) || !std::isfinite(m.z.y)) run_error(rt_fp_overflow, "figure marks");
             scene.marks.push_back(m);
             take(m.z);

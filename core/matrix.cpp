@@ -86,10 +86,13 @@ bool parse_matrix(const std::string& text, const std::string& source, SquareMatr
         std::vector<Complex80> row;
         std::size_t i = 0;
         for (;;) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == ',')) ++i;
+            while (i < line.size() &&
+                   (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == ','))
+                ++i;
             if (i >= line.size()) break;
             std::size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' && line[j] != ',') ++j;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r' && line[j] != ',')
+                ++j;
             const std::string word = line.substr(i, j - i);
             Complex80 v;
             if (!parse_matrix_entry(word, v)) {
@@ -104,8 +107,8 @@ bool parse_matrix(const std::string& text, const std::string& source, SquareMatr
         }
         if (row.empty()) continue;
         if (!rows.empty() && row.size() != rows[0].size()) {
-            error = source + ":" + std::to_string(line_number) + ": this row has " + std::to_string(row.size()) +
-                    " entries, the first row " + std::to_string(rows[0].size()) +
+            error = source + ":" + std::to_string(line_number) + ": this row has " +
+                    std::to_string(row.size()) + " entries, the first row " + std::to_string(rows[0].size()) +
                     " (every row of the matrix has the same number of entries)";
             return false;
         }

@@ -134,10 +134,10 @@ U256 wide_of(unsigned __int128 v) {
 constexpr int most_digits = 24;
 
 struct ExactDigits {
-    char digit[most_digits + 1];  // of floor(|v| 10^k), most significant first
-    int count = 0;                // 23 or 24
-    int exponent = 0;             // of the first digit: |v| = 0.d... 10^(exponent + 1)
-    bool sticky = false;          // |v| 10^k is not a whole number
+    char digit[most_digits + 1];              // of floor(|v| 10^k), most significant first
+    int count = 0;                            // 23 or 24
+    int exponent = 0;                         // of the first digit: |v| = 0.d... 10^(exponent + 1)
+    bool sticky = false;                      // |v| 10^k is not a whole number
     unsigned __int128 tail[most_digits + 1];  // tail[m]: the number of the last m digits
     unsigned __int128 half_unit = 0;          // floor(B / 2^s)
     U256 a, b, fraction;                      // A or A 2^-s, B likewise, A mod 2^s
@@ -210,7 +210,8 @@ bool exact_digits(Real80 v, ExactDigits& d) {
         char buf[40];
         int n = 0;
         constexpr std::uint64_t half = 10000000000000000ull;  // 10^16
-        std::uint64_t low = static_cast<std::uint64_t>(whole % half), high = static_cast<std::uint64_t>(whole / half);
+        std::uint64_t low = static_cast<std::uint64_t>(whole % half),
+                      high = static_cast<std::uint64_t>(whole / half);
         if (high != 0) {
             for (int i = 0; i < 16; ++i, low /= 10) buf[n++] = static_cast<char>('0' + low % 10);
             for (; high != 0; high /= 10) buf[n++] = static_cast<char>('0' + high % 10);

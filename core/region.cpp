@@ -250,7 +250,8 @@ Real80 region_imaginary_interval(Real80 p) {
 void boundary_point(const RegionState& region, const BoundarySelectors& sel, Real80 t, Real80& x, Real80& y,
                     bool at_end) {
     const BoundaryMode mode = sel.boundary_mode;
-    if (mode != BoundaryMode::circle && mode != BoundaryMode::ordinate && mode != BoundaryMode::abscissa) return;
+    if (mode != BoundaryMode::circle && mode != BoundaryMode::ordinate && mode != BoundaryMode::abscissa)
+        return;
     Real80 bx = t, by = 0;
     if (mode == BoundaryMode::abscissa) {
         bulge_point(region, sel, t, bx, by);

@@ -69,8 +69,8 @@ Wide wide(Real80 v) {
 // expansions), each term a real times a power of two whose exponent has no
 // limit, so that no product or sum overflows or underflows.
 struct Term {
-    Real80 v = 0;   // 0 or in [0.5, 1)
-    long e = 0;     // the value is v 2^e
+    Real80 v = 0;  // 0 or in [0.5, 1)
+    long e = 0;    // the value is v 2^e
 };
 
 Term term(Real80 x, long e = 0) {
@@ -206,7 +206,7 @@ Real80 value_of(Key k) {
 //   c(s) = s ((m q + alpha)^2 + beta^2) + 2 (u q + alpha),  q = P s,
 // m = alpha^2 + beta^2, u = alpha^2 - beta^2.
 class Cubic {
-public:
+  public:
     Cubic(Real80 p, Real80 a, Real80 b) : p_(p), alpha_(a), beta_(b) {
         const Wide a2 = two_prod(a, a), b2 = two_prod(b, b);
         beta2_ = b2;
@@ -216,7 +216,9 @@ public:
         u0_ = u_.hi;
         // Twice the precision is exact in its products while every factor
         // stays far inside the range of reals.
-        const auto moderate = [](Real80 v) { return v == 0 || (std::fabs(v) > 0x1p-5000L && std::fabs(v) < 4); };
+        const auto moderate = [](Real80 v) {
+            return v == 0 || (std::fabs(v) > 0x1p-5000L && std::fabs(v) < 4);
+        };
         wide_ok_ = moderate(a) && moderate(b) && (b == 0 || std::fabs(b) > 0x1p-2500L);
         p_moderate_ = p == 0 || (std::fabs(p) > 0x1p-8000L && std::fabs(p) < 0x1p8000L);
     }
@@ -270,7 +272,7 @@ public:
         return std::isfinite(d1) && std::isfinite(d2);
     }
 
-private:
+  private:
     // The sign in twice the precision, when it is larger than every error
     // the evaluation can make.
     bool filtered_sign(Real80 a, Real80 b, int& sign) const {
@@ -444,7 +446,8 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
         if (d >= 0 && std::isfinite(d)) {
             const Real80 r = std::sqrt(d);
             const Real80 w1 = (-2 * alpha - (alpha >= 0 ? r : -r)) / (3 * m);
-            const Real80 w2 = w1 != 0 ? k1 / (3 * m * m * w1) : (-2 * alpha + (alpha >= 0 ? r : -r)) / (3 * m);
+            const Real80 w2 =
+                w1 != 0 ? k1 / (3 * m * m * w1) : (-2 * alpha + (alpha >= 0 ? r : -r)) / (3 * m);
             for (Real80 w : {w1, w2}) {
                 Real80 s = w / p;
                 if (!(s > 0 && std::isfinite(s))) continue;
@@ -476,9 +479,11 @@ std::vector<StepInterval> stable_scaled(Real80 p, Real80 alpha, Real80 beta) {
                     if (!(next > 0 && std::isfinite(next)) || next == s) break;
                     s = next;
                 }
-                const Real80 down1 = std::nextafter(s, Real80(0)), up1 = std::nextafter(s, Limits::infinity());
+                const Real80 down1 = std::nextafter(s, Real80(0)),
+                             up1 = std::nextafter(s, Limits::infinity());
                 Real80 best = s;
-                for (Real80 y : {s, down1, up1, std::nextafter(down1, Real80(0)), std::nextafter(up1, Limits::infinity())}) {
+                for (Real80 y : {s, down1, up1, std::nextafter(down1, Real80(0)),
+                                 std::nextafter(up1, Limits::infinity())}) {
                     if (!(y > 0 && std::isfinite(y))) continue;
                     const int sy = c.sign(y);
                     if (minimum ? sy <= 0 : sy >= 0) {

@@ -14,12 +14,12 @@
 #include "batch/options.h"
 #include "batch/startup.h"
 #include "fuzz_support.h"
-#include "program/graphics_screen/gstart.h"
 #include "platform/crt.h"
 #include "platform/graph.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
+#include "program/graphics_screen/gstart.h"
 #include "program/text_windows/exitproc.h"
 
 namespace {

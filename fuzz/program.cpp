@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "program/driver/driver.h"
 #include "batch/options.h"
 #include "batch/startup.h"
 #include "fuzz_support.h"
@@ -22,6 +21,7 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
+#include "program/driver/driver.h"
 #include "program/text_windows/exitproc.h"
 
 namespace {

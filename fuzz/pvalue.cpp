@@ -15,8 +15,8 @@
 
 #include "batch/options.h"
 #include "batch/prange.h"
-#include "core/region.h"
 #include "batch/report.h"
+#include "core/region.h"
 #include "fuzz_support.h"
 #include "platform/runtime.h"
 

@@ -32,8 +32,10 @@ namespace int16_detail {
 template <class T>
 concept operand = std::same_as<T, Int16> || std::integral<T>;
 // An operation of Int16: an Int16 with an Int16 or with any integer.
+// clang-format off
 template <class A, class B>
 concept operands = operand<A> && operand<B> && (std::same_as<A, Int16> || std::same_as<B, Int16>);
+// clang-format on
 // A number that becomes an Int16 only through the range check.
 template <class T>
 concept wider = std::is_arithmetic_v<T> && !std::same_as<T, int16_t> && !std::same_as<T, int8_t> &&

@@ -94,7 +94,9 @@ bool set_language(std::string_view language) {
     return true;
 }
 
-const std::string& current_language() { return current().language; }
+const std::string& current_language() {
+    return current().language;
+}
 
 std::string tr(const std::string& msgid) {
     const Current& c = current();

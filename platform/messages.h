@@ -31,8 +31,7 @@ bool language_known(std::string_view language);
 // then the first of LC_ALL, LC_MESSAGES, LANG that is set, as ll_CC.codeset
 // or ll.  C, POSIX and a language without a catalogue give "pl".  env reads
 // one variable (nullptr when unset), as getenv does.
-std::string choose_language(std::string_view lang_option,
-                            const std::function<const char*(const char*)>& env);
+std::string choose_language(std::string_view lang_option, const std::function<const char*(const char*)>& env);
 
 // The chosen language for every text from now on ("pl" at start); false, and
 // nothing changed, for a language there is not.

@@ -150,7 +150,8 @@ Eigenvalue eigenvalue_of(const py::handle& obj) {
     if (py::isinstance(obj, numpy().attr("longdouble"))) {
         return {py::array_t<long double, py::array::forcecast>::ensure(obj).data()[0], 0};
     }
-    if (py::isinstance<py::int_>(obj)) return {std::strtold(py::str(obj).cast<std::string>().c_str(), nullptr), 0};
+    if (py::isinstance<py::int_>(obj))
+        return {std::strtold(py::str(obj).cast<std::string>().c_str(), nullptr), 0};
     const std::complex<double> c = obj.cast<std::complex<double>>();
     const Eigenvalue e{real_of_double(c.real()), real_of_double(c.imag())};
     if (!std::isfinite(e.re) || !std::isfinite(e.im)) throw py::value_error("an eigenvalue is not finite");
@@ -167,7 +168,8 @@ std::vector<Eigenvalue> eigenvalues_of(const py::handle& obj) {
         py::array a = py::reinterpret_borrow<py::array>(obj);
         if (a.dtype().kind() == 'c' && a.itemsize() == sizeof(std::complex<long double>)) {
             const auto c = py::array_t<std::complex<long double>, py::array::c_style>::ensure(a);
-            for (py::ssize_t i = 0; i < c.size(); ++i) out.push_back({c.data()[i].real(), c.data()[i].imag()});
+            for (py::ssize_t i = 0; i < c.size(); ++i)
+                out.push_back({c.data()[i].real(), c.data()[i].imag()});
             return out;
         }
         if (a.dtype().kind() == 'f' && a.itemsize() == sizeof(long double)) {
@@ -211,7 +213,8 @@ struct Region {
         int steps = arc_trace_steps;
         if (!n.is_none()) {
             const long count = n.cast<long>();
-            if (count < 2 || count > 10000000) throw py::value_error("n is the number of points per arc: 2 to 10000000");
+            if (count < 2 || count > 10000000)
+                throw py::value_error("n is the number of points per arc: 2 to 10000000");
             steps = static_cast<int>(count - 1);
         }
         return guarded("in the boundary of P = " + text_of(p), [&] {
@@ -281,7 +284,8 @@ Steps make_steps(const py::handle& p_obj, const py::object& eigenvalues, const p
                 throw py::value_error("the matrix is not square: its shape is " +
                                       py::str(a.attr("shape")).cast<std::string>());
             if (a.shape(0) > matrix_size_limit)
-                throw py::value_error("the matrix has more than " + std::to_string(matrix_size_limit) + " rows");
+                throw py::value_error("the matrix has more than " + std::to_string(matrix_size_limit) +
+                                      " rows");
             m.n = static_cast<int>(a.shape(0));
             for (const Eigenvalue& e : eigenvalues_of(a)) m.entries.push_back({e.re, e.im});
         }
@@ -322,7 +326,8 @@ bool limits_of(const py::object& lim, double& lo, double& hi, const char* name) 
     if (lim.is_none()) return false;
     const auto pair = lim.cast<std::vector<double>>();
     if (pair.size() != 2 || !std::isfinite(pair[0]) || !std::isfinite(pair[1]) || !(pair[0] < pair[1]))
-        throw py::value_error(std::string("bad ") + name + ": a pair (FROM, TO) with FROM < TO, such as (-3, 1)");
+        throw py::value_error(std::string("bad ") + name +
+                              ": a pair (FROM, TO) with FROM < TO, such as (-3, 1)");
     lo = pair[0], hi = pair[1];
     return true;
 }
@@ -425,8 +430,8 @@ py::dict make_regions(const py::handle& ps_obj) {
         return s;
     };
     // The arrays are made first and written in place by the threads.
-    py::array_t<long double> intervals_a(with({2, 2})), extent_a(with({2})), im_max_a(shape), im_extent_a(shape),
-        imag_a(shape), window_a(with({4}));
+    py::array_t<long double> intervals_a(with({2, 2})), extent_a(with({2})), im_max_a(shape),
+        im_extent_a(shape), imag_a(shape), window_a(with({4}));
     py::array_t<int8_t> parts_a(shape), count_a(shape);
     py::array_t<bool> wide_a(shape);
     py::array letters_a(py::dtype("S1"), shape), shapes_a(py::dtype("S9"), shape);  // fixed-width names
@@ -551,84 +556,101 @@ PYBIND11_MODULE(_obravik, m) {
         .def_readonly("t", &Arc::t, "The curve parameter of each point (numpy.longdouble).")
         .def_readonly("z", &Arc::z, "The points z = x + iy (numpy.clongdouble).")
         .def("__repr__", [](const Arc& a) {
-            return "<Arc " + a.kind + " of part " + std::to_string(a.part) + ", " + std::to_string(a.z.size()) +
-                   " points>";
+            return "<Arc " + a.kind + " of part " + std::to_string(a.part) + ", " +
+                   std::to_string(a.z.size()) + " points>";
         });
 
     py::class_<Region>(m, "Region",
                        "The region |1 + z + P z^2| <= 1 of one P: made by obravik.region(p).\n\n"
                        "Every real is a numpy.longdouble (the program's 80-bit real); float() gives\n"
                        "the nearest double.")
-        .def_property_readonly("p", [](const Region& r) { return longdouble(r.p); }, "P, as a numpy.longdouble.")
-        .def_property_readonly("shape", [](const Region& r) { return shape_of(r.state); },
-                               "\"connected\" (1/8 < P <= 1/2), \"bulging\" (P > 1/2: it reaches beyond\n"
-                               "x = 0 and x = -1/P), \"two_parts\" (P < 0 or 0 < P <= 1/8) or \"circle\" (P = 0).")
-        .def_property_readonly("case", [](const Region& r) { return std::string(1, case_letter(r.state.region_case)); },
-                               "The case letter of --ranges --json: A (P > 1/8), B (0 < P <= 1/8), C (P = 0),\n"
-                               "D (P < 0).")
-        .def_property_readonly("parts", [](const Region& r) { return r.state.part_count; },
-                               "The parts of the region the result screen draws: 1 or 2.")
-        .def_property_readonly("wide", [](const Region& r) { return r.state.wide_region; },
-                               "Whether the region reaches beyond x = 0 and x = -1/P (P > 1/2).")
-        .def_property_readonly("title", [](const Region& r) { return case_headline(r.state.case_title); },
-                               "The result screen's headline of the case, in Polish.")
-        .def_property_readonly("intervals", [](const Region& r) { return intervals_array(r.state); },
-                               "The stable real intervals as an (n, 2) array of [re_min, re_max].")
-        .def_property_readonly("extent",
-                               [](const Region& r) -> py::object {
-                                   if (!r.state.wide_region) return py::none();
-                                   return longdouble_array({r.state.re_min(2), r.state.re_max(2)}, {2});
-                               },
-                               "The horizontal extent [x_min, x_max] of a bulging region (else None).")
-        .def_property_readonly("im_max", [](const Region& r) { return longdouble(r.state.im_max); },
-                               "The largest ordinate as the ranges panel shows it.")
-        .def_property_readonly("im_extent",
-                               [](const Region& r) { return longdouble(guarded("", [&] { return region_im_extent(r.p); })); },
-                               "The largest |Im z| of the whole region.")
-        .def_property_readonly("imaginary_interval", [](const Region& r) { return longdouble(r.state.imaginary_interval()); },
-                               "Half the length of the stable segment of the imaginary axis: the region\n"
-                               "holds iy for |y| <= this (0 unless P > 1/2).")
-        .def_property_readonly("window",
-                               [](const Region& r) {
-                                   const RegionWindow& w = r.state.plot_window;
-                                   return longdouble_array({w.x_min, w.x_max, w.y_min, w.y_max}, {4});
-                               },
-                               "The result screen's plot window [x_min, x_max, y_min, y_max].")
-        .def_property_readonly("panel", [](const Region& r) { return result_panel(r.state).text(); },
-                               "The headlines and the ranges panel as the result screen writes them\n"
-                               "(the text of obravik --ranges P).")
+        .def_property_readonly(
+            "p", [](const Region& r) { return longdouble(r.p); }, "P, as a numpy.longdouble.")
+        .def_property_readonly(
+            "shape", [](const Region& r) { return shape_of(r.state); },
+            "\"connected\" (1/8 < P <= 1/2), \"bulging\" (P > 1/2: it reaches beyond\n"
+            "x = 0 and x = -1/P), \"two_parts\" (P < 0 or 0 < P <= 1/8) or \"circle\" (P = 0).")
+        .def_property_readonly(
+            "case", [](const Region& r) { return std::string(1, case_letter(r.state.region_case)); },
+            "The case letter of --ranges --json: A (P > 1/8), B (0 < P <= 1/8), C (P = 0),\n"
+            "D (P < 0).")
+        .def_property_readonly(
+            "parts", [](const Region& r) { return r.state.part_count; },
+            "The parts of the region the result screen draws: 1 or 2.")
+        .def_property_readonly(
+            "wide", [](const Region& r) { return r.state.wide_region; },
+            "Whether the region reaches beyond x = 0 and x = -1/P (P > 1/2).")
+        .def_property_readonly(
+            "title", [](const Region& r) { return case_headline(r.state.case_title); },
+            "The result screen's headline of the case, in Polish.")
+        .def_property_readonly(
+            "intervals", [](const Region& r) { return intervals_array(r.state); },
+            "The stable real intervals as an (n, 2) array of [re_min, re_max].")
+        .def_property_readonly(
+            "extent",
+            [](const Region& r) -> py::object {
+                if (!r.state.wide_region) return py::none();
+                return longdouble_array({r.state.re_min(2), r.state.re_max(2)}, {2});
+            },
+            "The horizontal extent [x_min, x_max] of a bulging region (else None).")
+        .def_property_readonly(
+            "im_max", [](const Region& r) { return longdouble(r.state.im_max); },
+            "The largest ordinate as the ranges panel shows it.")
+        .def_property_readonly(
+            "im_extent",
+            [](const Region& r) { return longdouble(guarded("", [&] { return region_im_extent(r.p); })); },
+            "The largest |Im z| of the whole region.")
+        .def_property_readonly(
+            "imaginary_interval", [](const Region& r) { return longdouble(r.state.imaginary_interval()); },
+            "Half the length of the stable segment of the imaginary axis: the region\n"
+            "holds iy for |y| <= this (0 unless P > 1/2).")
+        .def_property_readonly(
+            "window",
+            [](const Region& r) {
+                const RegionWindow& w = r.state.plot_window;
+                return longdouble_array({w.x_min, w.x_max, w.y_min, w.y_max}, {4});
+            },
+            "The result screen's plot window [x_min, x_max, y_min, y_max].")
+        .def_property_readonly(
+            "panel", [](const Region& r) { return result_panel(r.state).text(); },
+            "The headlines and the ranges panel as the result screen writes them\n"
+            "(the text of obravik --ranges P).")
         .def("boundary", &Region::boundary, py::arg("n") = py::none(),
              "The exact boundary, arc by arc, as a list of Arc (kind, part, t, z).\n\n"
              "Without n each arc has the 101 points the result screen traces (the\n"
              "points of obravik --boundary P); with n, n points per arc, evenly in the\n"
              "curve parameter.")
-        .def("__repr__", [](const Region& r) {
-            return "<Region P = " + text_of(r.p) + ": " + shape_of(r.state) + ">";
-        });
+        .def("__repr__",
+             [](const Region& r) { return "<Region P = " + text_of(r.p) + ": " + shape_of(r.state) + ">"; });
 
     py::class_<Steps>(m, "Steps", "The stable step sizes of a set of eigenvalues: made by obravik.steps.")
-        .def_property_readonly("p", [](const Steps& s) { return longdouble(s.p); }, "P.")
-        .def_property_readonly("eigenvalues",
-                               [](const Steps& s) {
-                                   py::array_t<std::complex<long double>> a(static_cast<py::ssize_t>(s.lambdas.size()));
-                                   for (std::size_t i = 0; i < s.lambdas.size(); ++i)
-                                       a.mutable_data()[i] = {s.lambdas[i].re, s.lambdas[i].im};
-                                   return a;
-                               },
-                               "The eigenvalues (numpy.clongdouble), those of the matrix after the given ones.")
-        .def_property_readonly("intervals",
-                               [](const Steps& s) {
-                                   py::list l;
-                                   for (const auto& e : s.steps.each) l.append(steps_array(e));
-                                   return l;
-                               },
-                               "For each eigenvalue the stable h as an (n, 2) array of [lo, hi]; lo = 0\n"
-                               "stands for 0 < h <= hi, hi = inf for every larger h (lambda = 0).")
-        .def_property_readonly("all", [](const Steps& s) { return steps_array(s.steps.all); },
-                               "The h stable for every eigenvalue, as an (n, 2) array.")
-        .def_property_readonly("largest_h", [](const Steps& s) { return longdouble(largest_stable_step(s.steps.all)); },
-                               "The largest h such that every step 0 < h' <= h is stable: 0 when small\n"
-                               "steps are not, inf when every h is.")
+        .def_property_readonly(
+            "p", [](const Steps& s) { return longdouble(s.p); }, "P.")
+        .def_property_readonly(
+            "eigenvalues",
+            [](const Steps& s) {
+                py::array_t<std::complex<long double>> a(static_cast<py::ssize_t>(s.lambdas.size()));
+                for (std::size_t i = 0; i < s.lambdas.size(); ++i)
+                    a.mutable_data()[i] = {s.lambdas[i].re, s.lambdas[i].im};
+                return a;
+            },
+            "The eigenvalues (numpy.clongdouble), those of the matrix after the given ones.")
+        .def_property_readonly(
+            "intervals",
+            [](const Steps& s) {
+                py::list l;
+                for (const auto& e : s.steps.each) l.append(steps_array(e));
+                return l;
+            },
+            "For each eigenvalue the stable h as an (n, 2) array of [lo, hi]; lo = 0\n"
+            "stands for 0 < h <= hi, hi = inf for every larger h (lambda = 0).")
+        .def_property_readonly(
+            "all", [](const Steps& s) { return steps_array(s.steps.all); },
+            "The h stable for every eigenvalue, as an (n, 2) array.")
+        .def_property_readonly(
+            "largest_h", [](const Steps& s) { return longdouble(largest_stable_step(s.steps.all)); },
+            "The largest h such that every step 0 < h' <= h is stable: 0 when small\n"
+            "steps are not, inf when every h is.")
         .def("__repr__", [](const Steps& s) {
             return "<Steps P = " + text_of(s.p) + ", " + std::to_string(s.lambdas.size()) +
                    " eigenvalues, largest h = " + text_of(largest_stable_step(s.steps.all)) + ">";
@@ -656,8 +678,8 @@ PYBIND11_MODULE(_obravik, m) {
           "row a line) whose eigenvalues are used too.  The intervals are those of\n"
           "obravik --steps P LAMBDA... --json, to the last digit.");
     m.def("figure", &make_figure, py::arg("ps"), py::arg("format") = "svg", py::arg("dpi") = 96,
-          py::arg("marks") = py::none(), py::arg("h") = 1, py::arg("xlim") = py::none(), py::arg("ylim") = py::none(),
-          py::arg("reference") = py::none(),
+          py::arg("marks") = py::none(), py::arg("h") = 1, py::arg("xlim") = py::none(),
+          py::arg("ylim") = py::none(), py::arg("reference") = py::none(),
           "The picture of obravik --figure as bytes: the regions of one P or a list\n"
           "of P filled and outlined from the exact curve, with legend, intervals\n"
           "and ticks.\n\n"
@@ -668,19 +690,23 @@ PYBIND11_MODULE(_obravik, m) {
     m.def("screen", &make_screen, py::arg("p"), py::arg("mono") = false,
           "The program's result screen of P as PNG bytes (640x350, 16 colours), the\n"
           "picture of obravik --plot P --png FILE [--mono].");
-    m.def("outlines", [](const py::handle& p_obj, int n) {
-        const Real80 p = p_of(p_obj);
-        if (n < 8 || n > 1000000) throw py::value_error("n is the number of points per turn: 8 to 1000000");
-        const auto curves = guarded("for P = " + text_of(p), [&] { return region_outlines(p, n); });
-        py::list out;
-        for (const auto& c : curves) {
-            py::array_t<std::complex<double>> a(static_cast<py::ssize_t>(c.size()));
-            for (std::size_t i = 0; i < c.size(); ++i) a.mutable_data()[i] = {c[i].x, c[i].y};
-            out.append(a);
-        }
-        return out;
-    }, py::arg("p"), py::arg("n") = 2048,
-          "The closed curves |R(z)| = 1 of P as complex128 arrays (one when the\n"
-          "region is connected, two when it has two parts), n points per turn: the\n"
-          "curves --figure fills.  The region is their inside (even-odd).");
+    m.def(
+        "outlines",
+        [](const py::handle& p_obj, int n) {
+            const Real80 p = p_of(p_obj);
+            if (n < 8 || n > 1000000)
+                throw py::value_error("n is the number of points per turn: 8 to 1000000");
+            const auto curves = guarded("for P = " + text_of(p), [&] { return region_outlines(p, n); });
+            py::list out;
+            for (const auto& c : curves) {
+                py::array_t<std::complex<double>> a(static_cast<py::ssize_t>(c.size()));
+                for (std::size_t i = 0; i < c.size(); ++i) a.mutable_data()[i] = {c[i].x, c[i].y};
+                out.append(a);
+            }
+            return out;
+        },
+        py::arg("p"), py::arg("n") = 2048,
+        "The closed curves |R(z)| = 1 of P as complex128 arrays (one when the\n"
+        "region is connected, two when it has two parts), n points per turn: the\n"
+        "curves --figure fills.  The region is their inside (even-odd).");
 }

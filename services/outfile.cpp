@@ -2,18 +2,17 @@
 // the target renamed over it, and whole appends under an advisory lock.
 #include "services/outfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <cctype>
 #include <unistd.h>
 
-#include <dirent.h>
-#include <pthread.h>
-
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -155,8 +154,8 @@ std::string temporary_name(const std::string& dir, const std::string& base) {
     static std::atomic<unsigned> counter{0};
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(::getpid()) << 20) ^
-                        (counter.fetch_add(1) * 2654435761u);
+    unsigned long tag = static_cast<unsigned long>(now.tv_nsec) ^
+                        (static_cast<unsigned long>(::getpid()) << 20) ^ (counter.fetch_add(1) * 2654435761u);
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%06lx.tmp", tag & 0xFFFFFFul);
     return (dir == "/" ? "/" : dir + "/") + "." + base + suffix;
@@ -330,7 +329,8 @@ namespace {
 
 bool is_hex6(const std::string& s, std::size_t at) {
     for (std::size_t i = at; i < at + 6; ++i)
-        if (!std::isxdigit(static_cast<unsigned char>(s[i])) || std::isupper(static_cast<unsigned char>(s[i])))
+        if (!std::isxdigit(static_cast<unsigned char>(s[i])) ||
+            std::isupper(static_cast<unsigned char>(s[i])))
             return false;
     return true;
 }
@@ -362,7 +362,8 @@ std::set<std::string>& stale_temporaries_in(const std::string& dir) {
 void remove_stale_temporaries(const std::string& dir, const std::string& base) {
     std::set<std::string>& stale = stale_temporaries_in(dir);
     const std::string prefix = "." + base + ".";
-    for (auto it = stale.lower_bound(prefix); it != stale.end() && it->compare(0, prefix.size(), prefix) == 0;) {
+    for (auto it = stale.lower_bound(prefix);
+         it != stale.end() && it->compare(0, prefix.size(), prefix) == 0;) {
         if (it->size() == prefix.size() + 10) {
             ::unlink(((dir == "/" ? "/" : dir + "/") + *it).c_str());
             it = stale.erase(it);

@@ -40,10 +40,10 @@
 
 #include "platform/machine.h"
 #include "platform/printer.h"
+#include "platform/runtime.h"
 #include "services/outfile.h"
 #include "services/png.h"
 #include "services/printout_page.h"
-#include "platform/runtime.h"
 
 extern char** environ;
 
@@ -476,7 +476,8 @@ class VirtualPrinter final : public PrinterTarget {
         auto view = [](const std::vector<uint8_t>& b) {
             return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
         };
-        const int number = save_numbered(dir_, "print", {{"prn", view(stream)}, {"png", view(png)}}, next_number_, error);
+        const int number =
+            save_numbered(dir_, "print", {{"prn", view(stream)}, {"png", view(png)}}, next_number_, error);
         if (number < 0) return false;
         Machine& m = machine();
         const std::string prn_path = path_of(number, "prn"), png_path = path_of(number, "png");
@@ -524,7 +525,8 @@ int save_numbered(const std::string& dir, const char* kind, const std::vector<Nu
     for (int tries = 0; tries < 100000; ++tries, ++next_number) {
         next_number = next_output_number(dir, next_number);
         bool free = true;
-        for (const NumberedFile& f : files) free = free && ::access(output_file_path(dir, kind, next_number, f.ext).c_str(), F_OK) != 0;
+        for (const NumberedFile& f : files)
+            free = free && ::access(output_file_path(dir, kind, next_number, f.ext).c_str(), F_OK) != 0;
         if (!free) continue;
         std::vector<std::string> written;
         bool kept = true, taken = false;

@@ -50,22 +50,21 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/host.h"
-#include "program/driver/driver.h"
 #include "batch/options.h"
+#include "batch/report.h"
+#include "batch/startup.h"
 #include "batch/steps.h"
 #include "core/figure.h"
-#include "core/steps.h"
 #include "core/region.h"
-#include "batch/report.h"
-#include "program/driver/result.h"
-#include "batch/startup.h"
-#include "program/entry/field.h"
-#include "program/graphics_screen/gstart.h"
+#include "core/steps.h"
 #include "platform/crt.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 #include "platform/runtime.h"
+#include "program/driver/driver.h"
+#include "program/driver/result.h"
+#include "program/entry/field.h"
+#include "program/graphics_screen/gstart.h"
 #include "program/text_windows/exitproc.h"
 
 extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
@@ -322,8 +321,8 @@ std::string check_figure(Real80 p, bool& beyond) {
     beyond = false;
     try {
         const FigureScene scene = figure_scene({p}, FigureOptions{});
-        if (!(scene.x_max > scene.x_min) || !(scene.y_max > scene.y_min) || !std::isfinite(scene.x_max - scene.x_min) ||
-            !std::isfinite(scene.y_max - scene.y_min))
+        if (!(scene.x_max > scene.x_min) || !(scene.y_max > scene.y_min) ||
+            !std::isfinite(scene.x_max - scene.x_min) || !std::isfinite(scene.y_max - scene.y_min))
             return "the window is not finite";
         for (const FigureRegion& r : scene.regions)
             for (const auto& outline : r.outlines)
@@ -580,13 +579,14 @@ int main(int argc, char** argv) {
             case Outcome::non_finite:
             case Outcome::unexpected:
             case Outcome::wrong: {
-                (r.outcome == Outcome::non_finite ? non_finite : r.outcome == Outcome::wrong ? wrong : unexpected)++;
+                (r.outcome == Outcome::non_finite ? non_finite
+                 : r.outcome == Outcome::wrong    ? wrong
+                                                  : unexpected)++;
                 if (static_cast<int>(fault_examples.size()) < o.examples * 4)
-                    fault_examples.push_back(
-                        std::string(r.outcome == Outcome::non_finite ? "non-finite "
-                                    : r.outcome == Outcome::wrong    ? "wrong answer "
-                                                                     : "unexpected end ") +
-                        "in " + r.stage + " (" + r.detail + "): P = " + shown);
+                    fault_examples.push_back(std::string(r.outcome == Outcome::non_finite ? "non-finite "
+                                                         : r.outcome == Outcome::wrong    ? "wrong answer "
+                                                                                       : "unexpected end ") +
+                                             "in " + r.stage + " (" + r.detail + "): P = " + shown);
                 break;
             }
         }
@@ -617,6 +617,7 @@ int main(int argc, char** argv) {
                 values.empty() ? 0.0 : total_ms / static_cast<double>(values.size()), slowest_ms,
                 slowest.c_str());
 
-    bool failed = non_finite > 0 || unexpected > 0 || wrong > 0 || (o.fail_on_run_error && run_errors > beyond_range);
+    bool failed =
+        non_finite > 0 || unexpected > 0 || wrong > 0 || (o.fail_on_run_error && run_errors > beyond_range);
     return failed ? 1 : 0;
 }

@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "hosts/text_screen/text_render.h"
 #include "hosts/shared/cp437.h"
+#include "hosts/text_screen/text_render.h"
 #include "platform/machine.h"
 #include "services/png.h"
 

@@ -1,9 +1,8 @@
 // The least SDL2 window that shows a PC text screen: a 640x400 picture in a
 // streaming texture, scaled into the largest 4:3 place of a window
-// of the given size (by default as SDL scales, nearest); a key changes a character cell and the frame is shown
-// again, and the cursor blinks every 270 ms.  The window host's benchmark
-// (window_bench.sh) measures it beside the program: key to frame, and the
-// processor time of the blinking.
+// of the given size (by default as SDL scales, nearest); a key changes a character cell and the frame is
+// shown again, and the cursor blinks every 270 ms.  The window host's benchmark (window_bench.sh) measures it
+// beside the program: key to frame, and the processor time of the blinking.
 //
 //   obravik-least-window WIDTH HEIGHT [nearest|linear]
 //
@@ -50,13 +49,15 @@ int main(int argc, char** argv) {
     bool cursor = true;
     auto cell = [&](int col, int row, Uint32 colour) {
         for (int y = row * 16; y < row * 16 + 16; ++y)
-            for (int x = col * 8; x < col * 8 + 8; ++x) pixels[static_cast<std::size_t>(y) * screen_w + x] = colour;
+            for (int x = col * 8; x < col * 8 + 8; ++x)
+                pixels[static_cast<std::size_t>(y) * screen_w + x] = colour;
     };
     auto frame = [&] {
         cell(30 + typed % 20, 12, 0xFFFFFFFFu);
         for (int y = 12 * 16 + 14; y < 12 * 16 + 16; ++y)
             for (int x = 0; x < 8; ++x)
-                pixels[static_cast<std::size_t>(y) * screen_w + (50 * 8) + x] = cursor ? 0xFFFFFFFFu : 0xFF0000AAu;
+                pixels[static_cast<std::size_t>(y) * screen_w + (50 * 8) + x] =
+                    cursor ? 0xFFFFFFFFu : 0xFF0000AAu;
         SDL_UpdateTexture(tex, nullptr, pixels.data(), screen_w * 4);
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(ren, &ow, &oh);

@@ -2,6 +2,8 @@
 // filled and outlined in its own colour, its stable real intervals marked
 // under the real axis, axes through the origin with ticks, and a legend
 // beside the plot.  An SVG keeps each region in a group named by its P.
+#include "core/figure.h"
+
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -14,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/figure.h"
 #include "services/pictures.h"
 
 namespace {
@@ -291,7 +292,8 @@ void draw_frame(cairo_t* cr, const FigureScene& s, const Layout& l) {
     set_font(cr, legend_font);
     for (std::size_t i = 0; i < l.legend.size(); ++i) {
         const bool title = l.legend[i].kind == LegendRow::Kind::title;
-        cairo_move_to(cr, title ? l.legend_x : l.legend_x + swatch_width + 8, legend_y(l, i) + legend_font * 0.36);
+        cairo_move_to(cr, title ? l.legend_x : l.legend_x + swatch_width + 8,
+                      legend_y(l, i) + legend_font * 0.36);
         cairo_show_text(cr, l.legend[i].text.c_str());
     }
 }

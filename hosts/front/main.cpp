@@ -38,7 +38,9 @@ int failure(const std::string& message, ExitStatus status) {
 int print_text(const std::string& text) {
     ::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, not a death
     const int err = write_all(1, text.data(), text.size());
-    if (err != 0) return failure(std::string("cannot write the standard output: ") + std::strerror(err), ExitStatus::output);
+    if (err != 0)
+        return failure(std::string("cannot write the standard output: ") + std::strerror(err),
+                       ExitStatus::output);
     return exit_code(ExitStatus::ok);
 }
 

@@ -113,7 +113,8 @@ bool known_host(const std::string& host_name, std::string& error) {
         if (host_name == h.name) return true;
         names += std::string(h.name) + ", ";
     }
-    error = "unknown host \"" + shown(host_name) + "\" (use " + names.substr(0, names.size() - 2) + " or headless)";
+    error = "unknown host \"" + shown(host_name) + "\" (use " + names.substr(0, names.size() - 2) +
+            " or headless)";
     return false;
 }
 
@@ -146,6 +147,8 @@ std::unique_ptr<Host> open_real_host(const std::string& host_name, uint8_t& text
         }
         reasons += (reasons.empty() ? "no " : " and no ") + std::string(h.what) + " (" + why + ")";
     }
-    error = reasons + "; run it in a terminal, or use --host headless with --keys, or a batch option (see obravik --help)";
+    error =
+        reasons +
+        "; run it in a terminal, or use --host headless with --keys, or a batch option (see obravik --help)";
     return nullptr;
 }

@@ -225,8 +225,8 @@ StepsD stable_scaled_d(double p, double alpha, double beta) {
 struct Lambda {
     Eigenvalue exact;  // rounded to 64 bits, as the native program reads it
     double re = 0, im = 0;
-    bool in_double = true;           // the double pass is good for it
-    std::vector<IntervalD> steps;    // its stable h, in double (or from the exact ones)
+    bool in_double = true;         // the double pass is good for it
+    std::vector<IntervalD> steps;  // its stable h, in double (or from the exact ones)
     bool have_exact = false;
     std::vector<StepInterval> exact_steps;
 };
@@ -301,7 +301,8 @@ void whole_spectrum() {
     std::vector<StepInterval> kept;
     for (const StepInterval& iv : exact)
         for (const IntervalD& d : all)
-            if (static_cast<double>(iv.lo) <= d.hi * (1 + near_end) && static_cast<double>(iv.hi) >= d.lo * (1 - near_end)) {
+            if (static_cast<double>(iv.lo) <= d.hi * (1 + near_end) &&
+                static_cast<double>(iv.hi) >= d.lo * (1 - near_end)) {
                 kept.push_back(iv);
                 break;
             }
@@ -328,7 +329,8 @@ std::string intervals_json(const std::vector<StepInterval>& v) {
         r += i ? "," : "";
         r += "[" + json_string(text80(v[i].lo)) + "," +
              (std::isinf(v[i].hi) ? std::string("null") : json_string(text80(v[i].hi))) + "," +
-             json_number(static_cast<double>(v[i].lo)) + "," + json_number(static_cast<double>(v[i].hi)) + "]";
+             json_number(static_cast<double>(v[i].lo)) + "," + json_number(static_cast<double>(v[i].hi)) +
+             "]";
     }
     return r + "]";
 }
@@ -370,8 +372,8 @@ EMSCRIPTEN_KEEPALIVE const char* explorer_parse_p(const char* text) {
     std::string error;
     if (!parse_p_value(text, p, error)) return answer("{\"ok\":false,\"error\":" + json_string(error) + "}");
     p = round64(p);
-    return answer("{\"ok\":true,\"p\":" + json_number(static_cast<double>(p)) + ",\"text\":" +
-                  json_string(text80(p)) + "}");
+    return answer("{\"ok\":true,\"p\":" + json_number(static_cast<double>(p)) +
+                  ",\"text\":" + json_string(text80(p)) + "}");
 }
 
 // The closed curves |R(z)| = 1 of P (n points a turn, refined where they
@@ -407,17 +409,19 @@ EMSCRIPTEN_KEEPALIVE const char* explorer_spectrum(const char* p_text, const cha
     KeepFlags keep;
     Real80 p = 0;
     std::string error;
-    if (!parse_p_value(p_text, p, error)) return answer("{\"ok\":false,\"error\":\"p\",\"text\":" + json_string(error) + "}");
+    if (!parse_p_value(p_text, p, error))
+        return answer("{\"ok\":false,\"error\":\"p\",\"text\":" + json_string(error) + "}");
     const std::vector<std::string> items = list_items(list);
     if (items.empty()) return answer("{\"ok\":false,\"error\":\"empty\"}");
-    if (items.size() > most_eigenvalues) return answer("{\"ok\":false,\"error\":\"many\",\"item\":" + std::to_string(most_eigenvalues) + "}");
+    if (items.size() > most_eigenvalues)
+        return answer("{\"ok\":false,\"error\":\"many\",\"item\":" + std::to_string(most_eigenvalues) + "}");
     std::vector<Lambda> lambdas(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         Eigenvalue e;
         if (!parse_eigenvalue(items[i], e, error) || !std::isfinite(e.re) || !std::isfinite(e.im)) {
             const std::string shown = items[i].size() > 40 ? items[i].substr(0, 40) + "..." : items[i];
-            return answer("{\"ok\":false,\"error\":\"item\",\"item\":" + std::to_string(i) + ",\"text\":" +
-                          json_string(shown) + "}");
+            return answer("{\"ok\":false,\"error\":\"item\",\"item\":" + std::to_string(i) +
+                          ",\"text\":" + json_string(shown) + "}");
         }
         lambdas[i].exact = {round64(e.re), round64(e.im)};
         lambdas[i].re = static_cast<double>(lambdas[i].exact.re);
@@ -438,14 +442,18 @@ EMSCRIPTEN_KEEPALIVE const char* explorer_spectrum(const char* p_text, const cha
         spectrum.valid = true;
     } catch (const RunError& e) {
         spectrum = before;
-        return answer("{\"ok\":false,\"error\":\"range\",\"text\":" + json_string(run_error_message(e.code, p_text)) + "}");
+        return answer("{\"ok\":false,\"error\":\"range\",\"text\":" +
+                      json_string(run_error_message(e.code, p_text)) + "}");
     }
     const std::vector<StepInterval>& all = spectrum.all;
-    std::string small = all.empty() ? "none" : std::isinf(all[0].hi) ? "every" : all[0].lo == 0 ? "from0" : "notzero";
-    std::string r = "{\"ok\":true,\"n\":" + std::to_string(spectrum.lambdas.size()) + ",\"p\":" +
-                    json_string(text80(spectrum.p));
-    r += ",\"all\":" + intervals_json(all) + ",\"small\":\"" + small + "\",\"largest\":" +
-         (small == "from0" ? json_string(text80(all[0].hi)) : std::string("null")) + "}";
+    std::string small = all.empty()             ? "none"
+                        : std::isinf(all[0].hi) ? "every"
+                        : all[0].lo == 0        ? "from0"
+                                                : "notzero";
+    std::string r = "{\"ok\":true,\"n\":" + std::to_string(spectrum.lambdas.size()) +
+                    ",\"p\":" + json_string(text80(spectrum.p));
+    r += ",\"all\":" + intervals_json(all) + ",\"small\":\"" + small +
+         "\",\"largest\":" + (small == "from0" ? json_string(text80(all[0].hi)) : std::string("null")) + "}";
     return answer(r);
 }
 
@@ -463,7 +471,8 @@ EMSCRIPTEN_KEEPALIVE const double* explorer_lambdas() {
 EMSCRIPTEN_KEEPALIVE const double* explorer_stable_track() {
     static std::vector<double> out;
     out.assign(1, static_cast<double>(spectrum.all.size()));
-    for (const StepInterval& iv : spectrum.all) out.push_back(static_cast<double>(iv.lo)), out.push_back(static_cast<double>(iv.hi));
+    for (const StepInterval& iv : spectrum.all)
+        out.push_back(static_cast<double>(iv.lo)), out.push_back(static_cast<double>(iv.hi));
     return out.data();
 }
 
@@ -473,7 +482,8 @@ EMSCRIPTEN_KEEPALIVE const double* explorer_stable_track() {
 EMSCRIPTEN_KEEPALIVE const char* explorer_test_h(const char* h_text) {
     KeepFlags keep;
     Real80 h = 0;
-    if (!spectrum.valid || !read_real(h_text, h) || !(h > 0) || !std::isfinite(h)) return answer("{\"ok\":false}");
+    if (!spectrum.valid || !read_real(h_text, h) || !(h > 0) || !std::isfinite(h))
+        return answer("{\"ok\":false}");
     const double h_d = static_cast<double>(h);
     std::string inside;
     inside.reserve(spectrum.lambdas.size());
@@ -486,8 +496,8 @@ EMSCRIPTEN_KEEPALIVE const char* explorer_test_h(const char* h_text) {
     bool stable = false;
     for (const StepInterval& iv : spectrum.all)
         if (h >= iv.lo && h <= iv.hi) stable = true;
-    return answer("{\"ok\":true,\"h_d\":" + json_number(h_d) +
-                  ",\"stable\":" + (stable ? "true" : "false") + ",\"inside\":\"" + inside + "\"}");
+    return answer("{\"ok\":true,\"h_d\":" + json_number(h_d) + ",\"stable\":" + (stable ? "true" : "false") +
+                  ",\"inside\":\"" + inside + "\"}");
 }
 
 // The eigenvalues of a square matrix (rows on lines or after ";", entries
@@ -501,8 +511,10 @@ EMSCRIPTEN_KEEPALIVE const char* explorer_matrix(const char* text) {
     const std::string t = text;
     std::vector<std::string> lines;
     for (char c : t) {
-        if (c == '\n' || c == ';') lines.push_back(line), line.clear();
-        else line += c;
+        if (c == '\n' || c == ';')
+            lines.push_back(line), line.clear();
+        else
+            line += c;
     }
     lines.push_back(line);
     bool complex_entries = false;
@@ -524,14 +536,15 @@ EMSCRIPTEN_KEEPALIVE const char* explorer_matrix(const char* text) {
         }
         rows.push_back(row);
         if (rows.size() > static_cast<std::size_t>(largest_matrix))
-            return answer("{\"ok\":false,\"error\":\"large\",\"row\":" + std::to_string(largest_matrix) + "}");
+            return answer("{\"ok\":false,\"error\":\"large\",\"row\":" + std::to_string(largest_matrix) +
+                          "}");
     }
     if (rows.empty()) return answer("{\"ok\":false,\"error\":\"empty\"}");
     const int n = static_cast<int>(rows.size());
     for (int i = 0; i < n; ++i)
         if (static_cast<int>(rows[i].size()) != n)
-            return answer("{\"ok\":false,\"error\":\"square\",\"row\":" + std::to_string(i + 1) + ",\"n\":" +
-                          std::to_string(n) + ",\"m\":" + std::to_string(rows[i].size()) + "}");
+            return answer("{\"ok\":false,\"error\":\"square\",\"row\":" + std::to_string(i + 1) +
+                          ",\"n\":" + std::to_string(n) + ",\"m\":" + std::to_string(rows[i].size()) + "}");
     std::vector<std::complex<double>> values;
     if (complex_entries) {
         Eigen::MatrixXcd a(n, n);

@@ -20,17 +20,17 @@
 
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_scale.h"
 #include "hosts/shared/display.h"
 #include "hosts/shared/host_texts.h"
 #include "hosts/text_screen/text_render.h"
-#include "hosts/sdl/window_icon.h"
 #include "platform/crt.h"
+#include "platform/printer.h"
+#include "platform/runtime.h"
 #include "services/outfile.h"
 #include "services/png.h"
-#include "platform/printer.h"
 #include "services/printer_targets.h"
-#include "platform/runtime.h"
 
 namespace {
 
@@ -110,8 +110,9 @@ class SdlHost : public Host {
                 h -= 120;
             }
         }
-        window_ = SDL_CreateWindow(host_text::window_title().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        window_ =
+            SDL_CreateWindow(host_text::window_title().c_str(), SDL_WINDOWPOS_CENTERED,
+                             SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) {
             error = SDL_GetError();
             restore();
@@ -257,9 +258,8 @@ class SdlHost : public Host {
         IndexedImage img = render_screen(m, blink_phase());
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        const bool same_frame = !dirty_ && ow == out_w_ && oh == out_h_ &&
-                                img.width == shown_.width && img.height == shown_.height &&
-                                img.palette == shown_.palette;
+        const bool same_frame = !dirty_ && ow == out_w_ && oh == out_h_ && img.width == shown_.width &&
+                                img.height == shown_.height && img.palette == shown_.palette;
         PixelRect changed{0, 0, img.width, img.height};
         if (same_frame && !changed_rect(shown_, img, changed)) return;
         // Only the part that changed (the cursor blinking, a typed digit) is
@@ -281,8 +281,9 @@ class SdlHost : public Host {
         const WindowScale ws = window_scale(ow, oh, src_w_, src_h_);
         const SDL_Rect dest{ws.x, ws.y, ws.w, ws.h};
         if (ws.filtered && targets_) {
-            const bool kept = partial && big_ && big_kx_ == ws.kx && big_ky_ == ws.ky && big_src_w_ == src_w_ &&
-                              big_src_h_ == src_h_ && frame_ && frame_w_ == ow && frame_h_ == oh;
+            const bool kept = partial && big_ && big_kx_ == ws.kx && big_ky_ == ws.ky &&
+                              big_src_w_ == src_w_ && big_src_h_ == src_h_ && frame_ && frame_w_ == ow &&
+                              frame_h_ == oh;
             if (ensure_big(ws.kx, ws.ky) && ensure_frame(ow, oh)) {
                 SDL_Rect from{0, 0, src_w_, src_h_};
                 SDL_Rect to = dest;
@@ -374,7 +375,8 @@ class SdlHost : public Host {
     // The screen enlarged kx times across and ky times down, smoothed when drawn.
     bool ensure_big(int kx, int ky) {
         if (!source_) return false;
-        if (big_ && kx == big_kx_ && ky == big_ky_ && big_src_w_ == src_w_ && big_src_h_ == src_h_) return true;
+        if (big_ && kx == big_kx_ && ky == big_ky_ && big_src_w_ == src_w_ && big_src_h_ == src_h_)
+            return true;
         if (big_) SDL_DestroyTexture(big_);
         big_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, src_w_ * kx,
                                  src_h_ * ky);
@@ -450,7 +452,8 @@ class SdlHost : public Host {
     void screenshot(const Machine& m) {
         std::string error;
         std::string name = save_screenshot(render_screen(m, blink_phase()), next_number_, error);
-        title_message(name.empty() ? host_text::screenshot_not_saved(error) : host_text::screenshot_saved(name));
+        title_message(name.empty() ? host_text::screenshot_not_saved(error)
+                                   : host_text::screenshot_saved(name));
     }
 
     SDL_Window* window_ = nullptr;

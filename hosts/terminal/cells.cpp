@@ -8,7 +8,9 @@ uint8_t xterm256_nearest(uint32_t rgb) {
     static constexpr int level[6] = {0, 95, 135, 175, 215, 255};
     const int r = static_cast<int>((rgb >> 16) & 0xFF), g = static_cast<int>((rgb >> 8) & 0xFF),
               b = static_cast<int>(rgb & 0xFF);
-    auto dist = [&](int x, int y, int z) { return (x - r) * (x - r) + (y - g) * (y - g) + (z - b) * (z - b); };
+    auto dist = [&](int x, int y, int z) {
+        return (x - r) * (x - r) + (y - g) * (y - g) + (z - b) * (z - b);
+    };
     int best = 16, best_d = -1;
     for (int i = 16; i < 256; ++i) {
         int x, y, z;

@@ -129,8 +129,8 @@ bool plain_byte(uint8_t b, const KeyDecodeOptions& o, PcKey& k) {
 // private-use area: the character they type, or the key they are.
 struct KittyKey {
     long code;
-    char ch;   // 0: not a character
-    Nav nav;   // when ch is 0 and enter is false
+    char ch;  // 0: not a character
+    Nav nav;  // when ch is 0 and enter is false
     bool enter = false;
 };
 // clang-format off

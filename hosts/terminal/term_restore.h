@@ -9,7 +9,6 @@
 
 #include <string>
 #include <vector>
-#include <vector>
 
 // The settings the terminal had before the program took it.
 bool read_terminal_settings(std::string& error);

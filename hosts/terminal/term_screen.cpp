@@ -164,8 +164,8 @@ std::string TermScreen::draw_text(const Machine& m, bool blink_on) {
     std::string cells =
         render_cells(m.text.data(), m.video_mode, blink_on, grid_, depth_, 1 - hidden_rows_, 1, hidden_rows_);
     // The hardware cursor: at its place with its shape while it is visible.
-    bool visible = !(m.cursor_start & 0x20) && m.cursor_col < 80 && m.cursor_row < 25 &&
-                   m.cursor_row >= hidden_rows_;
+    bool visible =
+        !(m.cursor_start & 0x20) && m.cursor_col < 80 && m.cursor_row < 25 && m.cursor_row >= hidden_rows_;
     int shape = (m.cursor_start & 0x1F) <= 2 ? 2 : 4;  // steady block or underline
     if (!cells.empty() || visible != cursor_shown_ || m.cursor_col != cursor_col_ ||
         m.cursor_row != cursor_row_ || shape != cursor_shape_) {

@@ -211,7 +211,8 @@ class TerminalHost : public Host {
     void mark_wait(char c) {
         if (wait_mark_fd_ == -2) {
             const char* path = std::getenv("OBRAVIK_TEST_WAIT_MARK");
-            wait_mark_fd_ = path && *path ? ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
+            wait_mark_fd_ =
+                path && *path ? ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600) : -1;
         }
         if (wait_mark_fd_ >= 0 && ::write(wait_mark_fd_, &c, 1) < 0) wait_mark_fd_ = -1;
     }

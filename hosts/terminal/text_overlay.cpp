@@ -157,8 +157,8 @@ struct Layout {
         for (long long y = std::max(0LL, b.y0); y < std::min(H, b.y1); ++y)
             for (long long x = std::max(0LL, b.x0); x < std::min(W, b.x1); ++x)
                 lettered[static_cast<std::size_t>(y * W + x)] = true;
-        out.cells[index(c, r)] = ReadableCell{cp437_unicode[static_cast<unsigned char>(t.text[k])], pc[t.colour],
-                                              pc[background_of(s, t, k)], true};
+        out.cells[index(c, r)] = ReadableCell{cp437_unicode[static_cast<unsigned char>(t.text[k])],
+                                              pc[t.colour], pc[background_of(s, t, k)], true};
     }
 };
 
@@ -179,7 +179,8 @@ void place_vertical(Layout& l, const TextRun& run) {
 void place_across(Layout& l, const TextRun& run) {
     const long long half = 4LL * run.text->size;
     const Box first = char_box(*run.text, run.from);
-    const int n = static_cast<int>(std::min<std::size_t>(run.to - run.from, static_cast<std::size_t>(l.out.cols)));
+    const int n =
+        static_cast<int>(std::min<std::size_t>(run.to - run.from, static_cast<std::size_t>(l.out.cols)));
     const int c0 = std::min(l.col_of(first.x0 + half), l.out.cols - n);
     const int r0 = l.row_of(first.y0 + half);
     auto free_row = [&](int r) {
@@ -191,7 +192,8 @@ void place_across(Layout& l, const TextRun& run) {
     for (int d = 0; d < l.out.rows; ++d)
         for (int r : {r0 + d, r0 - d})
             if (free_row(r)) {
-                for (int j = 0; j < n; ++j) l.put(c0 + j, r, *run.text, run.from + static_cast<std::size_t>(j));
+                for (int j = 0; j < n; ++j)
+                    l.put(c0 + j, r, *run.text, run.from + static_cast<std::size_t>(j));
                 return;
             }
 }
@@ -240,9 +242,11 @@ void dot_cells(Layout& l, DotCells dots) {
             if (!any)
                 for (long long y = y0; y < y1; ++y)
                     for (long long x = x0; x < x1; ++x) ++count[s.at(x, y)];
-            const uint8_t bg = static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+            const uint8_t bg =
+                static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
             count[bg] = 0;
-            const uint8_t fg = static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
+            const uint8_t fg =
+                static_cast<uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
             unsigned bits = 0;
             for (int sy = 0; sy < dy; ++sy)
                 for (int sx = 0; sx < dx; ++sx) {
@@ -256,7 +260,8 @@ void dot_cells(Layout& l, DotCells dots) {
                             ink = !l.lettered[static_cast<std::size_t>(y * W + x)] && s.at(x, y) != bg;
                     if (!ink) continue;
                     if (dots == DotCells::braille) {
-                        static const unsigned dot[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+                        static const unsigned dot[4][2] = {
+                            {0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
                         bits |= dot[sy][sx];
                     } else {
                         bits |= 1u << (sy * 2 + sx);

@@ -3,6 +3,10 @@
 #include <new>
 
 #include "core/region.h"
+#include "platform/messages.h"
+#include "platform/pckeys.h"
+#include "platform/printer.h"
+#include "platform/runtime.h"
 #include "program/driver/result.h"
 #include "program/driver/screens.h"
 #include "program/driver/textbox.h"
@@ -10,10 +14,6 @@
 #include "program/entry/help.h"
 #include "program/graphics_screen/gstart.h"
 #include "program/graphics_screen/keybar.h"
-#include "platform/messages.h"
-#include "platform/pckeys.h"
-#include "platform/printer.h"
-#include "platform/runtime.h"
 #include "program/plot/frame.h"
 #include "program/text_windows/exitproc.h"
 #include "program/text_windows/keys.h"
@@ -25,8 +25,10 @@ namespace {
 // The plot's look in colour and in monochrome: a black area, a thin solid
 // frame, and the frame, axes and grid in white, yellow and green or all in
 // light grey.
+// clang-format off
 constexpr PlotLook colour_plot{.background = 0, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
 constexpr PlotLook mono_plot{.background = 0, .frame = 7, .axis = 7, .grid = 7, .line_width = 1, .line_style = 0};
+// clang-format on
 
 }  // namespace
 

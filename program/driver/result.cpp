@@ -1,13 +1,13 @@
 #include "program/driver/result.h"
 
 #include "core/result_panel.h"
-#include "platform/module_state.h"
-#include "program/driver/textbox.h"
-#include "program/graphics_screen/gstart.h"
 #include "platform/graph.h"
 #include "platform/int16.h"
 #include "platform/messages.h"
+#include "platform/module_state.h"
 #include "platform/runtime.h"
+#include "program/driver/textbox.h"
+#include "program/graphics_screen/gstart.h"
 
 ResultState result_state;
 static const ModuleStateRegistration result_registration{"result_state", result_state};
@@ -87,7 +87,8 @@ void trace_boundary(const RegionState& region, Int16 max_x, Int16 max_y) {
         if (a->kind == ArcKind::band) {
             // A thick band over the stable interval, a thin dark line along its middle.
             trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
-                        a->t_end, arc_trace_steps, result_state.axis_band_colour, result_state.axis_band_thickness);
+                        a->t_end, arc_trace_steps, result_state.axis_band_colour,
+                        result_state.axis_band_thickness);
             trace_curve(result_state.plot_view, region.plot_window, boundary_curve_point, &curve, a->t_start,
                         a->t_end, arc_trace_steps, 0, 1);
         } else {
@@ -162,8 +163,8 @@ void draw_result_screen(const RegionState& region) {
                        result_state.title_fill);
 
     // 10. The plot frame; the curves are clipped to its rectangle.
-    draw_plot_frame(result_state.frame_placement, region.plot_window, plot_state.plot_colours, result_state.plot_view,
-                    "Re ", " Im");
+    draw_plot_frame(result_state.frame_placement, region.plot_window, plot_state.plot_colours,
+                    result_state.plot_view, "Re ", " Im");
     result_state.plot_view.clip = true;
 
     // 11. The boundary.

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "platform/module_state.h"
-#include "program/entry/help.h"
-#include "program/entry/menu.h"
 #include "platform/crt.h"
 #include "platform/int16.h"
 #include "platform/messages.h"
+#include "platform/module_state.h"
 #include "platform/runtime.h"
+#include "program/entry/help.h"
+#include "program/entry/menu.h"
 #include "program/text_windows/legend.h"
 
 ScreensState screens_state;

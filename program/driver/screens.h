@@ -18,7 +18,7 @@ struct TitleLook {
 // State of the title and menu screens.
 struct ScreensState {
     TitleLook title_screen_colours;  // set by the display kind at start-up
-    int16_t menu_choice = 1;  // item chosen in the main menu, 1..3 (0 after Esc); the menu opens on it
+    int16_t menu_choice = 1;         // item chosen in the main menu, 1..3 (0 after Esc); the menu opens on it
     bool operator==(const ScreensState&) const = default;
 };
 extern ScreensState screens_state;

@@ -5,9 +5,9 @@
 #include <memory>
 #include <utility>
 
+#include "platform/machine.h"
 #include "program/driver/screens.h"
 #include "program/graphics_screen/gstart.h"
-#include "platform/machine.h"
 #include "program/text_windows/exitproc.h"
 #include "program/text_windows/screen.h"
 #include "program/text_windows/twindows.h"

@@ -187,11 +187,8 @@ struct FrameLayout {
 
 // The area of the placement on the screen, the background and the outer frame.
 FrameLayout draw_area(const FramePlacement& placement, const RegionWindow& window, const PlotLook& look) {
-    FrameLayout f{window,
-                  round16(getmaxx() * placement.left),
-                  round16(getmaxx() * placement.right),
-                  round16(getmaxy() * placement.top),
-                  round16(getmaxy() * placement.bottom)};
+    FrameLayout f{window, round16(getmaxx() * placement.left), round16(getmaxx() * placement.right),
+                  round16(getmaxy() * placement.top), round16(getmaxy() * placement.bottom)};
     setfillstyle(SOLID_FILL, look.background);
     bar(f.x1, f.y1, f.x2, f.y2);
     setcolor(look.frame);
@@ -356,10 +353,10 @@ void draw_plot_frame(const FramePlacement& placement, const RegionWindow& window
     // The rectangle of the window itself, just inside the gridded area.
     const RegionWindow& w = f.w;
     int16_t vx1 = 0, vy1 = 0, vx2 = 0, vy2 = 0;
-    world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, window.x_min, window.y_max, f.x1, f.x2, f.y2, f.y1, vx1,
-                   vy1);
-    world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, window.x_max, window.y_min, f.x1, f.x2, f.y2, f.y1, vx2,
-                   vy2);
+    world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, window.x_min, window.y_max, f.x1, f.x2, f.y2, f.y1,
+                   vx1, vy1);
+    world_to_pixel(w.x_min, w.x_max, w.y_min, w.y_max, window.x_max, window.y_min, f.x1, f.x2, f.y2, f.y1,
+                   vx2, vy2);
     view.x1 = vx1;
     view.y1 = vy1;
     view.x2 = vx2;

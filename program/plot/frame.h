@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/window.h"
 #include "platform/runtime.h"
 #include "program/plot/tracer.h"
-#include "core/window.h"
 
 // Where the plot area lies on the screen: left and right are fractions of
 // getmaxx, bottom and top fractions of getmaxy measured downwards from the

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/runtime.h"
 #include "core/window.h"
+#include "platform/runtime.h"
 
 // A pixel rectangle in absolute screen pixels; (x1, y1) is the top-left and
 // (x2, y2) the bottom-right pixel, both inside.  The field order is that of

@@ -111,8 +111,9 @@ TEST(PRange, TheRangeOutputsHoldTheFiguresOfEachP) {
     EXPECT_EQ(json.front(), '[');
     // One header and one row per P, eleven fields each; the extent and the
     // imaginary extent are the JSON object's.
-    EXPECT_EQ(csv.substr(0, csv.find('\n')),
-              "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent");
+    EXPECT_EQ(
+        csv.substr(0, csv.find('\n')),
+        "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent");
     std::size_t rows = 0;
     for (std::size_t i = csv.find('\n'); i != std::string::npos && i + 1 < csv.size();
          i = csv.find('\n', i + 1)) {

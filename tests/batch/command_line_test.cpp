@@ -39,7 +39,8 @@ std::string refusal(const std::vector<std::string>& args) {
 }  // namespace
 
 TEST(CommandLineParse, OptionsTakeTheirValueEitherWayAndFillTheirFields) {
-    const CommandLine a = parsed({"--plot=0.3", "--png=out.png", "--print-to", "out.prn", "--adapter=herc", "--mono"});
+    const CommandLine a =
+        parsed({"--plot=0.3", "--png=out.png", "--print-to", "out.prn", "--adapter=herc", "--mono"});
     ASSERT_TRUE(a.batch());
     EXPECT_EQ(a.task->option, "--plot");
     EXPECT_EQ(a.p_text, "0.3");
@@ -69,11 +70,13 @@ TEST(CommandLineParse, OptionsTakeTheirValueEitherWayAndFillTheirFields) {
 // The eigenvalues of --steps follow P and may follow its options too; a
 // word that starts with one dash is an eigenvalue there ("-2").
 TEST(CommandLineParse, EigenvaluesFollowPAndTheOptions) {
-    const CommandLine s = parsed({"--steps", "0.5", "-2", "-1+3i", "--json", "4i", "--eigenvalues", "e.txt", "-i"});
+    const CommandLine s =
+        parsed({"--steps", "0.5", "-2", "-1+3i", "--json", "4i", "--eigenvalues", "e.txt", "-i"});
     EXPECT_EQ(s.eigenvalues, (std::vector<std::string>{"-2", "-1+3i", "4i", "-i"}));
     EXPECT_TRUE(s.json);
     EXPECT_EQ(s.eigenvalue_file, "e.txt");
-    const CommandLine m = parsed({"--figure", "0.5", "--mark", "-1", "-3+4i", "--h", "0.2", "--png", "m.png"});
+    const CommandLine m =
+        parsed({"--figure", "0.5", "--mark", "-1", "-3+4i", "--h", "0.2", "--png", "m.png"});
     EXPECT_EQ(m.marks, (std::vector<std::string>{"-1", "-3+4i"}));
     EXPECT_EQ(m.mark_h, "0.2");
 }
@@ -90,7 +93,8 @@ TEST(CommandLineParse, TheProgramsWordsAreSetAside) {
     EXPECT_EQ(rest.program_args, (std::vector<std::string>{"--ranges", "-x"}));
     EXPECT_EQ(rest.adapter, Adapter::ega);
     // /m beside --plot is the monochrome look; any other word is refused.
-    EXPECT_EQ(parsed({"--plot", "0.3", "--png", "x.png", "/m"}).program_args, (std::vector<std::string>{"/m"}));
+    EXPECT_EQ(parsed({"--plot", "0.3", "--png", "x.png", "/m"}).program_args,
+              (std::vector<std::string>{"/m"}));
     EXPECT_NE(refusal({"--ranges", "0.3", "/m"}).find("extra word \"/m\" after --ranges"), std::string::npos);
 }
 
@@ -145,7 +149,8 @@ TEST(CommandLineParse, TheTablesAgreeWithEachOtherAndWithTheUsage) {
             std::string error;
             const std::string word(o);
             parse_command_line({word}, cl, error);
-            EXPECT_EQ(error.find("unknown option"), std::string::npos) << t.option << " allows " << o << ": " << error;
+            EXPECT_EQ(error.find("unknown option"), std::string::npos)
+                << t.option << " allows " << o << ": " << error;
             EXPECT_NE(usage.find(word), std::string::npos) << o << " is not in --help";
         }
     }
@@ -172,8 +177,10 @@ TEST(Messages, BytesFromOutsideAreEscapedAndLongValuesCut) {
     const std::string digits(100000, '7');
     EXPECT_EQ(shown(digits), std::string(60, '7') + "...");
     // A whole message keeps UTF-8 (a Polish file name) and escapes the rest.
+    // clang-format off
     EXPECT_EQ(printable_message("wykres-\xC5\xBC\xC3\xB3\xC5\x82w.png: b\x1b" "c"), "wykres-\xC5\xBC\xC3\xB3\xC5\x82w.png: b\\x1Bc");
     EXPECT_EQ(printable_message("\xC2\x9B" "1m \xFF \xC3"), "\\xC2\\x9B1m \\xFF \\xC3");
+    // clang-format on
     std::string error;
     long double p = 0;
     ASSERT_FALSE(parse_p_value(digits + "x", p, error));
@@ -189,7 +196,8 @@ TEST(Digits, NumbersAreShortenedAndNamesLeftAlone) {
     } cases[] = {
         {"Re_min1 = -2.7639320\n", 3, "Re_min1 = -2.76\n"},
         {"Re_min2 = -1.000E+2500\n", 3, "Re_min2 = -1e+2500\n"},
-        {"{\"p\":0.3,\"intervals\":[[-3.33333333333333333326,0]]}", 4, "{\"p\":0.3,\"intervals\":[[-3.333,0]]}"},
+        {"{\"p\":0.3,\"intervals\":[[-3.33333333333333333326,0]]}", 4,
+         "{\"p\":0.3,\"intervals\":[[-3.333,0]]}"},
         {"lambda = -1+3i: stable for 0 < h <= 0.53189\n", 2, "lambda = -1+3i: stable for 0 < h <= 0.53\n"},
         {"0.3,A,-3.33333333333333333326,0,,,1.97202659436653868089\n", 5, "0.3,A,-3.3333,0,,,1.972\n"},
         {"2.4120226591665965654 <= h", 21, "2.4120226591665965654 <= h"},
@@ -242,9 +250,7 @@ TEST(Runner, KeepsTheFilesOfATaskThatSucceededAndGivesTheHostBack) {
     const std::string out = (d / "out.txt").string();
     Host& before = host();
     for (Ending e : {Ending::ok, Ending::run_error, Ending::unexpected}) {
-        {
-            std::ofstream(out) << "old";
-        }
+        { std::ofstream(out) << "old"; }
         CommandLine cl;
         cl.task = &test_row;
         cl.p_text = "0:1:3";
@@ -275,7 +281,8 @@ TEST(Runner, KeepsTheFilesOfATaskThatSucceededAndGivesTheHostBack) {
                 break;
         }
         std::vector<std::string> names;
-        for (const auto& f : std::filesystem::directory_iterator(d)) names.push_back(f.path().filename().string());
+        for (const auto& f : std::filesystem::directory_iterator(d))
+            names.push_back(f.path().filename().string());
         EXPECT_EQ(names, std::vector<std::string>{"out.txt"}) << "no temporary file stays";
     }
     // A bad P is refused before the task runs.

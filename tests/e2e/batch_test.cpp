@@ -75,8 +75,9 @@ TEST(Batch, ARangeGivesTheFiguresOfEachPInOneProcess) {
     ASSERT_EQ(rows.size(), 57u);
     EXPECT_EQ(objects.front(), "[");
     EXPECT_EQ(objects.back(), "]");
-    EXPECT_EQ(rows[0],
-              "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent");
+    EXPECT_EQ(
+        rows[0],
+        "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent");
     for (std::size_t k = 0; k < 56; ++k) {
         std::string object = objects[k + 1];
         if (object.back() == ',') object.pop_back();
@@ -147,8 +148,10 @@ TEST(Batch, ThreadsChangeNothingThatIsWritten) {
     // The PNGs of a range: drawn in order, encoded on the threads.
     fs::create_directories(d / "one");
     fs::create_directories(d / "many");
-    ASSERT_EQ(run_obravik({"--plot", "-0.2:1.1:12", "--png", "one/p.png", "--mono", "--jobs", "1"}, d).status, 0);
-    ASSERT_EQ(run_obravik({"--plot", "-0.2:1.1:12", "--png", "many/p.png", "--mono", "--jobs", "5"}, d).status, 0);
+    ASSERT_EQ(run_obravik({"--plot", "-0.2:1.1:12", "--png", "one/p.png", "--mono", "--jobs", "1"}, d).status,
+              0);
+    ASSERT_EQ(
+        run_obravik({"--plot", "-0.2:1.1:12", "--png", "many/p.png", "--mono", "--jobs", "5"}, d).status, 0);
     for (int k = 1; k <= 12; ++k) {
         const std::string name = numbered(k);
         EXPECT_EQ(slurp(d / "one" / name), slurp(d / "many" / name)) << name;
@@ -234,7 +237,8 @@ TEST(Batch, PicturesAtFourByThree) {
         for (int y = 0; y < h; ++y) {
             const int sy = y * 350 / h;
             for (int x = 0; x < w; x += 7)
-                ASSERT_EQ(big[static_cast<std::size_t>(y) * w + x], screen[static_cast<std::size_t>(sy) * 640 + x / n])
+                ASSERT_EQ(big[static_cast<std::size_t>(y) * w + x],
+                          screen[static_cast<std::size_t>(sy) * 640 + x / n])
                     << scale << " at " << x << "," << y;
         }
     }
@@ -370,8 +374,8 @@ TEST(Batch, FiguresWithMarkersWindowAndReferenceCurves) {
     if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-figure.so"))
         GTEST_SKIP() << "built without cairo";
     fs::path d = fresh_dir("batch-figure-marks");
-    RunResult r = run_obravik({"--figure", "0.5", "--mark", "-1", "-10", "-3+4i", "4i", "--h", "0.2", "--reference",
-                               "euler,second-order", "--svg", "m.svg", "--png", "m.png"},
+    RunResult r = run_obravik({"--figure", "0.5", "--mark", "-1", "-10", "-3+4i", "4i", "--h", "0.2",
+                               "--reference", "euler,second-order", "--svg", "m.svg", "--png", "m.png"},
                               d);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(d / "m.svg");
@@ -424,7 +428,9 @@ TEST(Batch, FiguresWithMarkersWindowAndReferenceCurves) {
     EXPECT_GT(texts, 100);  // the tick labels are there
 
     // A window of its own; a bad one changes nothing.
-    ASSERT_EQ(run_obravik({"--figure", "0.3", "--xlim", "-3:0.5", "--ylim", "-1:1", "--svg", "w.svg"}, d).status, 0);
+    ASSERT_EQ(
+        run_obravik({"--figure", "0.3", "--xlim", "-3:0.5", "--ylim", "-1:1", "--svg", "w.svg"}, d).status,
+        0);
     RunResult bad = run_obravik({"--figure", "0.3", "--xlim", "1:0", "--svg", "w.svg"}, d);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("bad --xlim \"1:0\""), std::string::npos) << bad.err;
@@ -461,8 +467,9 @@ TEST(Batch, StepsForTheEigenvaluesOfAMatrix) {
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
     }
-    EXPECT_NE(run_obravik({"--steps", "0.5", "--matrix", "missing.txt"}, d).err.find("cannot read the matrix file"),
-              std::string::npos);
+    EXPECT_NE(
+        run_obravik({"--steps", "0.5", "--matrix", "missing.txt"}, d).err.find("cannot read the matrix file"),
+        std::string::npos);
 }
 
 TEST(Batch, StepsForEigenvaluesAndAnEigenvalueFile) {

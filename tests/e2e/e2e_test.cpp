@@ -303,7 +303,8 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         {{"--host", "x\x1b[2J"}, "unknown host \"x\\x1B[2J\""},
         {{"--ranges", std::string(100000, '9') + "x"}, std::string(60, '9') + "..."},
         {{"--steps", "0.5", "-1e2000000"}, "bad eigenvalue"},
-        {{"--steps", "0.5", "--eigenvalues", "hostile.txt"}, "hostile.txt:2: bad eigenvalue \"-1\\x00\\x1B[31m"},
+        {{"--steps", "0.5", "--eigenvalues", "hostile.txt"},
+         "hostile.txt:2: bad eigenvalue \"-1\\x00\\x1B[31m"},
     };
     {
         std::ofstream hostile(d / "hostile.txt", std::ios::binary);
@@ -371,9 +372,9 @@ TEST(CommandLine, RangesTextAndJson) {
 // and by the locale: no Polish word of them is left, and the Polish locale
 // or the C locale keep the program Polish.
 TEST(WholeProgram, TheTextScreensInEnglish) {
-    const char* polish_words[] = {"koniec", "Koniec", "Oferta", "Informacje", "Podaj", "wartosc", "wybor",
-                                  "powrot", "zatwierdzenie", "informacja", "Czy", "Tak", "Nie", "KRESLENIE",
-                                  "OBSZARU", "RUNGEGO", "Zaklad", "Autor"};
+    const char* polish_words[] = {"koniec", "Koniec",    "Oferta",        "Informacje", "Podaj",  "wartosc",
+                                  "wybor",  "powrot",    "zatwierdzenie", "informacja", "Czy",    "Tak",
+                                  "Nie",    "KRESLENIE", "OBSZARU",       "RUNGEGO",    "Zaklad", "Autor"};
     struct Way {
         std::vector<std::string> args, env;
         bool english;
@@ -399,13 +400,16 @@ TEST(WholeProgram, TheTextScreensInEnglish) {
         if (!w.english) {
             // The Polish road ends with "T", the English "y" is no answer.
             ASSERT_EQ(r.status, 3) << where << r.err;
-            EXPECT_NE(slurp(d / "snap" / "001.txt").find("Oferta programu OBRAVIK"), std::string::npos) << where;
+            EXPECT_NE(slurp(d / "snap" / "001.txt").find("Oferta programu OBRAVIK"), std::string::npos)
+                << where;
             continue;
         }
         ASSERT_EQ(r.status, 0) << where << r.err;
         std::string all;
-        for (const char* f : {"000.txt", "001.txt", "002.txt", "004.txt", "005.txt"}) all += slurp(d / "snap" / f);
-        for (const char* word : polish_words) EXPECT_EQ(all.find(word), std::string::npos) << where << ": " << word;
+        for (const char* f : {"000.txt", "001.txt", "002.txt", "004.txt", "005.txt"})
+            all += slurp(d / "snap" / f);
+        for (const char* word : polish_words)
+            EXPECT_EQ(all.find(word), std::string::npos) << where << ": " << word;
         EXPECT_NE(all.find("Main menu of OBRAVIK"), std::string::npos) << where;
         EXPECT_NE(all.find("Value of the parameter  P = a*v"), std::string::npos) << where;
         EXPECT_NE(all.find("Quit the program OBRAVIK?     Yes    No"), std::string::npos) << where;
@@ -446,7 +450,8 @@ TEST(WholeProgram, TheResultInEnglish) {
         for (int y = 70; y < 350; ++y)
             for (int x = 0; x < 420; ++x)
                 for (int k = 0; k < 3; ++k) {
-                    const std::size_t i = (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3 + k;
+                    const std::size_t i =
+                        (static_cast<std::size_t>(y) * 640 + static_cast<std::size_t>(x)) * 3 + k;
                     ASSERT_EQ(pl.rgb[i], english.rgb[i]) << p << " at " << x << "," << y;
                 }
     }

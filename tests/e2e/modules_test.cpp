@@ -132,9 +132,10 @@ TEST(Modules, TheTerminalWorksWithoutItsPictureModules) {
         {
             std::ofstream s(d / "run.sh");
             s << "#!/bin/sh\ncd " << quote(d.string()) << "\n"
-              << "env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= OBRAVIK_TEST_WAIT_MARK=waits "
-              << "OBRAVIK_TERMINAL_GRAPHICS="
-              << graphics << " " << quote(program.string()) << " --host terminal 2>err.txt\n"
+              << "env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= "
+                 "OBRAVIK_TEST_WAIT_MARK=waits "
+              << "OBRAVIK_TERMINAL_GRAPHICS=" << graphics << " " << quote(program.string())
+              << " --host terminal 2>err.txt\n"
               << "echo $? > status\nsleep 60\n";
         }
         fs::permissions(d / "run.sh", fs::perms::owner_all);
@@ -192,7 +193,8 @@ TEST(Modules, TheBatchFrontEndHandsOtherRunsToTheFullExecutable) {
     RunResult handed = run_binary(program.string(), {"--host", "sdl"}, d, {"DISPLAY=", "WAYLAND_DISPLAY="});
     EXPECT_EQ(handed.status, 2);
     EXPECT_EQ(handed.err,
-              "obravik: cannot open a window: no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set)\n");
+              "obravik: cannot open a window: no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are "
+              "not set)\n");
 
     fs::path alone = d / "alone";
     fs::create_directories(alone);

@@ -225,6 +225,7 @@ std::vector<std::pair<std::string, std::string>> contents_of(const fs::path& dir
 // as it was: the outputs already made wait beside their names and are
 // taken back, never renamed over the older files.
 TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
+    // clang-format off
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -242,6 +243,7 @@ TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
         // The PDF's folder is missing: the SVG is not kept.
         {"svg and pdf", {"--figure", "0.3", "--svg", "ok.svg", "--pdf", "missing/f.pdf"}, {"ok.svg"}, {}, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
 #ifndef OBRAVIK_HAVE_GIFLIB
         if (c.needs_module) continue;
@@ -290,9 +292,9 @@ TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
 // a younger one (a run still writing) and names of others stay.
 TEST(OutputFiles, TemporariesOfAKilledRunAreClearedLater) {
     fs::path d = fresh_dir("outputs-stale");
-    const std::vector<std::string> ours_old = {".p.png.0a1b2c.tmp"}, kept = {".p.png.ffffff.tmp", ".q.png.0a1b2c.tmp",
-                                                                            ".p.png.0A1B2C.tmp", ".p.png.0a1b2c.tmp~",
-                                                                            "p.png.0a1b2c.tmp"};
+    const std::vector<std::string> ours_old = {".p.png.0a1b2c.tmp"},
+                                   kept = {".p.png.ffffff.tmp", ".q.png.0a1b2c.tmp", ".p.png.0A1B2C.tmp",
+                                           ".p.png.0a1b2c.tmp~", "p.png.0a1b2c.tmp"};
     for (const std::string& n : ours_old) std::ofstream(d / n) << "left by a kill";
     for (const std::string& n : kept) std::ofstream(d / n) << "not ours to clear";
     const auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
@@ -320,7 +322,8 @@ TEST(OutputFiles, ATerminatingSignalWhileWritingLeavesEveryNameAsItWas) {
             dup2(null, 1);
             dup2(null, 2);
             ::signal(SIGINT, SIG_DFL);
-            execl(OBRAVIK_BINARY, OBRAVIK_BINARY, "--plot", "0:1:5000", "--png", "p.png", static_cast<char*>(nullptr));
+            execl(OBRAVIK_BINARY, OBRAVIK_BINARY, "--plot", "0:1:5000", "--png", "p.png",
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         // Until the first temporary file shows, then a little longer.
@@ -335,7 +338,8 @@ TEST(OutputFiles, ATerminatingSignalWhileWritingLeavesEveryNameAsItWas) {
         waitpid(pid, &st, 0);
         EXPECT_TRUE(writing) << "signal " << sig;
         EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << "signal " << sig << ", status " << st;
-        EXPECT_EQ(contents_of(d), (std::vector<std::pair<std::string, std::string>>{{"p-0001.png", "old picture"}}))
+        EXPECT_EQ(contents_of(d),
+                  (std::vector<std::pair<std::string, std::string>>{{"p-0001.png", "old picture"}}))
             << "signal " << sig;
     }
 }

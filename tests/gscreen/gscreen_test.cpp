@@ -13,25 +13,25 @@
 #include <vector>
 
 #include "../support/started_program.h"
-#include "program/driver/driver.h"
 #include "core/region.h"
-#include "program/driver/result.h"
-#include "program/graphics_screen/gstart.h"
-#include "program/graphics_screen/keybar.h"
 #include "hosts/headless/headless.h"
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
-#include "services/printer_targets.h"
 #include "platform/runtime.h"
+#include "program/driver/driver.h"
+#include "program/driver/result.h"
+#include "program/graphics_screen/gstart.h"
+#include "program/graphics_screen/keybar.h"
 #include "program/text_windows/exitproc.h"
 #include "program/text_windows/keys.h"
 #include "program/text_windows/screen.h"
 #include "program/text_windows/twindows.h"
 #include "program/viewports/gprint.h"
 #include "program/viewports/vports.h"
+#include "services/printer_targets.h"
 
 namespace fs = std::filesystem;
 

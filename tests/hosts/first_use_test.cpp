@@ -70,7 +70,8 @@ class FirstUse : public ::testing::Test {
             std::stringstream list(
                 run("tmux -L " + socket_ + " list-panes -a -F '#{pid} #{pane_pid}' 2>/dev/null"));
             for (long p; list >> p;) pids.push_back(static_cast<pid_t>(p));
-            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0) pids.push_back(static_cast<pid_t>(p));
+            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0)
+                pids.push_back(static_cast<pid_t>(p));
             run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
             for (pid_t p : pids) {
                 if (!poll_until([&] { return ::kill(p, 0) != 0; }, 10)) ::kill(p, SIGKILL);
@@ -85,11 +86,14 @@ class FirstUse : public ::testing::Test {
         int st = 0;
         run("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
                 std::to_string(rows) + " " +
-                quote("printf '\\033]2;before\\033\\\\'; sleep 0.2; exec " + quote((dir_ / "run.sh").string())),
+                quote("printf '\\033]2;before\\033\\\\'; sleep 0.2; exec " +
+                      quote((dir_ / "run.sh").string())),
             &st);
         return st == 0;
     }
-    std::string tmux(const std::string& args) { return run("tmux -L " + socket_ + " " + args + " 2>/dev/null"); }
+    std::string tmux(const std::string& args) {
+        return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+    }
     std::string screen() { return tmux("capture-pane -p"); }
     std::string title() {
         std::string t = tmux("display -p '#{pane_title}'");
@@ -113,7 +117,8 @@ class FirstUse : public ::testing::Test {
     fs::path snapshots(const std::string& keys) {
         fs::path d = dir_ / ("snap-" + std::to_string(++snapshot_runs_));
         run("cd " + quote(dir_.string()) + " && ASAN_OPTIONS=detect_leaks=0 " + quote(OBRAVIK_BINARY) +
-            " --host headless --keys " + quote(keys) + " --snapshot " + quote(d.string()) + " >/dev/null 2>&1");
+            " --host headless --keys " + quote(keys) + " --snapshot " + quote(d.string()) +
+            " >/dev/null 2>&1");
         return d;
     }
     fs::path dir_;
@@ -156,8 +161,9 @@ TEST_F(FirstUse, EightyByTwentyFourShowsEveryScreen) {
     // The result screen in 24 rows: the headline, the panel and the key box whole.
     const std::string pic = screen();
     EXPECT_EQ(lines_of(pic).size(), 24u) << pic;
-    for (const char* text : {"OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA", "0.3000000", "Re_min  = -3.3333333",
-                             "Im_max  =", "KLAWISZE", "D - druk ekranu", "N - nowe dane", "Esc - koniec obl."})
+    for (const char* text :
+         {"OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA", "0.3000000", "Re_min  = -3.3333333",
+          "Im_max  =", "KLAWISZE", "D - druk ekranu", "N - nowe dane", "Esc - koniec obl."})
         EXPECT_NE(pic.find(text), std::string::npos) << text << "\n" << pic;
     keys("Escape");
     ASSERT_TRUE(wait_for("Oferta programu")) << screen();
@@ -193,7 +199,10 @@ TEST_F(FirstUse, PrintoutIsAnnouncedInTheTitle) {
     ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
     keys("D");
     EXPECT_TRUE(poll_until(
-        [&] { return title() == "OBRAVIK - Wydruk zapisany w plikach obravik-print-000.prn i obravik-print-000.png"; },
+        [&] {
+            return title() ==
+                   "OBRAVIK - Wydruk zapisany w plikach obravik-print-000.prn i obravik-print-000.png";
+        },
         10))
         << title();
     EXPECT_TRUE(fs::exists(dir_ / "obravik-print-000.png"));
@@ -273,9 +282,10 @@ TEST(WindowFirstUse, VideoDriverAloneIsADisplay) {
 
     // The program itself, with no display but SDL's offscreen driver: the
     // window opens (and waits for keys until it is ended).
-    const std::string err = run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-                                "ASAN_OPTIONS=detect_leaks=0 timeout -s TERM 3 " +
-                                quote(OBRAVIK_BINARY) + " --host sdl 2>&1 >/dev/null");
+    const std::string err =
+        run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
+            "ASAN_OPTIONS=detect_leaks=0 timeout -s TERM 3 " +
+            quote(OBRAVIK_BINARY) + " --host sdl 2>&1 >/dev/null");
     EXPECT_EQ(err.find("no display"), std::string::npos) << err;
     EXPECT_EQ(err.find("cannot open a window"), std::string::npos) << err;
 }

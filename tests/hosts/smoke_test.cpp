@@ -99,10 +99,11 @@ class TerminalSmoke : public ::testing::Test {
             // server, the shells of its panes and the program (a shell that
             // gets SIGHUP may still write there).
             std::vector<pid_t> pids;
-            std::stringstream list(run("tmux -L " + socket_ +
-                                       " list-panes -a -F '#{pid} #{pane_pid}' 2>/dev/null"));
+            std::stringstream list(
+                run("tmux -L " + socket_ + " list-panes -a -F '#{pid} #{pane_pid}' 2>/dev/null"));
             for (long p; list >> p;) pids.push_back(static_cast<pid_t>(p));
-            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0) pids.push_back(static_cast<pid_t>(p));
+            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0)
+                pids.push_back(static_cast<pid_t>(p));
             run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
             for (pid_t p : pids) {
                 if (!poll_until([&] { return ::kill(p, 0) != 0; }, 10)) ::kill(p, SIGKILL);
@@ -124,7 +125,8 @@ class TerminalSmoke : public ::testing::Test {
     // buffer before it waits, so a key sent earlier could be lost): the
     // terminal host marks each wait for a key in the file "waits".
     bool wait_for(const std::string& text, double seconds = 10) {
-        return poll_until([&] { return screen().find(text) != std::string::npos && program_waits(); }, seconds);
+        return poll_until([&] { return screen().find(text) != std::string::npos && program_waits(); },
+                          seconds);
     }
     // Text of the terminal's own (the shell's), whatever the program does.
     bool wait_for_text(const std::string& text, double seconds = 10) {
@@ -247,7 +249,8 @@ TEST_F(TerminalSmoke, StatusLineNamesThePrintout) {
     keys("Enter");
     ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
     keys("D");
-    ASSERT_TRUE(wait_for("Wydruk zapisany w plikach obravik-print-000.prn i obravik-print-000.png")) << screen();
+    ASSERT_TRUE(wait_for("Wydruk zapisany w plikach obravik-print-000.prn i obravik-print-000.png"))
+        << screen();
     std::vector<std::string> rows = lines_of(screen());
     ASSERT_EQ(rows.size(), 26u) << screen();
     EXPECT_NE(rows[25].find("Wydruk zapisany"), std::string::npos) << rows[25];
@@ -335,8 +338,8 @@ class TerminalJobControl : public TerminalSmoke {
                 quote((dir_ / "shell.sh").string()),
             &st);
         if (st != 0 || !wait_for_text("shell$")) return false;
-        keys(quote("sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 OBRAVIK_TEST_WAIT_MARK=" + (dir_ / "waits").string() + " " +
-                   std::string(OBRAVIK_BINARY) + " --host terminal'") +
+        keys(quote("sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 OBRAVIK_TEST_WAIT_MARK=" +
+                   (dir_ / "waits").string() + " " + std::string(OBRAVIK_BINARY) + " --host terminal'") +
              " Enter");
         return wait_for("PROGRAM OBRAVIK");
     }
@@ -476,7 +479,8 @@ Rgb picture_of(const Rgb& window, const std::string& frame_line) {
     r.w = w;
     r.h = h;
     for (int j = 0; j < h; ++j)
-        r.px.append(window.px, (static_cast<std::size_t>(y + j) * window.w + x) * 3, static_cast<std::size_t>(w) * 3);
+        r.px.append(window.px, (static_cast<std::size_t>(y + j) * window.w + x) * 3,
+                    static_cast<std::size_t>(w) * 3);
     return r;
 }
 
@@ -603,7 +607,8 @@ echo "exit $?"
 
     // The title bar tells what F12 and the virtual printer saved; the two
     // share one numbering.
-    EXPECT_EQ(read_file(dir / "title-screen.txt"), "OBRAVIK - Ekran zapisany w pliku obravik-screen-000.png\n");
+    EXPECT_EQ(read_file(dir / "title-screen.txt"),
+              "OBRAVIK - Ekran zapisany w pliku obravik-screen-000.png\n");
     EXPECT_EQ(read_file(dir / "title-print.txt"),
               "OBRAVIK - Wydruk zapisany w plikach obravik-print-001.prn i obravik-print-001.png\n");
     EXPECT_FALSE(fs::exists(dir / "obravik-print-000.prn"));

@@ -2,13 +2,11 @@
 // queries, the terminals it refuses, the choice of picture, the message of a
 // small terminal, and the graphics screen as text and dots.
 #include <gtest/gtest.h>
-
-#include <string>
-
 #include <signal.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "hosts/terminal/term_input.h"
 #include "hosts/terminal/term_query.h"
@@ -132,8 +130,8 @@ TEST(TermInput, WaitsOfSecondsAreWholeSecondsAndTheRest) {
         uint64_t ms;
         time_t sec;
         long nsec;
-    } cases[] = {{0, 0, 0}, {40, 0, 40000000L}, {999, 0, 999000000L}, {1000, 1, 0}, {1500, 1, 500000000L},
-                 {86400001, 86400, 1000000L}};
+    } cases[] = {{0, 0, 0},    {40, 0, 40000000L},    {999, 0, 999000000L},
+                 {1000, 1, 0}, {1500, 1, 500000000L}, {86400001, 86400, 1000000L}};
     for (const Case& c : cases) {
         struct timespec ts = timespec_of_ms(c.ms);
         EXPECT_EQ(ts.tv_sec, c.sec) << c.ms;
@@ -165,9 +163,9 @@ TEST(TermRestore, ResumeBytesAreKeptOrRefused) {
 // Every signal whose default action ends the process gives the terminal back.
 TEST(TermRestore, EverySignalThatEndsTheProcessIsHandled) {
     const std::vector<int> s = signals_that_end_the_process();
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
-                    SIGXCPU, SIGXFSZ, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP, SIGRTMIN,
-                    SIGRTMAX})
+    for (int sig :
+         {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU,
+          SIGXFSZ, SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,  SIGSYS,  SIGTRAP, SIGRTMIN,  SIGRTMAX})
         EXPECT_NE(std::find(s.begin(), s.end(), sig), s.end()) << strsignal(sig);
     // Those that stop, continue or are ignored by default are not.
     for (int sig : {SIGTSTP, SIGCONT, SIGWINCH, SIGCHLD, SIGURG, SIGSTOP, SIGKILL})

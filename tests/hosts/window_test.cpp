@@ -10,9 +10,9 @@
 
 #include "hosts/sdl/sdl_audio.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/window_icon.h"
 #include "hosts/sdl/window_scale.h"
 #include "hosts/text_screen/text_render.h"
-#include "hosts/sdl/window_icon.h"
 #include "platform/machine.h"
 
 namespace {
@@ -299,14 +299,16 @@ TEST(WindowScale, WholeMultiplesOrQuarterScalesAtAboutFourToThree) {
         for (int oh = 480; oh <= 1600; oh += 41)
             for (int sh : {400, 350}) {
                 const WindowScale s = window_scale(ow, oh, 640, sh);
-                const std::string at = std::to_string(ow) + "x" + std::to_string(oh) + " " + std::to_string(sh);
+                const std::string at =
+                    std::to_string(ow) + "x" + std::to_string(oh) + " " + std::to_string(sh);
                 ASSERT_GE(s.x, 0) << at;
                 ASSERT_GE(s.y, 0) << at;
                 ASSERT_LE(s.x + s.w, ow) << at;
                 ASSERT_LE(s.y + s.h, oh) << at;
                 EXPECT_NEAR(s.w * 3.0 / (s.h * 4.0), 1.0, 0.2) << at;
                 const double place = std::min(ow * 1.0, oh * 4.0 / 3) * std::min(oh * 1.0, ow * 3.0 / 4);
-                EXPECT_GE(s.w * 1.0 * s.h, 0.65 * place) << at;  // the least at small windows (a quarter of 640 is 160 pixels)
+                EXPECT_GE(s.w * 1.0 * s.h, 0.65 * place)
+                    << at;  // the least at small windows (a quarter of 640 is 160 pixels)
                 // A quarter of the screen's pixels (to the nearest pixel: 350 / 4 is not whole).
                 EXPECT_EQ(s.w * 4 % 640, 0) << at;
                 EXPECT_LE(std::abs(s.h - std::round(s.h * 4.0 / sh) * sh / 4), 0.5) << at;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/printer.h"
-#include "services/printer_targets.h"
 #include "platform/runtime.h"
+#include "services/printer_targets.h"
 
 namespace {
 

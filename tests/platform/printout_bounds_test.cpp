@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
-#include "services/png.h"
 #include "platform/printer.h"
+#include "services/png.h"
 #include "services/printout_page.h"
 
 namespace {

@@ -12,7 +12,8 @@
 namespace {
 
 // Grey area, white frame and labels, yellow axes, green grid, solid frame of normal width.
-constexpr PlotLook test_colours{.background = 8, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
+constexpr PlotLook test_colours{
+    .background = 8, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
 const FramePlacement result_placement{0.01L, 0.65L, 0.99L, 0.2L};
 
 }  // namespace

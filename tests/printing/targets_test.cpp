@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "print_fixture.h"
 #include "services/png.h"
 #include "services/printer_targets.h"
 #include "services/printout_page.h"
-#include "print_fixture.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;

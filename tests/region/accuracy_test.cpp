@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/region.h"
 #include "batch/report.h"
+#include "core/region.h"
 #include "platform/machine.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Matrices written as text and their eigenvalues.
+#include "core/matrix.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "core/matrix.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ TEST(Matrix, EntriesAreRealOrComplexInTheirUsualForms) {
     struct Case {
         const char* text;
         Real80 re, im;
-    } cases[] = {{"-2", -2, 0},         {"2.5e-3", 2.5e-3L, 0}, {"4i", 0, 4},   {"-i", 0, -1},
-                 {"-1+3i", -1, 3},      {"1.5-2e-1j", 1.5L, -0.2L}, {"+.5", 0.5L, 0}, {"0", 0, 0}};
+    } cases[] = {{"-2", -2, 0},    {"2.5e-3", 2.5e-3L, 0},     {"4i", 0, 4},     {"-i", 0, -1},
+                 {"-1+3i", -1, 3}, {"1.5-2e-1j", 1.5L, -0.2L}, {"+.5", 0.5L, 0}, {"0", 0, 0}};
     for (const Case& c : cases) {
         Complex80 v;
         ASSERT_TRUE(parse_matrix_entry(c.text, v)) << c.text;
@@ -49,8 +49,8 @@ TEST(Matrix, EigenvaluesOfKnownMatrices) {
     const Real80 pi = 3.14159265358979323846264338327950288L;
     for (int k = 1; k <= 3; ++k) {
         const Real80 want = -2 + 2 * std::cos(k * pi / 4);
-        EXPECT_NEAR(static_cast<double>(heat[static_cast<std::size_t>(3 - k)].real()), static_cast<double>(want),
-                    1e-15);
+        EXPECT_NEAR(static_cast<double>(heat[static_cast<std::size_t>(3 - k)].real()),
+                    static_cast<double>(want), 1e-15);
         EXPECT_EQ(heat[static_cast<std::size_t>(3 - k)].imag(), 0);
     }
     // A damped oscillator y'' + 2 y' + 10 y = 0: -1 +- 3i, a conjugate pair.

@@ -191,8 +191,10 @@ void expect_as_printf(Real80 v) {
 
 TEST(NumberTexts, AreThoseOfPrintfForEveryKindOfReal) {
     std::mt19937_64 rng(23);
+    // clang-format off
     std::vector<Real80> values = {1, -1, 0.1L, 0.5L, 0.125L, 1e21L, 1e22L, 9.999999999999999999e21L, 1e-30L,
                                   123456789012345678901.0L, 100, 1e20L, 0.30000000000000004L, 2.5L, 0.25L};
+    // clang-format on
     // Powers of two and ten with their neighbours, and decimals of few digits
     // (the ties and the lengths that read back).
     for (int e = -120; e <= 90; ++e) {
@@ -215,8 +217,9 @@ TEST(NumberTexts, AreThoseOfPrintfForEveryKindOfReal) {
     std::uniform_int_distribution<int> digits(1, 21), expo(-35, 25);
     for (int i = 0; i < 20000 * scale / share; ++i) {
         char text[64];
-        std::snprintf(text, sizeof text, "%llue%d", static_cast<unsigned long long>(rng() % 10000000000000000000ull) /
-                                                        static_cast<unsigned long long>(std::pow(10.0, 19 - digits(rng) % 20)),
+        std::snprintf(text, sizeof text, "%llue%d",
+                      static_cast<unsigned long long>(rng() % 10000000000000000000ull) /
+                          static_cast<unsigned long long>(std::pow(10.0, 19 - digits(rng) % 20)),
                       expo(rng));
         values.push_back(std::strtold(text, nullptr));
     }

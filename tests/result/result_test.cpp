@@ -10,13 +10,13 @@
 
 #include "batch/report.h"
 #include "core/result_panel.h"
-#include "program/driver/textbox.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
-#include "services/png.h"
+#include "program/driver/textbox.h"
 #include "program/plot/frame.h"
 #include "program/plot/tracer.h"
 #include "program/plot/tracer_testing.h"
+#include "services/png.h"
 #include "tests/plot/graphics_fixture.h"
 
 using plot_test::count;
@@ -46,7 +46,8 @@ class ResultScreenTest : public GraphicsTest {
     void SetUp() override {
         GraphicsTest::SetUp();
         // The colour look of the main driver.
-        plot_state.plot_colours = PlotLook{.background = 0, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
+        plot_state.plot_colours =
+            PlotLook{.background = 0, .frame = 15, .axis = 14, .grid = 2, .line_width = 1, .line_style = 0};
         result_state.title_fill = 1;
         result_state.axis_band_colour = 12;
         result_state.axis_band_thickness = 3;
@@ -276,7 +277,7 @@ TEST_F(ResultScreenTest, TheResultScreenIsThePictureThatWasLookedAt) {
     constexpr uint64_t picture_03 = 0xb57590af9ea3df86;
 #endif
     const std::pair<Real80, uint64_t> cases[] = {
-        {0.6L, 0x3812060e1dbb0c17},  {0.3L, picture_03}, {0.1L, 0x240fe14252e83bff},
+        {0.6L, 0x3812060e1dbb0c17},  {0.3L, picture_03},         {0.1L, 0x240fe14252e83bff},
         {0.01L, 0x6d4504e6b86bd1de}, {0.0L, 0x40d85fb675acd3b4}, {-0.1L, 0x8f420a0dee47d454},
         {5.0L, 0x0b2203552891e5cb},
     };
@@ -300,8 +301,9 @@ namespace {
 std::string screen_panel_text() {
     const GraphicsState& g = machine().g;
     std::vector<GraphicsText> texts = g.texts;
-    std::sort(texts.begin(), texts.end(),
-              [](const GraphicsText& a, const GraphicsText& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    std::sort(texts.begin(), texts.end(), [](const GraphicsText& a, const GraphicsText& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
     // Rows: texts on one line, joined.
     std::vector<std::pair<int, std::string>> rows, panel_rows;
     const int panel_left = static_cast<int>(getmaxx() * 0.65);
@@ -328,8 +330,8 @@ std::string screen_panel_text() {
 TEST_F(ResultScreenTest, ThePanelOnTheScreenSaysWhatRangesPrints) {
     // Every case and shape, the wide region and its border, the exponent
     // forms of tiny and huge P.
-    const Real80 ps[] = {0.6L,  0.3L, 0.1L,  0.01L, 0.0L,   -0.1L,   5.0L,  0.125L, 0.03L,  -0.03L, 0.5L,
-                         -1.0L, 1.0L, 2e-5L, 1e-30L, -1e30L, 0.05L, 123456.0L, -2.5e-7L, 1e6L};
+    const Real80 ps[] = {0.6L, 0.3L,  0.1L, 0.01L, 0.0L,   -0.1L,  5.0L,  0.125L,    0.03L,    -0.03L,
+                         0.5L, -1.0L, 1.0L, 2e-5L, 1e-30L, -1e30L, 0.05L, 123456.0L, -2.5e-7L, 1e6L};
     for (Real80 p : ps) {
         SCOPED_TRACE(static_cast<double>(p));
         cleardevice();

@@ -1,7 +1,7 @@
 #include "program/driver/screens.h"
-#include "platform/messages.h"
 
 #include "../entry/entry_fixture.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -259,7 +259,8 @@ TEST_F(InEnglish, TitleScreen) {
 
                            Program by the OBRAVIK team
 )");
-    EXPECT_EQ(row_text(25), "                         Esc - quit        Enter - start                        ");
+    EXPECT_EQ(row_text(25),
+              "                         Esc - quit        Enter - start                        ");
     const std::string institution = tr(credits_institution);
     ASSERT_EQ(institution.size(), 65u);
     EXPECT_TRUE(attrs_are(machine().text, 9, 2, 65, 0x6F));

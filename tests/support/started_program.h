@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "program/driver/startup.h"
-#include "program/graphics_screen/keybar.h"
 #include "hosts/headless/headless.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "program/driver/startup.h"
+#include "program/graphics_screen/keybar.h"
 #include "program/text_windows/keys.h"
 #include "program/text_windows/legend.h"
 #include "program/viewports/gprint.h"

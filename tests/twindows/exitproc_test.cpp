@@ -3,8 +3,8 @@
 
 #include "platform/printer.h"
 #include "platform/runtime.h"
-#include "toolkit_fixture.h"
 #include "program/text_windows/legend.h"
+#include "toolkit_fixture.h"
 
 class Exit : public Toolkit {};
 

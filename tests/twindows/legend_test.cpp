@@ -4,7 +4,6 @@
 #include <span>
 
 #include "platform/messages.h"
-
 #include "toolkit_fixture.h"
 
 class Legends : public Toolkit {
@@ -18,7 +17,8 @@ class Legends : public Toolkit {
     };
     void check(std::span<const Case> cases) {
         for (bool mono : {false, true}) {
-            const std::map<uint8_t, char> key = {{0x70, '.'}, {static_cast<uint8_t>(mono ? 0x0F : 0x74), 'h'}};
+            const std::map<uint8_t, char> key = {{0x70, '.'},
+                                                 {static_cast<uint8_t>(mono ? 0x0F : 0x74), 'h'}};
             for (const Case& c : cases) {
                 start(3, mono ? std::vector<std::string>{"/m"} : std::vector<std::string>{});
                 write_at(1, 25, std::string(80, '#'));
