@@ -77,7 +77,7 @@ void set_result_colours() {
 
 void print_result_screen() {
     if (printer_status() != 1) {
-        printer_failure_dialog(" AWARIA DRUKARKI ? ");
+        printer_failure_dialog(tr(" AWARIA DRUKARKI ? "));
         return;
     }
     if (!screen_state.is_mono) {
@@ -95,7 +95,7 @@ void print_result_screen() {
     // A target that keeps the printout whole writes it now; one that could
     // not keep it (a full disk, a command that failed) says so at once.
     lpt_idle();
-    if (printer_status() != 1) printer_failure_dialog(" AWARIA DRUKARKI ? ");
+    if (printer_status() != 1) printer_failure_dialog(tr(" AWARIA DRUKARKI ? "));
 }
 
 void draw_title_screens() {

@@ -11,6 +11,7 @@
 #include "platform/crt.h"
 #include "platform/decimal.h"
 #include "platform/int16.h"
+#include "platform/messages.h"
 #include "platform/module_state.h"
 #include "platform/pckeys.h"
 #include "program/entry/help.h"
@@ -343,7 +344,7 @@ bool accept_edit(const FieldEdit& e, uint8_t width, uint8_t decimals, Real80& va
         return false;
     }
     if (std::fabs(value) > max_dane_Real) {
-        message_wait_space("Przyjeto: Abs(max_dane_Real)<=" + limit_text());
+        message_wait_space(tr("Przyjeto: Abs(max_dane_Real)<=") + limit_text());
         return false;
     }
     std::string text;
@@ -352,8 +353,8 @@ bool accept_edit(const FieldEdit& e, uint8_t width, uint8_t decimals, Real80& va
         bool negative = value < 0;
         beep(5);
         write_at(e.col, e.row, field_state.overflow_text);
-        message_wait_space(std::string("Wartosc parametru musi byc ") +
-                           (negative ? "wieksza od " : "mniejsza od ") +
+        message_wait_space(tr("Wartosc parametru musi byc ") +
+                           tr(negative ? "wieksza od " : "mniejsza od ") +
                            fit_bound(width, decimals, negative));
         write_at(e.col, e.row, "  ");
         return false;

@@ -14,6 +14,7 @@
 
 #include "platform/crt.h"
 #include "platform/dos.h"
+#include "platform/messages.h"
 #include "platform/module_state.h"
 #include "platform/pckeys.h"
 #include "platform/runtime.h"
@@ -219,16 +220,16 @@ void show_help(uint8_t topic) {
     int volume = help_state.help_topic[topic];
     if (volume <= 0) return;
     if (help_file_unreadable(help_state.help_file_path)) {
-        message_wait_esc("Brak dostepu do pliku " + help_state.help_file_path);
+        message_wait_esc(tr("Brak dostepu do pliku ") + help_state.help_file_path);
         return;
     }
     if (classify_file(help_state.help_file_path) != 1) {
-        message_wait_esc("Brak pliku " + help_state.help_file_path);
+        message_wait_esc(tr("Brak pliku ") + help_state.help_file_path);
         return;
     }
     std::vector<std::string> lines;
     if (!read_volume(volume, lines)) {
-        message_wait_esc("Uszkodzony plik pomocy " + help_state.help_file_path);
+        message_wait_esc(tr("Uszkodzony plik pomocy ") + help_state.help_file_path);
         return;
     }
 

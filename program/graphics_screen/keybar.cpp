@@ -3,6 +3,7 @@
 
 #include "platform/graph.h"
 #include "platform/int16.h"
+#include "platform/messages.h"
 #include "platform/module_state.h"
 #include "program/graphics_screen/gstart.h"
 #include "program/text_windows/exitproc.h"
@@ -43,7 +44,8 @@ void show_key_bar() {
     settextjustify(RIGHT_TEXT, BOTTOM_TEXT);
     key_bar_state.bar_line_height = ck16(textheight("0j"));
     key_bar_state.bar_char_width = ck16(textwidth("M"));
-    const Int16 w = ck16(textwidth(description_line));
+    const std::string description = tr(description_line);
+    const Int16 w = ck16(textwidth(description));
 
     const Int16 top = bar_top();
     const Int16 bottom = gscreen_state.screen_max_y - key_bar_state.bar_line_height;
@@ -56,7 +58,7 @@ void show_key_bar() {
     setcolor(gscreen_state.bar_key_colour);
     outtextxy(tx, ty, key_line);
     setcolor(gscreen_state.bar_text_colour);
-    outtextxy(tx, ty, description_line);
+    outtextxy(tx, ty, description);
 }
 
 void remove_key_bar() {
@@ -115,7 +117,7 @@ void printer_failure_dialog(const std::string& message) {
 
 void print_if_ready() {
     if (printer_status() != 1)
-        printer_failure_dialog(" AWARIA DRUKARKI ? ");
+        printer_failure_dialog(tr(" AWARIA DRUKARKI ? "));
     else
         print_graphics_screen();
     keys_state.key_code = '.';

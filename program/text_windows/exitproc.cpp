@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/crt.h"
+#include "platform/messages.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -165,18 +166,18 @@ int exit_handler(int c) {
     if (c == 0) return 0;
     try {
         if (c == rt_drive_not_ready) {
-            message_wait_esc(" stacja? ");
+            message_wait_esc(tr(" stacja? "));
             runtime_report(c, "drive not ready");
             return c;
         }
-        const char* m = failure_text(c);
+        const std::string m = tr(failure_text(c));
         if (exit_state.graphics_active) {
             leave_graphics();
             restore_screen();  // the entry renewed above is not wanted any more
             set_cursor_visible(false);
         }
         if (c != rt_user_break)
-            draw_box(m, "Poinformuj o tym bledzie autorow systemu.", screen_state.alert_colours, 3, 78, 2, 5);
+            draw_box(m, tr("Poinformuj o tym bledzie autorow systemu."), screen_state.alert_colours, 3, 78, 2, 5);
         else
             draw_box(m, "", screen_state.alert_colours, 10, 70, 21, 23);
         show_key_legend(legend_any_key);

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "entry_fixture.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -364,6 +365,37 @@ TEST_F(Field, AValueThatDoesNotFitGetsFiveBeepsTheMessageAndABlankField) {
         EXPECT_EQ(after.cursor_x, 49 + static_cast<int>(std::string(c.typed).size())) << c.typed;
         EXPECT_EQ(value, 3) << c.typed;  // the "3" typed into the blank field
     }
+}
+
+TEST_F(Field, TheMessagesInEnglish) {
+    set_language("en");
+    struct Case {
+        const char* typed;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"1000000000", "The parameter must be less than 1000000000"},
+        {"-100000000", "The parameter must be greater than -100000000"},
+    };
+    for (const auto& c : cases) {
+        start();
+        value = 0.6L;
+        run(std::string("Home Ctrl+Bksp \"") + c.typed + R"(" Enter Space "3" Enter)");
+        const auto& message = seen()[2 + std::string(c.typed).size() + 1];
+        // The box half as wide as the text and one more, centred on column 40.
+        const int h = static_cast<int>(std::nearbyint((std::string(c.message).size() + 1) / 2.0));
+        const std::string row = row_text(message.text, 22, 40 - h, 40 + h);
+        EXPECT_EQ(row.front(), '\xB3') << row;
+        EXPECT_EQ(row.back(), '\xB3') << row;
+        EXPECT_NE(row.find(c.message), std::string::npos) << row;
+        EXPECT_NE(row_text(message.text, 25).find("Space - back"), std::string::npos);
+    }
+    start();
+    value = 1e36L;
+    run(R"(Enter Space Home Ctrl+Bksp "5" Enter)");
+    EXPECT_NE(row_text(seen()[1].text, 22).find("Allowed: Abs(max_dane_Real)<= 1.000E+0035"), std::string::npos)
+        << row_text(seen()[1].text, 22);
+    set_language("pl");
 }
 
 TEST_F(Field, LeavingWithoutTypingStillChecksTheCurrentValue) {

@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "program/driver/driver.h"
@@ -383,6 +384,45 @@ TEST_F(GScreen, PrinterDialogWaitsForEscOnlyAndRestoresThePlot) {
     linesettingstype ls{};
     getlinesettings(ls);
     EXPECT_EQ(ls.thickness, NORM_WIDTH);
+}
+
+// In English the bar and the dialog stand where the Polish ones do (their
+// texts are as long); only their letters differ.
+TEST_F(GScreen, KeyBarAndPrinterDialogInEnglish) {
+    std::vector<ScreenMemory> bars, dialogs;
+    std::vector<int16_t> widths;
+    for (const char* language : {"pl", "en"}) {
+        set_language(language);
+        start();
+        start_graphics();
+        fill_pattern();
+        show_key_bar();
+        bars.push_back(machine().g.fb);
+        remove_key_bar();
+        keys("Esc");
+        printer_failure_dialog(tr(" AWARIA DRUKARKI ? "));
+        dialogs.push_back(host_.frames.back());
+        widths.push_back(key_bar_state.dialog_text_width);
+    }
+    set_language("pl");
+    EXPECT_EQ(widths[0], widths[1]);
+    EXPECT_NE(bars[0], bars[1]);
+    EXPECT_NE(dialogs[0], dialogs[1]);
+    for (int y = 0; y < 350; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool in_bar = y >= 325 && y <= 341;
+            const bool in_box = x >= 431 && x <= 631 && y >= 238 && y <= 278;
+            if (!in_bar) {
+                ASSERT_EQ(px(bars[0], x, y), px(bars[1], x, y)) << x << "," << y;
+            }
+            if (!in_bar && !in_box) {
+                ASSERT_EQ(px(dialogs[0], x, y), px(dialogs[1], x, y)) << x << "," << y;
+            }
+            // "Esc" in the key colour at the same place.
+            if (in_bar && (px(bars[0], x, y) == 4 || px(bars[1], x, y) == 4)) {
+                ASSERT_EQ(px(bars[0], x, y), px(bars[1], x, y)) << x << "," << y;
+            }
+        }
 }
 
 TEST_F(GScreen, MonochromeDialogUsesTheMonochromeColours) {

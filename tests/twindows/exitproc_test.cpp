@@ -1,4 +1,6 @@
 #include <map>
+
+#include "platform/messages.h"
 #include <memory>
 
 #include "platform/printer.h"
@@ -119,6 +121,34 @@ TEST_F(Exit, DriveNotReadyAsksAndKeepsItsCode) {
     EXPECT_EQ(row_text(host_.seen[0].text, 25, 35, 46), "Esc - powrot");
     EXPECT_EQ(machine().text, before);
     EXPECT_NE(machine().stdout_copy.find("Runtime error 152"), std::string::npos);
+}
+
+// The same boxes in English: the texts centred in the same boxes.
+TEST_F(Exit, TheBoxesInEnglish) {
+    set_language("en");
+    keys("x");
+    EXPECT_EQ(exit_handler(205), 0);
+    EXPECT_EQ(text_block(host_.seen[0].text, 1, 1, 80, 6), R"(
+
+  ┌──────────────────────────────────────────────────────────────────────────┐
+  │                         Floating-point overflow.                         │
+  │                 Please report this error to the authors.                 │
+  └──────────────────────────────────────────────────────────────────────────┘
+)");
+    EXPECT_EQ(row_text(host_.seen[0].text, 25), std::string(32, ' ') + "press any key" + std::string(35, ' '));
+    start();
+    keys("Enter");
+    EXPECT_EQ(exit_handler(255), 0);
+    EXPECT_EQ(text_block(host_.seen.back().text, 10, 21, 70, 23), R"(
+┌───────────────────────────────────────────────────────────┐
+│    Program stopped unconditionally - Ctrl_Break pressed   │
+└───────────────────────────────────────────────────────────┘)");
+    start();
+    keys("a Esc");
+    EXPECT_EQ(exit_handler(152), 152);
+    EXPECT_EQ(row_text(host_.seen.back().text, 22, 35, 44), "\xB3 drive? \xB3");
+    EXPECT_EQ(row_text(host_.seen.back().text, 25, 35, 44), "Esc - back");
+    set_language("pl");
 }
 
 TEST_F(Exit, FailureInsideTheHandlerIsNotReportedTwice) {
