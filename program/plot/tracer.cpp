@@ -4,9 +4,7 @@
 
 #include "platform/graph.h"
 #include "platform/int16.h"
-#include "program/plot/tracer_testing.h"
-
-int trace_calls = 0;
+#include "program/plot/plot_state.h"
 
 namespace {
 
@@ -38,7 +36,7 @@ void world_to_pixel(Real80 x_min, Real80 x_max, Real80 y_min, Real80 y_max, Real
 void trace_curve(const PlotViewport& view, const RegionWindow& window, PointFunction point_of,
                  const void* context, Real80 t_start, Real80 t_end, int16_t steps, int16_t colour,
                  int16_t thickness) {
-    ++trace_calls;
+    ++plot_state.trace_calls;
     if (steps == 0) run_error(rt_division_by_zero, "trace_curve: no steps");
     if (steps < 0) run_error(rt_range_check, "trace_curve: negative steps");
     const uint16_t draw_colour = cku16(colour);

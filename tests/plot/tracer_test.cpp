@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "graphics_fixture.h"
-#include "program/plot/tracer_testing.h"
+#include "program/plot/plot_state.h"
 
 namespace {
 
@@ -141,9 +141,9 @@ TEST_F(TraceCurveTest, SamplesStepsPlusOneValuesWithTheEndsMarked) {
     const PlotViewport view{100, 50, 300, 250, true};
     const RegionWindow window{0, 1, 0, 1};
     const int curve = 0;
-    const int calls = trace_calls;
+    const int calls = plot_state.trace_calls;
     trace_curve(view, window, diagonal, &curve, 0, 1, 100, 15, 1);
-    EXPECT_EQ(trace_calls, calls + 1);
+    EXPECT_EQ(plot_state.trace_calls, calls + 1);
     ASSERT_EQ(samples.size(), 101u);
     for (std::size_t k = 0; k < samples.size(); ++k) {
         EXPECT_EQ(samples[k].at_end, k == 0 || k == 100) << k;

@@ -14,8 +14,8 @@
 #include "platform/machine.h"
 #include "program/driver/textbox.h"
 #include "program/plot/frame.h"
+#include "program/plot/plot_state.h"
 #include "program/plot/tracer.h"
-#include "program/plot/tracer_testing.h"
 #include "services/png.h"
 #include "tests/plot/graphics_fixture.h"
 
@@ -204,9 +204,9 @@ TEST_F(ResultScreenTest, FourTracesPerPartAndFourMoreForAWideRegion) {
     const Case cases[] = {{0.3L, 4}, {0.01L, 4}, {0, 4}, {-0.01L, 4}, {0.6L, 8}, {0.1L, 8}, {-0.1L, 8}};
     for (const Case& c : cases) {
         cleardevice();
-        const int before = trace_calls;
+        const int before = plot_state.trace_calls;
         draw(c.p);
-        EXPECT_EQ(trace_calls - before, c.traces) << static_cast<double>(c.p);
+        EXPECT_EQ(plot_state.trace_calls - before, c.traces) << static_cast<double>(c.p);
         // The drawing ends on the whole screen.
         viewporttype vp{};
         getviewsettings(vp);
