@@ -353,8 +353,7 @@ bool accept_edit(const FieldEdit& e, uint8_t width, uint8_t decimals, Real80& va
         bool negative = value < 0;
         beep(5);
         write_at(e.col, e.row, field_state.overflow_text);
-        message_wait_space(tr("Wartosc parametru musi byc ") +
-                           tr(negative ? "wieksza od " : "mniejsza od ") +
+        message_wait_space(tr("Wartosc parametru musi byc ") + tr(negative ? "wieksza od " : "mniejsza od ") +
                            fit_bound(width, decimals, negative));
         write_at(e.col, e.row, "  ");
         return false;

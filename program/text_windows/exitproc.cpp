@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "platform/crt.h"
-#include "platform/messages.h"
 #include "platform/dos.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/module_state.h"
 #include "platform/pckeys.h"
 #include "platform/printer.h"
@@ -177,7 +177,8 @@ int exit_handler(int c) {
             set_cursor_visible(false);
         }
         if (c != rt_user_break)
-            draw_box(m, tr("Poinformuj o tym bledzie autorow systemu."), screen_state.alert_colours, 3, 78, 2, 5);
+            draw_box(m, tr("Poinformuj o tym bledzie autorow systemu."), screen_state.alert_colours, 3, 78, 2,
+                     5);
         else
             draw_box(m, "", screen_state.alert_colours, 10, 70, 21, 23);
         show_key_legend(legend_any_key);

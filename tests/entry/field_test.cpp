@@ -393,7 +393,8 @@ TEST_F(Field, TheMessagesInEnglish) {
     start();
     value = 1e36L;
     run(R"(Enter Space Home Ctrl+Bksp "5" Enter)");
-    EXPECT_NE(row_text(seen()[1].text, 22).find("Allowed: Abs(max_dane_Real)<= 1.000E+0035"), std::string::npos)
+    EXPECT_NE(row_text(seen()[1].text, 22).find("Allowed: Abs(max_dane_Real)<= 1.000E+0035"),
+              std::string::npos)
         << row_text(seen()[1].text, 22);
     set_language("pl");
 }

@@ -1,8 +1,7 @@
 #include <map>
-
-#include "platform/messages.h"
 #include <memory>
 
+#include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "program/text_windows/legend.h"
@@ -135,7 +134,8 @@ TEST_F(Exit, TheBoxesInEnglish) {
   │                 Please report this error to the authors.                 │
   └──────────────────────────────────────────────────────────────────────────┘
 )");
-    EXPECT_EQ(row_text(host_.seen[0].text, 25), std::string(32, ' ') + "press any key" + std::string(35, ' '));
+    EXPECT_EQ(row_text(host_.seen[0].text, 25),
+              std::string(32, ' ') + "press any key" + std::string(35, ' '));
     start();
     keys("Enter");
     EXPECT_EQ(exit_handler(255), 0);
