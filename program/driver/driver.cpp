@@ -127,7 +127,7 @@ int run_to_handler(const std::function<void()>& body) {
 }
 
 void run_main_menu() {
-    help_state.help_file_path = path_beside_program("OBRAVIK.HLP");
+    help_state.help_file_path = path_beside_program(tr("OBRAVIK.HLP"));
     set_result_colours();
     do {
         main_menu("OBRAVIK", 3, main_menu_items);

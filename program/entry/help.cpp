@@ -240,7 +240,7 @@ void show_help(uint8_t topic) {
     const int n = static_cast<int>(lines.size());
     if (n <= page_lines) {
         save_screen();
-        help_legend("Esc - powrot", {{0, 3}});
+        help_legend(tr("Esc - powrot"), {{0, 3}});
         draw_lines(lines, 0, lines.size());
         empty_type_ahead();
         while (read_code() != 27) {
@@ -253,9 +253,9 @@ void show_help(uint8_t topic) {
         for (;;) {
             save_screen();
             if (page == 1 || page == pages)
-                help_legend(page_legend(page, pages), {{0, 3}, {15, 4}});
+                help_legend(tr(page_legend(page, pages)), {{0, 3}, {15, 4}});
             else
-                help_legend(page_legend(page, pages), {{0, 3}, {15, 4}, {19, 5}});
+                help_legend(tr(page_legend(page, pages)), {{0, 3}, {15, 4}, {19, 5}});
             std::size_t first = static_cast<std::size_t>((page - 1) * page_lines);
             std::size_t count = std::min<std::size_t>(page_lines, lines.size() - first);
             draw_lines(lines, first, count);

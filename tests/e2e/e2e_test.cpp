@@ -456,3 +456,20 @@ TEST(WholeProgram, TheResultInEnglish) {
                 }
     }
 }
+
+// F1 and the item Information open the English help at the same volumes
+// and pages, with the English legends.
+TEST(WholeProgram, TheHelpInEnglish) {
+    fs::path d = fresh_dir("e2e-help-english");
+    RunResult r = run_obravik({"--lang", "en", "--keys", "Enter F1 Esc Enter PgDn Esc Esc y", "--snapshot", "snap"}, d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string f1 = slurp(d / "snap" / "002.txt");
+    EXPECT_NE(f1.find("INFORMATION"), std::string::npos) << f1;
+    EXPECT_NE(snapshot_line(f1, 25).find("Esc - back"), std::string::npos);
+    const std::string page1 = slurp(d / "snap" / "004.txt"), page2 = slurp(d / "snap" / "005.txt");
+    EXPECT_NE(page1.find("OBRAVIK - THE FAMILY OF METHODS AND THE REGION"), std::string::npos) << page1;
+    EXPECT_NE(snapshot_line(page1, 25).find("Esc - back     PgDn - next page"), std::string::npos);
+    EXPECT_NE(page2.find("THE SHAPE OF THE REGION AS P VARIES"), std::string::npos) << page2;
+    EXPECT_NE(snapshot_line(page2, 25).find("Esc - back     PgDn/PgUp - next page/previous page"),
+              std::string::npos);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <fstream>
 #include <map>
 
 namespace {
@@ -109,6 +110,46 @@ TEST(Catalogues, YesAndNoStartWithTwoLettersAtThePolishPlaces) {
         EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(a[11]))) << l;
         EXPECT_NE(std::toupper(a[4]), std::toupper(a[11])) << l;
         EXPECT_EQ(a.substr(0, 4), "    ") << l;
+    }
+    set_language("pl");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> file_lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// Every language's help file has the volumes, line counts and pages of the
+// Polish one, so that each F1 topic and page shows the same part of it;
+// lines fit the help box.
+TEST(Catalogues, EveryHelpFileHasThePolishVolumesAndPages) {
+    const std::vector<std::string> polish = file_lines(OBRAVIK_DATA_DIR "/OBRAVIK.HLP");
+    ASSERT_GT(polish.size(), 1u);
+    for (const std::string& l : language_names()) {
+        ASSERT_TRUE(set_language(l));
+        const std::string name = tr("OBRAVIK.HLP");
+        const std::vector<std::string> lines = file_lines(OBRAVIK_DATA_DIR "/" + name);
+        EXPECT_EQ(lines.size(), polish.size()) << name;
+        if (lines.empty()) continue;
+        EXPECT_EQ(lines[0], polish[0]) << name << ": the line counts of the volumes";
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_LE(lines[i].size(), 60u) << name << " line " << i + 1;
+            for (char c : lines[i]) EXPECT_TRUE(c >= 32 && c < 127) << name << " line " << i + 1;
+            // A title (a line of blanks and capitals) where the Polish has one.
+            auto title = [](const std::string& s) {
+                return s.size() > 8 && s.starts_with("    ") &&
+                       s.find_first_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos;
+            };
+            if (i < polish.size() && title(polish[i])) {
+                EXPECT_TRUE(title(lines[i])) << name << " line " << i + 1;
+            }
+        }
     }
     set_language("pl");
 }
