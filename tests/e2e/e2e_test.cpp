@@ -461,7 +461,8 @@ TEST(WholeProgram, TheResultInEnglish) {
 // and pages, with the English legends.
 TEST(WholeProgram, TheHelpInEnglish) {
     fs::path d = fresh_dir("e2e-help-english");
-    RunResult r = run_obravik({"--lang", "en", "--keys", "Enter F1 Esc Enter PgDn Esc Esc y", "--snapshot", "snap"}, d);
+    RunResult r =
+        run_obravik({"--lang", "en", "--keys", "Enter F1 Esc Enter PgDn Esc Esc y", "--snapshot", "snap"}, d);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string f1 = slurp(d / "snap" / "002.txt");
     EXPECT_NE(f1.find("INFORMATION"), std::string::npos) << f1;
