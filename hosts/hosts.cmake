@@ -19,7 +19,7 @@ set(OBRAVIK_MODULES)
 # The shared part is whole in the executable and exported from it, as the
 # platform is; the modules use that one copy (a second copy inside a module
 # would be a second definition of the same globals).
-obravik_layer(obravik_hosts_shared hosts/shared)
+obravik_layer(obravik_hosts_shared hosts/shared obravik_platform)
 set_target_properties(obravik_hosts_shared PROPERTIES POSITION_INDEPENDENT_CODE ON)
 obravik_layer(obravik_host_headless hosts/headless obravik_hosts_shared obravik_services)
 obravik_layer(obravik_host_terminal hosts/terminal obravik_hosts_shared obravik_services)

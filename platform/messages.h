@@ -5,9 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct MessagePair {
@@ -40,3 +42,10 @@ const std::string& current_language();
 
 // The text in the current language: its translation, or the text itself.
 std::string tr(const std::string& msgid);
+
+// A message with values: text (already translated) with each {name} replaced
+// by its value, so that the catalogue holds the whole sentence and a
+// translator puts the values where the language wants them.  A {name}
+// without a value stays as it is.
+std::string fill(std::string_view text,
+                 std::initializer_list<std::pair<std::string_view, std::string>> values);

@@ -1,40 +1,47 @@
 #include "hosts/shared/host_texts.h"
 
+#include "platform/messages.h"
+
 namespace host_text {
 
 std::string terminal_too_small(int cols, int rows, int need_cols, int need_rows) {
-    return "Okno terminala jest za male.\nPotrzeba co najmniej " + std::to_string(need_cols) + "x" +
-           std::to_string(need_rows) + " znakow, jest " + std::to_string(cols) + "x" + std::to_string(rows) +
-           ".\nProsze powiekszyc okno.\nEsc lub q - koniec programu.";
+    return fill(tr("Okno terminala jest za male.\n"
+                   "Potrzeba co najmniej {need_cols}x{need_rows} znakow, jest {cols}x{rows}.\n"
+                   "Prosze powiekszyc okno.\n"
+                   "Esc lub q - koniec programu."),
+                {{"need_cols", std::to_string(need_cols)},
+                 {"need_rows", std::to_string(need_rows)},
+                 {"cols", std::to_string(cols)},
+                 {"rows", std::to_string(rows)}});
 }
 
 std::string printout_saved(const std::vector<std::string>& files) {
-    std::string s = files.size() == 1 ? "Wydruk zapisany w pliku " : "Wydruk zapisany w plikach ";
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (i > 0) s += i + 1 == files.size() ? " i " : ", ";
-        s += files[i];
-    }
-    return s;
+    if (files.size() == 1) return fill(tr("Wydruk zapisany w pliku {file}"), {{"file", files[0]}});
+    std::string list = files.empty() ? std::string() : files[0];
+    for (std::size_t i = 1; i < files.size(); ++i)
+        list = fill(tr(i + 1 == files.size() ? "{earlier} i {last}" : "{earlier}, {next}"),
+                    {{"earlier", list}, {"last", files[i]}, {"next", files[i]}});
+    return fill(tr("Wydruk zapisany w plikach {files}"), {{"files", list}});
 }
 
 std::string screenshot_saved(const std::string& name) {
-    return "Ekran zapisany w pliku " + name;
+    return fill(tr("Ekran zapisany w pliku {file}"), {{"file", name}});
 }
 
 std::string screenshot_not_saved(const std::string& why) {
-    return "Ekranu nie zapisano: " + why;
+    return fill(tr("Ekranu nie zapisano: {why}"), {{"why", why}});
 }
 
 std::string window_title() {
-    return "OBRAVIK";
+    return "OBRAVIK";  // the program's name, in every language
 }
 
 std::string title_with(const std::string& message) {
-    return window_title() + " - " + message;
+    return fill(tr("OBRAVIK - {message}"), {{"message", message}});
 }
 
 std::string sound_off(const std::string& why) {
-    return "obravik: sound is off (" + why + ")";
+    return fill(tr("obravik: dzwiek wylaczony ({why})"), {{"why", why}});
 }
 
 }  // namespace host_text

@@ -228,8 +228,8 @@ TEST_F(FirstUse, BrownAndYellowStayApart) {
 
 #ifdef OBRAVIK_HAVE_SDL
 // The window without a sound device (the machine here has none): one line
-// on the terminal says that the sound is off, and the audio libraries' own
-// complaints stay away.
+// on the terminal says, in the language chosen, that the sound is off, and
+// the audio libraries' own complaints stay away.
 TEST(WindowFirstUse, OneLineWithoutASoundDevice) {
     for (const char* tool : {"xvfb-run", "xdotool"}) {
         int st = 0;
@@ -243,17 +243,22 @@ TEST(WindowFirstUse, OneLineWithoutASoundDevice) {
     std::ofstream s(dir / "run.sh");
     s << "#!/bin/sh\ncd " << quote(dir.string()) << "\n"
       << "export SDL_AUDIODRIVER=alsa SDL_RENDER_DRIVER=software ASAN_OPTIONS=detect_leaks=0\n"
-      << quote(OBRAVIK_BINARY) << " --host sdl 2>err.txt &\nP=$!\n"
+      << "for lang in pl en; do\n"
+      << quote(OBRAVIK_BINARY) << " --lang $lang --host sdl 2>err-$lang.txt &\nP=$!\n"
       << "timeout 15 xdotool search --sync --name '^OBRAVIK$' >/dev/null\nsleep 0.5\n"
-      << "kill -TERM $P\nwait $P\necho \"exit $?\"\n";
+      << "kill -TERM $P\nwait $P\necho \"exit $?\"\ndone\n";
     s.close();
     fs::permissions(dir / "run.sh", fs::perms::owner_all);
     const std::string out = run("timeout 60 xvfb-run -a " + quote((dir / "run.sh").string()) + " 2>&1");
     EXPECT_NE(out.find("exit"), std::string::npos) << out;
-    const std::vector<std::string> err = lines_of(read_file(dir / "err.txt"));
-    ASSERT_EQ(err.size(), 1u) << read_file(dir / "err.txt");
-    EXPECT_EQ(err[0].rfind("obravik: sound is off (", 0), 0u) << err[0];
-    EXPECT_EQ(err[0].find("ALSA lib"), std::string::npos) << err[0];
+    for (const auto& [lang, line] :
+         {std::pair{"pl", "obravik: dzwiek wylaczony ("}, std::pair{"en", "obravik: sound is off ("}}) {
+        const std::string name = std::string("err-") + lang + ".txt";
+        const std::vector<std::string> err = lines_of(read_file(dir / name));
+        ASSERT_EQ(err.size(), 1u) << read_file(dir / name);
+        EXPECT_EQ(err[0].rfind(line, 0), 0u) << err[0];
+        EXPECT_EQ(err[0].find("ALSA lib"), std::string::npos) << err[0];
+    }
     if (!HasFailure()) fs::remove_all(dir);
 }
 
