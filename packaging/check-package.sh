@@ -66,7 +66,7 @@ for m in "$build"/obravik-*.so; do
   esac
 done
 for f in usr/bin/obravik usr/lib/obravik/obravik usr/lib/obravik/OBRAVIK.HLP usr/lib/obravik/EGAVGA.BGI \
-         usr/share/man/man1/obravik.1.gz usr/share/applications/obravik.desktop \
+         usr/share/man/man1/obravik.1.gz usr/share/man/pl/man1/obravik.1.gz usr/share/applications/obravik.desktop \
          usr/share/icons/hicolor/scalable/apps/obravik.svg usr/share/icons/hicolor/48x48/apps/obravik.png \
          usr/share/doc/obravik/copyright usr/share/doc/obravik/changelog.gz; do
   grep -qE " \./$f( -> [^ ]+)?\$" <<<"$contents" || fail "the package lacks /$f"
@@ -113,12 +113,16 @@ done
 
 # ---------------------------------------------------------------- the manual page
 # Every option that --help lists at the start of a line is a paragraph of its
-# own in the manual page (a tag at the indentation of the options).
+# own in the manual page of its language (a tag at the indentation of the
+# options): obravik.1 for English, obravik.LL.1 for language LL.
 if command -v man >/dev/null; then
-  page=$(MANWIDTH=100 MAN_KEEP_FORMATTING= man -l "$(dirname "$0")/obravik.1" 2>"$work/man.err" | col -b)
-  [ -s "$work/man.err" ] && fail "man reports: $(cat "$work/man.err")"
-  for option in $("$build/obravik" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p' | sort -u); do
-    grep -qE "^ {7}$option( |,|$)" <<<"$page" || fail "the manual page has no paragraph for $option"
+  for source in "$(dirname "$0")"/obravik.1 "$(dirname "$0")"/obravik.*.1; do
+    lang=$(basename "$source" .1); lang=${lang#obravik}; lang=${lang#.}
+    page=$(MANWIDTH=100 MAN_KEEP_FORMATTING= man --warnings -E UTF-8 -l "$source" 2>"$work/man.err" | col -b)
+    [ -s "$work/man.err" ] && fail "man reports on $(basename "$source"): $(cat "$work/man.err")"
+    for option in $("$build/obravik" --lang "${lang:-en}" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p' | sort -u); do
+      grep -qE "^ {7}$option( |,|$)" <<<"$page" || fail "$(basename "$source") has no paragraph for $option"
+    done
   done
 fi
 

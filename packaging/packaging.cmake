@@ -3,7 +3,7 @@
 #   lib/obravik/          the program, its loadable modules, OBRAVIK.HLP and the
 #                         driver files, together (installed by the top CMakeLists.txt)
 #   bin/obravik           a relative symbolic link to lib/obravik/obravik
-#   share/man/man1/       the manual page
+#   share/man/man1/       the manual page (share/man/LL/man1/ those of packaging/obravik.LL.1)
 #   share/applications/   the desktop entry of the window
 #   share/icons/hicolor/  its icon
 #   share/doc/obravik/    copyright and changelog
@@ -79,6 +79,17 @@ endfunction()
 
 obravik_gzip(${CMAKE_CURRENT_LIST_DIR}/obravik.1 ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A translated page packaging/obravik.LL.1 goes to the manual of language LL.
+file(GLOB obravik_translated_pages CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/obravik.*.1)
+set(obravik_pages ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz)
+foreach(page IN LISTS obravik_translated_pages)
+  get_filename_component(page_name ${page} NAME)
+  string(REGEX REPLACE "^obravik\\.(.+)\\.1$" "\\1" page_lang ${page_name})
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging/${page_lang})
+  obravik_gzip(${page} ${CMAKE_BINARY_DIR}/packaging/${page_lang}/obravik.1.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/${page_lang}/obravik.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${page_lang}/man1)
+  list(APPEND obravik_pages ${CMAKE_BINARY_DIR}/packaging/${page_lang}/obravik.1.gz)
+endforeach()
 
 # The changelog names the maintainer who builds the package; its newest entry
 # must be this version.
@@ -102,7 +113,7 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog CONTENT "${obravik
 obravik_gzip(${CMAKE_BINARY_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 
 add_custom_target(obravik_documents ALL
-  DEPENDS ${CMAKE_BINARY_DIR}/packaging/obravik.1.gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+  DEPENDS ${obravik_pages} ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -126,7 +137,7 @@ one-parameter family of two-stage explicit Runge-Kutta methods for a
 parameter P that you enter, lists its stable real intervals and largest
 ordinate, and prints the picture on a dot-matrix printer.  It runs in a
 window (SDL2), in a terminal, or headless for scripts; its screens are in
-Polish.")
+Polish, the program's own language, or in English.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${OBRAVIK_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
