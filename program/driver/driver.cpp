@@ -82,7 +82,7 @@ void print_result_screen() {
     }
     if (!screen_state.is_mono) {
         draw_result_titles(result_state.headline_x, result_state.headline_y, result_state.headline_dy, 0);
-        graph_text_box(result_state.esc_box_x, result_state.esc_box_y, "Esc - KONIEC DRUKU ",
+        graph_text_box(result_state.esc_box_x, result_state.esc_box_y, tr("Esc - KONIEC DRUKU "),
                        {.text_colour = 15, .fill_colour = 0, .frame_colour = 15});
     }
     print_if_ready();

@@ -86,6 +86,7 @@ TEST(Catalogues, FixedWidthTextsKeepTheirLengthInEveryLanguage) {
         "    Start           ",
         "    Koniec          ",
         "    Tak    Nie  ",
+        "Esc - KONIEC DRUKU ",
     };
     for (const Catalogue& c : compiled_catalogues()) {
         for (const MessagePair& p : c.pairs) {
