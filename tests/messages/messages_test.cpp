@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -31,7 +33,7 @@ TEST(ChooseLanguage, OptionThenObravikLangThenTheLocaleAsGettextReadsIt) {
         {"", {{"LANG", "en_US.UTF-8"}}, "en"},
         {"", {{"LANG", "en_GB.ISO-8859-1@euro"}}, "en"},
         {"", {{"LANG", "en"}}, "en"},
-        {"", {{"LANG", "de_DE.UTF-8"}}, "pl"},  // no German catalogue
+        {"", {{"LANG", "qaa_QA.UTF-8"}}, "pl"},  // no catalogue (qaa: a code for local use, never one)
         // LC_ALL before LC_MESSAGES before LANG; an empty one does not count.
         {"", {{"LC_ALL", "en_US.UTF-8"}, {"LC_MESSAGES", "pl_PL"}, {"LANG", "pl_PL"}}, "en"},
         {"", {{"LC_ALL", "pl_PL.UTF-8"}, {"LANG", "en_US.UTF-8"}}, "pl"},
@@ -40,10 +42,10 @@ TEST(ChooseLanguage, OptionThenObravikLangThenTheLocaleAsGettextReadsIt) {
         {"", {{"LC_ALL", "C"}, {"LANG", "en_US.UTF-8"}}, "pl"},
         // LANGUAGE: the first of its list with a catalogue, and nothing
         // when the locale is C or POSIX.
-        {"", {{"LANGUAGE", "de:en"}, {"LANG", "pl_PL.UTF-8"}}, "en"},
+        {"", {{"LANGUAGE", "qaa:en"}, {"LANG", "pl_PL.UTF-8"}}, "en"},
         {"", {{"LANGUAGE", "pl:en"}, {"LANG", "en_US.UTF-8"}}, "pl"},
-        {"", {{"LANGUAGE", "en_AU:de"}, {"LANG", "pl_PL.UTF-8"}}, "en"},
-        {"", {{"LANGUAGE", "de:fr"}, {"LANG", "en_US.UTF-8"}}, "pl"},
+        {"", {{"LANGUAGE", "en_AU:qaa"}, {"LANG", "pl_PL.UTF-8"}}, "en"},
+        {"", {{"LANGUAGE", "qaa:qab"}, {"LANG", "en_US.UTF-8"}}, "pl"},
         {"", {{"LANGUAGE", "en"}, {"LANG", "C.UTF-8"}}, "pl"},
         {"", {{"LANGUAGE", "en"}}, "pl"},
         {"", {{"LANGUAGE", ""}, {"LANG", "en_US.UTF-8"}}, "en"},
@@ -59,11 +61,16 @@ TEST(ChooseLanguage, OptionThenObravikLangThenTheLocaleAsGettextReadsIt) {
     }
 }
 
-TEST(Languages, PolishAndEnglishAndNoOther) {
-    EXPECT_EQ(language_names(), (std::vector<std::string>{"en", "pl"}));
+// The languages are those of the catalogues po/*.po: a new one is its file.
+TEST(Languages, ThoseOfTheCataloguesAndNoOther) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(OBRAVIK_DATA_DIR "/../po"))
+        if (e.path().extension() == ".po") files.push_back(e.path().stem().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(language_names(), files);
     EXPECT_TRUE(language_known("pl"));
     EXPECT_TRUE(language_known("en"));
-    for (const char* l : {"", "de", "EN", "en_US", "pl_PL"}) EXPECT_FALSE(language_known(l)) << l;
+    for (const char* l : {"", "qaa", "EN", "en_US", "pl_PL"}) EXPECT_FALSE(language_known(l)) << l;
 }
 
 TEST(Translate, TheChosenLanguageAndPolishForAnUnknownText) {
@@ -71,7 +78,7 @@ TEST(Translate, TheChosenLanguageAndPolishForAnUnknownText) {
     EXPECT_EQ(current_language(), "en");
     EXPECT_EQ(tr("    Koniec          "), "    Quit            ");
     EXPECT_EQ(tr("no such text"), "no such text");
-    EXPECT_FALSE(set_language("de"));
+    EXPECT_FALSE(set_language("qaa"));
     EXPECT_EQ(current_language(), "en");
     ASSERT_TRUE(set_language("pl"));
     EXPECT_EQ(tr("    Koniec          "), "    Koniec          ");
