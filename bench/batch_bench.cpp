@@ -66,15 +66,21 @@ void BM_SweepGifFrames(benchmark::State& state) {
     const std::vector<Real80> ps = range_of(56);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        std::string error, out;
-        std::unique_ptr<GifWriter> gif(obravik_gif_writer(15, error));
+        std::string error, out, piece;
+        std::unique_ptr<GifWriter> gif;
+        obravik_gif_writer(15, gif, error);
+        IndexedImage before;
         for (Real80 p : ps) {
             cleardevice();
             current_region = classify_region(p);
             draw_result_screen(current_region);
-            gif->add_frame(graphics_screen_image(), error);
+            IndexedImage frame = graphics_screen_image();
+            if (before.pixels.empty()) gif->head(frame, out, error);
+            gif->frame(frame, before.pixels.empty() ? nullptr : &before, piece, error);
+            out += piece;
+            before = std::move(frame);
         }
-        gif->finish(out, error);
+        out += gif->tail();
         bytes = out.size();
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(ps.size()));

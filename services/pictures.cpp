@@ -7,7 +7,9 @@ std::unique_ptr<GifWriter> open_gif_writer(int delay_ms, std::string& error) {
     if (!m) return nullptr;
     auto make = module_function<decltype(&obravik_gif_writer)>(m, "obravik_gif_writer", error);
     if (!make) return nullptr;
-    return std::unique_ptr<GifWriter>(make((delay_ms + 5) / 10, error));
+    std::unique_ptr<GifWriter> writer;
+    if (!make((delay_ms + 5) / 10, writer, error)) return nullptr;
+    return writer;
 }
 
 namespace {

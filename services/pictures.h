@@ -10,20 +10,25 @@
 
 #include "services/png.h"
 
-// Gathers the frames of an animated GIF that loops for ever.  Each frame is
-// a whole screen; only the rectangle that changed from the frame before is
-// stored, so a frame adds only what is new.
+// Makes the pieces of an animated GIF that loops for ever: the head (the
+// screen's size and palette, the loop), one piece per frame and the tail,
+// written one after the other.  Each frame is a whole screen; only the
+// rectangle that differs from the frame before is stored, so a frame adds only
+// what is new.  A frame's piece depends on that frame and the one before it
+// alone, so the frames of one file can be encoded on several threads at once
+// and written in their order.
 class GifWriter {
   public:
     virtual ~GifWriter() = default;
-    // The first frame sets the size and the palette; every frame must keep them.
-    virtual bool add_frame(const IndexedImage& frame, std::string& error) = 0;
-    // The bytes of the whole file, once every frame is added (less what
-    // take_bytes has taken).
-    virtual bool finish(std::string& bytes, std::string& error) = 0;
-    // Moves the bytes made so far into bytes, so that a long animation is
-    // written as it is made and not kept whole.
-    virtual void take_bytes(std::string& bytes) = 0;
+    // The head of the file; the first frame sets the size and the palette,
+    // which every frame keeps.  Called once, before any frame.
+    virtual bool head(const IndexedImage& first, std::string& bytes, std::string& error) = 0;
+    // The piece of frame f shown after before (nullptr for the first frame,
+    // which is stored whole).  Changes nothing: callable from several threads.
+    virtual bool frame(const IndexedImage& f, const IndexedImage* before, std::string& bytes,
+                       std::string& error) const = 0;
+    // The end of the file, after the last frame.
+    virtual std::string tail() const = 0;
 };
 
 // A writer with delay_ms between frames (kept in hundredths of a second,
@@ -47,6 +52,6 @@ bool render_figure(const FigureScene& scene, FigureFormat format, int dpi, std::
                    std::string& error);
 
 // The entry points of the modules.
-extern "C" GifWriter* obravik_gif_writer(int delay_cs, std::string& error);
+extern "C" bool obravik_gif_writer(int delay_cs, std::unique_ptr<GifWriter>& writer, std::string& error);
 extern "C" bool obravik_render_figure(const FigureScene& scene, FigureFormat format, int dpi,
                                       std::string& bytes, std::string& error);

@@ -4,6 +4,8 @@
 // once.
 #include "services/png.h"
 
+#include <algorithm>
+
 #ifdef __EMSCRIPTEN__
 #include "services/png_stored.h"  // no libpng or zlib in the browser
 
@@ -266,8 +268,7 @@ IndexedImage graphics_screen_image(const GraphicsState& g) {
     img.pixels.assign(view.pixels, view.pixels + static_cast<std::size_t>(view.width) * view.height);
     // Guard against stray values so the picture always encodes.
     const uint8_t top = static_cast<uint8_t>(view.palette_size - 1);
-    for (uint8_t& p : img.pixels)
-        if (p > top) p = top;
+    for (uint8_t& p : img.pixels) p = std::min(p, top);
     return img;
 }
 

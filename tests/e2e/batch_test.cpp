@@ -304,6 +304,88 @@ TEST(Batch, TheFramesOfTheSweepAreThePicturesOfPlot) {
         DGifCloseFile(gif, &error);
     }
 }
+
+// The names in a directory (what a task left there), sorted.
+std::vector<std::string> names_in(const fs::path& d) {
+    std::vector<std::string> names = names_of(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// --gif on several threads: the frames drawn in order, encoded at once, the
+// file byte for byte the one of one thread (each frame the rectangle that
+// changed from the frame before), with its PNGs beside it; a task that fails
+// on the way, on one thread or many, leaves every file as it was.
+TEST(Batch, TheGifOfManyThreadsIsTheGifOfOne) {
+    fs::path d = fresh_dir("batch-gif-jobs");
+    const std::vector<std::vector<std::string>> sweeps = {
+        {"--plot", "0.3"},                                  // one frame
+        {"--plot", "-2:3:300"},                             // a few hundred
+        {"--plot", "-2:3:300", "--mono"},                   // the monochrome look
+        {"--plot", "0.1,0.1,0.2,0.2,0.2", "--delay", "0"},  // unchanged frames
+        {"--plot", "0.05:0.6:40", "--scale", "4:3", "--delay", "150"},
+        {"--plot", "0:1:20", "--adapter", "herc"},                  // two colours
+        {"--plot", "0:1:9", "--png", "p.png", "--scale", "4:3x2"},  // with its PNGs
+    };
+    for (const std::vector<std::string>& sweep : sweeps) {
+        std::string want;
+        std::vector<std::string> want_pngs;
+        for (const char* jobs : {"1", "7", ""}) {
+            const fs::path at = d / (std::string("j") + jobs);
+            fs::remove_all(at);
+            fs::create_directories(at);
+            std::vector<std::string> args = sweep;
+            args.insert(args.end(), {"--gif", "a.gif"});
+            if (*jobs) args.insert(args.end(), {"--jobs", jobs});
+            const RunResult r = run_obravik(args, at);
+            ASSERT_EQ(r.status, 0) << sweep[1] << " --jobs " << jobs << ": " << r.err;
+            const std::string gif = slurp(at / "a.gif");
+            std::vector<std::string> pngs;
+            for (const std::string& name : names_in(at))
+                if (name.ends_with(".png")) pngs.push_back(name + ":" + slurp(at / name));
+            if (want.empty()) {
+                want = gif;
+                want_pngs = pngs;
+                EXPECT_EQ(want.substr(0, 6), "GIF89a");
+                EXPECT_EQ(want.back(), ';');
+                continue;
+            }
+            EXPECT_TRUE(gif == want) << sweep[1] << " --jobs " << jobs << ": " << gif.size() << " bytes, not "
+                                     << want.size();
+            EXPECT_TRUE(pngs == want_pngs) << sweep[1] << " --jobs " << jobs;
+        }
+        if (std::find(sweep.begin(), sweep.end(), "--png") != sweep.end()) {
+            EXPECT_EQ(want_pngs.size(), 9u);
+        }
+    }
+    // A run-time error at a value on the way, a write that fails (the size
+    // limit of the shell) and a bad count of threads: nothing is replaced,
+    // nothing is left beside the old files.
+    const fs::path at = d / "fail";
+    fs::create_directories(at);
+    std::ofstream(at / "a.gif") << "old";
+    const std::vector<std::string> before = names_in(at);
+    for (const char* jobs : {"1", "7"}) {
+        RunResult r = run_obravik(
+            {"--plot", "-1e-4950:-1e-4940:300", "--gif", "a.gif", "--png", "p.png", "--jobs", jobs}, at);
+        EXPECT_EQ(r.status, 4) << r.err;
+        EXPECT_NE(r.err.find("run-time error 205"), std::string::npos) << r.err;
+        r = run_binary("/bin/sh",
+                       {"-c", std::string("ulimit -f 400; exec ") + OBRAVIK_BINARY +
+                                  " --plot -2:3:300 --gif a.gif --jobs " + jobs},
+                       at);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_NE(r.err.find("a.gif"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(at / "a.gif"), "old") << jobs;
+        EXPECT_EQ(names_in(at), before) << jobs;
+    }
+    for (const char* bad : {"0", "-1", "257", "two"}) {
+        const RunResult r = run_obravik({"--plot", "0:1:20", "--gif", "a.gif", "--jobs", bad}, at);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--jobs"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(at / "a.gif"), "old");
+    }
+}
 #endif
 
 TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
