@@ -32,6 +32,7 @@
 // --fail-on-run-error, when a run-time error arose for a P whose -1/P is a
 // real), 2 for a bad option.
 // A crash or a sanitizer report ends the process; the value is printed first.
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -54,6 +55,7 @@
 #include "batch/report.h"
 #include "batch/startup.h"
 #include "batch/steps.h"
+#include "batch/task_run.h"
 #include "core/figure.h"
 #include "core/region.h"
 #include "core/steps.h"
@@ -104,8 +106,7 @@ constexpr uint8_t field_width = 16, field_decimals = 6;
 bool field_accepts(Real80 v) {
     if (!std::isfinite(v) || std::fabs(v) > max_dane_Real) return false;
     std::string shown;
-    format_field(field_width, field_decimals, v, shown);
-    return shown != " ?";
+    return field_shows(field_width, field_decimals, v, shown);
 }
 
 // The last value that the field takes going from inside (taken) towards outside.
@@ -119,11 +120,25 @@ Real80 field_edge(Real80 inside, Real80 outside) {
 
 long outside_field = 0;  // generated values that the field would not take
 
+// A value to run if the field takes it (told by keep_taken).
 void add(std::vector<Value>& out, Real80 v, const char* set) {
-    if (field_accepts(v))
-        out.push_back({v, set, ""});
-    else
-        ++outside_field;
+    out.push_back({v, set, ""});
+}
+
+// The values of candidates that the field takes, appended to out in their
+// order; the others are counted.  Reading a value into the field's text
+// takes as long as a value's figures for the tiniest, so they are read on
+// jobs threads.
+void keep_taken(std::vector<Value>& out, const std::vector<Value>& candidates, int jobs) {
+    for_each_value(
+        candidates.size(), jobs,
+        [&](std::size_t k) { return std::string(field_accepts(candidates[k].p) ? "1" : ""); },
+        [&](std::size_t k, std::string& taken) {
+            if (!taken.empty())
+                out.push_back(candidates[k]);
+            else
+                ++outside_field;
+        });
 }
 
 // v and n steps of one ulp to either side.
@@ -179,10 +194,13 @@ struct Options {
     uint64_t seed = 1;
     bool fail_on_run_error = false;
     int examples = 5;
+    int jobs = 0;  // 0: the processors available
 };
 
-std::vector<Value> make_values(const Options& o, long& refused_texts) {
-    std::vector<Value> v;
+// The values in the order of their sets, each the field takes; the checks
+// run on jobs threads, the random numbers are drawn as on one.
+std::vector<Value> make_values(const Options& o, int jobs, long& refused_texts) {
+    std::vector<Value> values, v;  // v: the candidates of a set
     std::mt19937_64 rng(o.seed);
 
     // The largest value either way that the field shows.
@@ -217,16 +235,34 @@ std::vector<Value> make_values(const Options& o, long& refused_texts) {
         if (m == 0) m = 1;
         add(v, from_bits(rng() & 1, 0, m), "subnormals");
     }
+    keep_taken(values, v, jobs);
 
     // Random patterns: every exponent that the field takes equally likely.
-    for (long i = 0; i < o.random;) {
-        unsigned e = static_cast<unsigned>(rng() % (top_exponent + 1));
-        uint64_t m = rng();
-        m = e == 0 ? m >> 1 : m | uint64_t{1} << 63;
-        Real80 p = from_bits(rng() & 1, e, m);
-        if (!field_accepts(p)) continue;
-        v.push_back({p, "random", ""});
-        ++i;
+    // They are drawn a batch at a time from a copy of the generator, three
+    // numbers each, and checked on the threads; the generator then skips
+    // the numbers of the patterns used, as if it had drawn until enough
+    // were taken.
+    for (long found = 0; found < o.random;) {
+        std::vector<Value> batch(static_cast<std::size_t>(std::max(o.random - found, 64L)));
+        std::mt19937_64 draw = rng;
+        for (Value& c : batch) {
+            unsigned e = static_cast<unsigned>(draw() % (top_exponent + 1));
+            uint64_t m = draw();
+            m = e == 0 ? m >> 1 : m | uint64_t{1} << 63;
+            c = {from_bits(draw() & 1, e, m), "random", ""};
+        }
+        std::size_t used = 0;
+        for_each_value(
+            batch.size(), jobs,
+            [&](std::size_t k) { return std::string(field_accepts(batch[k].p) ? "1" : ""); },
+            [&](std::size_t k, std::string& taken) {
+                if (found == o.random) return;
+                used = k + 1;
+                if (taken.empty()) return;
+                values.push_back(batch[k]);
+                ++found;
+            });
+        rng.discard(3 * used);
     }
 
     // Texts as a user types them: the listed ones, then random ones.
@@ -250,15 +286,24 @@ std::vector<Value> make_values(const Options& o, long& refused_texts) {
         texts.push_back(t + e);
     }
     refused_texts = 0;
-    for (const std::string& t : texts) {
-        long double p = 0;
-        std::string error;
-        if (parse_p_value(t, p, error))
-            v.push_back({p, "texts", t});
-        else
-            ++refused_texts;
-    }
-    return v;
+    for_each_value(
+        texts.size(), jobs,
+        [&](std::size_t k) {
+            long double p = 0;
+            std::string error;
+            if (!parse_p_value(texts[k], p, error)) return std::string();
+            return std::string(reinterpret_cast<const char*>(&p), sizeof p);
+        },
+        [&](std::size_t k, std::string& read) {
+            if (read.empty()) {
+                ++refused_texts;
+                return;
+            }
+            long double p = 0;
+            std::memcpy(&p, read.data(), sizeof p);
+            values.push_back({p, "texts", texts[k]});
+        });
+    return values;
 }
 
 // ---------------------------------------------------------------- one value
@@ -267,9 +312,10 @@ enum class Outcome { drawn, run_error, non_finite, unexpected, wrong };
 
 struct Result {
     Outcome outcome = Outcome::drawn;
-    int code = 0;        // the run-time error
-    std::string stage;   // where the value stopped
-    std::string detail;  // the run-time's place, or what was not finite
+    int code = 0;          // the run-time error
+    std::string stage;     // where the value stopped
+    std::string detail;    // the run-time's place, or what was not finite
+    bool restart = false;  // the modules start again before the next value
 };
 
 bool finite_region(const RegionState& region, std::string& what) {
@@ -341,7 +387,11 @@ std::string check_figure(Real80 p, bool& beyond) {
     return "";
 }
 
-Result run_value(Real80 p, VirtualClockHost& host, CommandLine& cl) {
+// Everything of one value but the screen, on any thread: --steps, --figure,
+// the region, --ranges and --boundary.  An outcome other than drawn ends the
+// value; restart: the value ended in a way after which the program's modules
+// start again (as after a failed screen).
+Result value_figures(Real80 p) {
     Result r;
     try {
         r.stage = "--steps";
@@ -387,36 +437,92 @@ Result run_value(Real80 p, VirtualClockHost& host, CommandLine& cl) {
         r.stage = "--boundary";
         fp_clear();
         (void)boundary_csv(p);
-        r.stage = "result screen";
-        show_result_screen(p);
-        leave_graphics();
     } catch (const RunError& e) {
         // The numeric outputs turn a NaN or an infinity into a run-time error of their own.
         r.outcome = e.where == "number_text" ? Outcome::non_finite : Outcome::run_error;
         r.code = e.code;
         r.detail = e.where;
-    } catch (const ProgramExit& e) {
-        r.outcome = Outcome::unexpected;
-        r.detail = "program end with status " + std::to_string(e.code);
-    } catch (const ScriptExhausted&) {
-        r.outcome = Outcome::unexpected;
-        r.detail = "kept waiting for a key";
+        r.restart = true;
     } catch (const std::exception& e) {
         r.outcome = Outcome::unexpected;
         r.detail = e.what();
+        r.restart = true;
     }
-    if (r.outcome != Outcome::drawn) {
+    return r;
+}
+
+// The result screen of a value whose figures are right, on the headless
+// machine (the calling thread's); after a value that did not end in a drawn
+// screen the next starts afresh.
+void value_screen(Real80 p, Result& r, VirtualClockHost& host, CommandLine& cl) {
+    if (r.outcome == Outcome::drawn) try {
+            r.stage = "result screen";
+            show_result_screen(p);
+            leave_graphics();
+        } catch (const RunError& e) {
+            r.outcome = e.where == "number_text" ? Outcome::non_finite : Outcome::run_error;
+            r.code = e.code;
+            r.detail = e.where;
+            r.restart = true;
+        } catch (const ProgramExit& e) {
+            r.outcome = Outcome::unexpected;
+            r.detail = "program end with status " + std::to_string(e.code);
+            r.restart = true;
+        } catch (const ScriptExhausted&) {
+            r.outcome = Outcome::unexpected;
+            r.detail = "kept waiting for a key";
+            r.restart = true;
+        } catch (const std::exception& e) {
+            r.outcome = Outcome::unexpected;
+            r.detail = e.what();
+            r.restart = true;
+        }
+    if (r.restart) {
         // Whatever the screen was left in, the next value starts afresh.
         set_host(&host);
         start_modules(cl, 3);
         set_result_colours();
     }
+}
+
+// A Result handed from a worker to the calling thread as bytes: outcome,
+// code, restart, the time in ms, then stage and detail.
+std::string pack_result(const Result& r, double ms) {
+    struct {
+        int outcome, code, restart;
+        double ms;
+    } head{static_cast<int>(r.outcome), r.code, r.restart ? 1 : 0, ms};
+    std::string b(reinterpret_cast<const char*>(&head), sizeof head);
+    const std::uint32_t stage = static_cast<std::uint32_t>(r.stage.size());
+    b.append(reinterpret_cast<const char*>(&stage), sizeof stage);
+    b += r.stage;
+    b += r.detail;
+    return b;
+}
+
+Result unpack_result(const std::string& b, double& ms) {
+    struct {
+        int outcome, code, restart;
+        double ms;
+    } head{};
+    std::memcpy(&head, b.data(), sizeof head);
+    std::uint32_t stage = 0;
+    std::memcpy(&stage, b.data() + sizeof head, sizeof stage);
+    Result r;
+    r.outcome = static_cast<Outcome>(head.outcome);
+    r.code = head.code;
+    r.restart = head.restart != 0;
+    ms = head.ms;
+    const std::size_t at = sizeof head + sizeof stage;
+    r.stage.assign(b, at, stage);
+    r.detail.assign(b, at + stage, std::string::npos);
     return r;
 }
 
 // ---------------------------------------------------------------- crashes
 
-char current_value[128] = "(none: the values were being made)";
+// The value each thread runs: a crash names the value of the thread it hit.
+thread_local char current_value[128] = "(none: the values were being made)";
 
 void say_current_value() {
     const char head[] = "obravik-psweep: ended while running P = ";
@@ -426,10 +532,30 @@ void say_current_value() {
     (void)ignored;
 }
 
+// The workers start with every signal held for the calling thread; a crash
+// on one of them must still reach the handler there (a held fault signal
+// ends the process at once, unnamed).
+void take_fatal_signals() {
+    static thread_local bool taken = false;
+    if (taken) return;
+    taken = true;
+    sigset_t faults;
+    sigemptyset(&faults);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaddset(&faults, sig);
+    pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+}
+
 void on_fatal_signal(int sig) {
     say_current_value();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
+}
+
+std::string show(Real80 p);
+
+// A value as the report names it: its bits, and the text typed.
+std::string shown_value(const Value& val) {
+    return show(val.p) + (val.text.empty() ? "" : " typed \"" + val.text + "\"");
 }
 
 std::string show(Real80 p) {
@@ -450,7 +576,7 @@ struct ErrorGroup {
 
 const char* usage =
     "Usage: obravik-psweep [--ulps N] [--exponent-step K] [--subnormals N] [--random N]\n"
-    "                      [--texts N] [--seed S] [--examples N] [--fail-on-run-error]\n"
+    "                      [--texts N] [--seed S] [--examples N] [--jobs N] [--fail-on-run-error]\n"
     "Runs values of P through --steps, --figure, the region, --ranges, --boundary and the\n"
     "result screen.\n"
     "  --ulps N           steps of one ulp to either side of every border (64)\n"
@@ -460,6 +586,8 @@ const char* usage =
     "  --texts N          random decimal texts read as the entry field reads them (10000)\n"
     "  --seed S           of the random values (1)\n"
     "  --examples N       values shown for each kind of fault (5)\n"
+    "  --jobs N           threads for the values, 1 to 256 (every processor this process\n"
+    "                     may use); the report is the same but for its times\n"
     "  --fail-on-run-error  a run-time error fails the sweep too, unless -1/P is beyond\n"
     "                     the largest real\n"
     "Exit status: 0 no fault, 1 a non-finite figure, a wrong answer or an unexpected end (or a run-time\n"
@@ -498,26 +626,36 @@ int main(int argc, char** argv) {
             return 0;
         } else if (std::strcmp(a, "--fail-on-run-error") == 0) {
             o.fail_on_run_error = true;
-        } else if (is(a, "--ulps") && (ok = number_arg(argc, argv, i, v))) {
-            o.ulps = static_cast<int>(std::min(v, 1LL << 20));
-        } else if (is(a, "--exponent-step") && (ok = number_arg(argc, argv, i, v)) && (ok = v > 0)) {
-            o.exponent_step = static_cast<int>(std::min(v, 1LL << 16));
-        } else if (is(a, "--subnormals") && (ok = number_arg(argc, argv, i, v))) {
-            o.subnormals = static_cast<long>(v);
-        } else if (is(a, "--random") && (ok = number_arg(argc, argv, i, v))) {
-            o.random = static_cast<long>(v);
-        } else if (is(a, "--texts") && (ok = number_arg(argc, argv, i, v))) {
-            o.texts = static_cast<long>(v);
-        } else if (is(a, "--seed") && (ok = number_arg(argc, argv, i, v))) {
-            o.seed = static_cast<uint64_t>(v);
-        } else if (is(a, "--examples") && (ok = number_arg(argc, argv, i, v))) {
-            o.examples = static_cast<int>(std::min(v, 1000LL));
+        } else if (is(a, "--ulps")) {
+            if ((ok = number_arg(argc, argv, i, v))) o.ulps = static_cast<int>(std::min(v, 1LL << 20));
+        } else if (is(a, "--exponent-step")) {
+            if ((ok = number_arg(argc, argv, i, v) && v > 0))
+                o.exponent_step = static_cast<int>(std::min(v, 1LL << 16));
+        } else if (is(a, "--subnormals")) {
+            if ((ok = number_arg(argc, argv, i, v))) o.subnormals = static_cast<long>(v);
+        } else if (is(a, "--random")) {
+            if ((ok = number_arg(argc, argv, i, v))) o.random = static_cast<long>(v);
+        } else if (is(a, "--texts")) {
+            if ((ok = number_arg(argc, argv, i, v))) o.texts = static_cast<long>(v);
+        } else if (is(a, "--seed")) {
+            if ((ok = number_arg(argc, argv, i, v))) o.seed = static_cast<uint64_t>(v);
+        } else if (is(a, "--jobs")) {
+            if ((ok = number_arg(argc, argv, i, v) && v >= 1 && v <= max_task_jobs))
+                o.jobs = static_cast<int>(v);
+        } else if (is(a, "--examples")) {
+            if ((ok = number_arg(argc, argv, i, v))) o.examples = static_cast<int>(std::min(v, 1000LL));
         } else {
             std::fprintf(stderr, "obravik-psweep: unknown option %s\n%s", a, usage);
             return 2;
         }
+        if (!ok && is(a, "--jobs")) {
+            std::fprintf(stderr, "obravik-psweep: --jobs needs a number of threads from 1 to %ld\n",
+                         max_task_jobs);
+            return 2;
+        }
         if (!ok) {
-            std::fprintf(stderr, "obravik-psweep: %s needs a whole number\n", a);
+            std::fprintf(stderr, "obravik-psweep: %s needs a whole number%s\n", a,
+                         is(a, "--exponent-step") ? " from 1" : "");
             return 2;
         }
     }
@@ -533,11 +671,13 @@ int main(int argc, char** argv) {
     VirtualClockHost host(1000);  // Esc for the graphics diagnostic, as the batch tasks
     set_host(&host);
     CommandLine cl;
+    cl.jobs = o.jobs;
     start_modules(cl, 3);
     set_result_colours();
 
     long refused_texts = 0;
-    const std::vector<Value> values = make_values(o, refused_texts);
+    const std::vector<Value> values =
+        make_values(o, task_jobs(cl, std::numeric_limits<std::size_t>::max(), 8), refused_texts);
 
     std::map<std::string, long> per_set;
     long drawn = 0, run_errors = 0, non_finite = 0, unexpected = 0, wrong = 0;
@@ -547,50 +687,72 @@ int main(int argc, char** argv) {
     double slowest_ms = -1, total_ms = 0;
     std::string slowest;
 
-    for (const Value& val : values) {
-        std::string shown = show(val.p) + (val.text.empty() ? "" : " typed \"" + val.text + "\"");
-        std::snprintf(current_value, sizeof current_value, "%s", shown.c_str());
-        ++per_set[val.set];
-        auto t0 = std::chrono::steady_clock::now();
-        Result r = run_value(val.p, host, cl);
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        total_ms += ms;
-        if (ms > slowest_ms) {
-            slowest_ms = ms;
-            slowest = shown;
-        }
-        switch (r.outcome) {
-            case Outcome::drawn:
-                ++drawn;
-                break;
-            case Outcome::run_error: {
-                ++run_errors;
-                fp_clear();
-                if (!std::isfinite(-1 / val.p)) ++beyond_range;
-                fp_clear();
-                ErrorGroup& g = errors[{r.code, r.stage, r.detail}];
-                ++g.count;
-                Real80 a = std::fabs(val.p);
-                g.smallest = std::min(g.smallest, a);
-                g.largest = std::max(g.largest, a);
-                if (static_cast<int>(g.examples.size()) < o.examples) g.examples.push_back(shown);
-                break;
+    // The figures of the values on the threads, a bounded window ahead;
+    // each screen drawn here, on the one headless machine, in the order of
+    // the values, and counted in that order.  A value's time is its figures'
+    // and its screen's.
+    const int jobs = task_jobs(cl, values.size(), 8);
+    const auto started = std::chrono::steady_clock::now();
+    for_each_value(
+        values.size(), jobs,
+        [&](std::size_t k) {
+            take_fatal_signals();
+            const Value& val = values[k];
+            std::snprintf(current_value, sizeof current_value, "%s", shown_value(val).c_str());
+            const auto t0 = std::chrono::steady_clock::now();
+            const Result r = value_figures(val.p);
+            return pack_result(
+                r, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        },
+        [&](std::size_t k, std::string& piece) {
+            const Value& val = values[k];
+            const std::string shown = shown_value(val);
+            std::snprintf(current_value, sizeof current_value, "%s", shown.c_str());
+            ++per_set[val.set];
+            double ms = 0;
+            Result r = unpack_result(piece, ms);
+            const auto t0 = std::chrono::steady_clock::now();
+            value_screen(val.p, r, host, cl);
+            ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            total_ms += ms;
+            if (ms > slowest_ms) {
+                slowest_ms = ms;
+                slowest = shown;
             }
-            case Outcome::non_finite:
-            case Outcome::unexpected:
-            case Outcome::wrong: {
-                (r.outcome == Outcome::non_finite ? non_finite
-                 : r.outcome == Outcome::wrong    ? wrong
-                                                  : unexpected)++;
-                if (static_cast<int>(fault_examples.size()) < o.examples * 4)
-                    fault_examples.push_back(std::string(r.outcome == Outcome::non_finite ? "non-finite "
-                                                         : r.outcome == Outcome::wrong    ? "wrong answer "
-                                                                                       : "unexpected end ") +
-                                             "in " + r.stage + " (" + r.detail + "): P = " + shown);
-                break;
+            switch (r.outcome) {
+                case Outcome::drawn:
+                    ++drawn;
+                    break;
+                case Outcome::run_error: {
+                    ++run_errors;
+                    fp_clear();
+                    if (!std::isfinite(-1 / val.p)) ++beyond_range;
+                    fp_clear();
+                    ErrorGroup& g = errors[{r.code, r.stage, r.detail}];
+                    ++g.count;
+                    Real80 a = std::fabs(val.p);
+                    g.smallest = std::min(g.smallest, a);
+                    g.largest = std::max(g.largest, a);
+                    if (static_cast<int>(g.examples.size()) < o.examples) g.examples.push_back(shown);
+                    break;
+                }
+                case Outcome::non_finite:
+                case Outcome::unexpected:
+                case Outcome::wrong: {
+                    (r.outcome == Outcome::non_finite ? non_finite
+                     : r.outcome == Outcome::wrong    ? wrong
+                                                      : unexpected)++;
+                    if (static_cast<int>(fault_examples.size()) < o.examples * 4)
+                        fault_examples.push_back(std::string(r.outcome == Outcome::non_finite ? "non-finite "
+                                                             : r.outcome == Outcome::wrong
+                                                                 ? "wrong answer "
+                                                                 : "unexpected end ") +
+                                                 "in " + r.stage + " (" + r.detail + "): P = " + shown);
+                    break;
+                }
             }
-        }
-    }
+        });
+    const double wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::snprintf(current_value, sizeof current_value, "(after the last value)");
     set_host(nullptr);
 
@@ -613,7 +775,8 @@ int main(int argc, char** argv) {
     std::printf("wrong answers of --steps or --figure: %ld\n", wrong);
     for (const std::string& e : fault_examples) std::printf("  %s\n", e.c_str());
     std::printf("crashes: 0 (a crash ends the sweep and names its value)\n");
-    std::printf("time: %.1f s, %.3f ms per value; slowest %.3f ms at P = %s\n", total_ms / 1000,
+    std::printf("time: %.1f s on %d threads, %.1f s of work, %.3f ms per value; slowest %.3f ms at P = %s\n",
+                wall_s, jobs, total_ms / 1000,
                 values.empty() ? 0.0 : total_ms / static_cast<double>(values.size()), slowest_ms,
                 slowest.c_str());
 

@@ -100,25 +100,25 @@ std::string limit_text() {
 
 }  // namespace
 
-void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& text) {
-    bool fits = std::isfinite(value);
-    if (fits) {
-        if (decimals < width) {
-            // Values with more integer digits than the width cannot fit; do
-            // not spell them out.
-            if (std::fabs(value) >= std::pow(10.0L, static_cast<Real80>(width) + 1))
-                fits = false;
-            else
-                text = decimal_fixed_text(value, decimals);
-        } else {
-            int significant = width > 10 ? width - 8 : 2;
-            if (significant > 18) significant = 18;
-            text = decimal_exponent_text(value, significant);
-        }
-        if (fits && text.size() < width) text.insert(0, width - text.size(), ' ');
-        if (fits && text.size() > width) fits = false;
+bool field_shows(uint8_t width, uint8_t decimals, Real80 value, std::string& text) {
+    if (!std::isfinite(value)) return false;
+    if (decimals < width) {
+        // Values with more integer digits than the width cannot fit; do
+        // not spell them out.
+        if (std::fabs(value) >= std::pow(10.0L, static_cast<Real80>(width) + 1)) return false;
+        text = decimal_fixed_text(value, decimals);
+    } else {
+        int significant = width > 10 ? width - 8 : 2;
+        if (significant > 18) significant = 18;
+        text = decimal_exponent_text(value, significant);
     }
-    if (!fits) {
+    if (text.size() > width) return false;
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return true;
+}
+
+void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& text) {
+    if (!field_shows(width, decimals, value, text)) {
         text = " ?";
         field_state.overflow_text = " ?" + std::string(width > 2 ? width - 2 : 0, ' ');
     }
@@ -198,8 +198,7 @@ bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, 
         return false;
     }
     std::string shown;
-    format_field(width, decimals, value, shown);
-    if (shown == " ?") {
+    if (!field_shows(width, decimals, value, shown)) {
         bool negative = value < 0;
         error = "does not fit a field of " + std::to_string(width) + " characters with " +
                 std::to_string(decimals) + " decimals (must be " +

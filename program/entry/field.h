@@ -46,6 +46,9 @@ inline constexpr bool has_exit_key(ExitKeySet set, unsigned code) {
 // decimals < width, exponent form otherwise; " ?" when it does not fit
 // (and field_state.overflow_text is set), else padded with blanks to width.
 void format_field(uint8_t width, uint8_t decimals, Real80 value, std::string& text);
+// The same text without a state: false (text unspecified) where the field
+// shows " ?".  Safe on any thread.
+bool field_shows(uint8_t width, uint8_t decimals, Real80 value, std::string& text);
 
 // Edits value in the width cells from (col, row) until a key gives an exit
 // code in exit_keys and the text is accepted.  changed is set to true when

@@ -388,6 +388,46 @@ TEST(Batch, TheGifOfManyThreadsIsTheGifOfOne) {
 }
 #endif
 
+// obravik-psweep on several threads: the same values, outcomes, groups of
+// run-time errors and examples as on one, all but the times; a bad count
+// of threads is refused.
+TEST(Batch, TheSweepToolReportsTheSameOnManyThreads) {
+    const fs::path psweep = fs::path(OBRAVIK_BINARY).parent_path() / "obravik-psweep";
+    if (!fs::exists(psweep)) GTEST_SKIP() << "built without obravik-psweep";
+    fs::path d = fresh_dir("batch-psweep");
+    auto without_times = [](const std::string& report) {
+        std::string kept;
+        for (const std::string& line : lines_of(report))
+            if (!line.starts_with("time: ")) kept += line + "\n";
+        return kept;
+    };
+    const std::vector<std::string> sweep = {"--ulps",   "2",  "--exponent-step", "512", "--subnormals", "20",
+                                            "--random", "60", "--texts",         "40",  "--seed",       "5"};
+    std::string want;
+    for (const char* jobs : {"1", "5", ""}) {
+        std::vector<std::string> args = sweep;
+        if (*jobs) args.insert(args.end(), {"--jobs", jobs});
+        const RunResult r = run_binary(psweep.string(), args, d);
+        ASSERT_EQ(r.status, 0) << jobs << ": " << r.err;
+        const std::string report = without_times(r.out);
+        if (want.empty()) {
+            want = report;
+            EXPECT_NE(want.find("drawn result screens: "), std::string::npos) << want;
+            EXPECT_NE(want.find("in region (classify_region)"), std::string::npos) << want;  // the tiniest
+            continue;
+        }
+        EXPECT_EQ(report, want) << "--jobs " << jobs;
+    }
+    for (const char* bad : {"0", "257", "x", "-2"}) {
+        const RunResult r = run_binary(psweep.string(), {"--jobs", bad}, d);
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("--jobs needs a number of threads from 1 to 256"), std::string::npos) << r.err;
+    }
+    const RunResult r = run_binary(psweep.string(), {"--random", "many"}, d);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--random needs a whole number"), std::string::npos) << r.err;
+}
+
 TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
     if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-figure.so"))
         GTEST_SKIP() << "built without cairo";
