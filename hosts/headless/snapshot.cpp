@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "hosts/headless/headless.h"
+#include "hosts/shared/host_texts.h"
 #include "platform/crt.h"
 #include "services/outfile.h"
 #include "services/png.h"
@@ -19,7 +20,7 @@ void HeadlessHost::snapshot(const Machine& m) {
     std::error_code ec;
     std::filesystem::create_directories(snapshot_dir_, ec);
     if (ec) {
-        error = "cannot create " + snapshot_dir_ + ": " + ec.message();
+        error = host_text::cannot_create(snapshot_dir_, ec.message());
     } else if (m.g.active) {
         try {
             write_graphics_screen_png(base.string() + ".png", error);
@@ -35,6 +36,6 @@ void HeadlessHost::snapshot(const Machine& m) {
     if (!error.empty()) snapshot_failed_ = true;
     if (!error.empty() && !snapshot_error_reported_) {
         snapshot_error_reported_ = true;
-        std::fprintf(stderr, "obravik: snapshot: %s\n", error.c_str());
+        std::fprintf(stderr, "%s\n", host_text::snapshot_failed(error).c_str());
     }
 }

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "hosts/shared/host_texts.h"
+
 namespace {
 
 bool set(const char* name) {
@@ -16,5 +18,5 @@ bool display_present() {
 }
 
 std::string no_display_reason() {
-    return "no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are not set)";
+    return host_text::no_display();
 }

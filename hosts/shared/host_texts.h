@@ -25,4 +25,24 @@ std::string title_with(const std::string& message);
 // The one line on the terminal when the window has no sound device.
 std::string sound_off(const std::string& why);
 
+// Why a host cannot run here (the front end puts it into its message).
+std::string not_a_terminal();
+std::string term_not_set();
+std::string term_cannot_show(const std::string& term);  // TERM=dumb and the like
+std::string cannot_read_terminal(const std::string& why);
+std::string cannot_take_terminal(const std::string& why);
+std::string control_sequences_too_long();
+std::string no_display();
+
+// The snapshots of the headless host could not be written.
+std::string cannot_create(const std::string& dir, const std::string& why);
+std::string snapshot_failed(const std::string& why);
+
+// A key script that cannot be read: what is wrong, and where.
+std::string key_script_unterminated(const std::string& text);
+std::string key_script_unknown_key(const std::string& key);
+std::string key_script_unclosed(const std::string& opener);
+std::string key_script_group_in_group();
+std::string key_script_unexpected_close();
+
 }  // namespace host_text

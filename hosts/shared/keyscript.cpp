@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "hosts/shared/host_texts.h"
+
 namespace {
 
 const std::map<std::string, std::pair<uint8_t, uint8_t>>& key_names() {
@@ -62,7 +64,7 @@ struct ScriptParser {
     std::size_t pos = 0;
 
     bool fail(const std::string& message) {
-        error = message + " in key script";
+        error = message;
         return false;
     }
 
@@ -75,7 +77,7 @@ struct ScriptParser {
             if (c == '\\' && pos < text.size() && (text[pos] == '"' || text[pos] == '\\')) c = text[pos++];
             keys.emplace_back(static_cast<uint8_t>(c), 0);
         }
-        return fail("unterminated text " + shown(text.substr(start, 20)));
+        return fail(host_text::key_script_unterminated(shown(text.substr(start, 20))));
     }
 
     // The next blank-separated word starting at pos.
@@ -104,7 +106,7 @@ struct ScriptParser {
             return true;
         }
         auto it = key_names().find(w);
-        if (it == key_names().end()) return fail("unknown key \"" + shown(token) + "\"");
+        if (it == key_names().end()) return fail(host_text::key_script_unknown_key(shown(token)));
         key = it->second;
         return true;
     }
@@ -112,14 +114,14 @@ struct ScriptParser {
     // The keys of a group; pos is just after "{".
     bool group(const std::string& opener, std::vector<std::pair<uint8_t, uint8_t>>& keys) {
         for (;;) {
-            if (!skip_blanks_and_comments()) return fail("unclosed \"" + opener + "\"");
+            if (!skip_blanks_and_comments()) return fail(host_text::key_script_unclosed(opener));
             if (text[pos] == '"') {
                 if (!quoted(keys)) return false;
                 continue;
             }
             std::string w = word();
             if (w == "}") return true;
-            if (w == "{" || w == "~{") return fail("\"{\" inside a group");
+            if (w == "{" || w == "~{") return fail(host_text::key_script_group_in_group());
             std::pair<uint8_t, uint8_t> key;
             if (!key_word(w, w, key)) return false;
             keys.push_back(key);
@@ -144,7 +146,7 @@ struct ScriptParser {
                 if (pos < text.size() && !is_blank(text[pos])) {
                     pos = token_start;
                     std::string t = word();
-                    return fail("unknown key \"" + shown(t) + "\"");
+                    return fail(host_text::key_script_unknown_key(shown(t)));
                 }
                 for (auto k : keys) steps.push_back({{k}, busy});
                 continue;
@@ -158,7 +160,7 @@ struct ScriptParser {
                 steps.push_back(std::move(s));
                 continue;
             }
-            if (w == "}") return fail("unexpected \"}\"");
+            if (w == "}") return fail(host_text::key_script_unexpected_close());
             std::pair<uint8_t, uint8_t> key;
             if (!key_word(w, token, key)) return false;
             steps.push_back({{key}, busy});

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/shared/host_texts.h"
 #include "hosts/terminal/term_restore.h"
 
 namespace {
@@ -43,9 +44,9 @@ bool colour_terminal(const std::string& term, int colours) {
 
 std::string terminal_refusal(const char* term) {
     std::string t = term ? term : "";
-    if (t.empty()) return "TERM is not set: the kind of terminal is not known";
+    if (t.empty()) return host_text::term_not_set();
     if (t == "dumb" || t == "unknown" || t == "emacs" || t == "cons25-dumb" || t.rfind("dumb-", 0) == 0)
-        return "the terminal (TERM=" + t + ") cannot place the cursor or show colours";
+        return host_text::term_cannot_show(t);
     return {};
 }
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "hosts/shared/host_texts.h"
+
 namespace {
 
 // Everything the handlers touch lives in static storage, so that they can
@@ -189,7 +191,7 @@ std::vector<int> signals_that_end_the_process() {
 
 bool read_terminal_settings(std::string& error) {
     if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) {
-        error = std::string("cannot read the terminal settings: ") + std::strerror(errno);
+        error = host_text::cannot_read_terminal(std::strerror(errno));
         return false;
     }
     return true;
@@ -218,13 +220,13 @@ bool take_terminal(const std::string& enter, const std::string& leave, std::stri
         BlockJobSignals block;
         raw_termios = raw;
         if (!keep(leave, leave_bytes, leave_len) || !keep(enter, enter_bytes, enter_len)) {
-            error = "terminal control sequences too long";
+            error = host_text::control_sequences_too_long();
             return false;
         }
     }
     install_handlers();
     if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
-        error = std::string("cannot set the terminal to raw mode: ") + std::strerror(errno);
+        error = host_text::cannot_take_terminal(std::strerror(errno));
         return false;
     }
     terminal_taken = 1;

@@ -77,7 +77,7 @@ class TerminalHost : public Host {
         input_->add(typed);
         write_terminal(key_mode_bytes);
         if (!set_terminal_resume_bytes(std::string(enter_bytes) + key_mode_bytes)) {
-            error = "terminal control sequences too long";
+            error = host_text::control_sequences_too_long();
             return false;
         }
         screen_.emplace(depth, choose_picture(caps, std::getenv("OBRAVIK_TERMINAL_GRAPHICS"), term), caps);
@@ -233,8 +233,7 @@ class TerminalHost : public Host {
 }  // namespace
 
 std::string terminal_unusable_reason() {
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
-        return "standard input and output are not a terminal";
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return host_text::not_a_terminal();
     return terminal_refusal(std::getenv("TERM"));
 }
 

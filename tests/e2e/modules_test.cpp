@@ -190,7 +190,8 @@ TEST(Modules, TheBatchFrontEndHandsOtherRunsToTheFullExecutable) {
     fs::path both = d / "both";
     fs::create_directories(both);
     fs::path program = copy_program(both);
-    RunResult handed = run_binary(program.string(), {"--host", "sdl"}, d, {"DISPLAY=", "WAYLAND_DISPLAY="});
+    RunResult handed = run_binary(program.string(), {"--host", "sdl"}, d,
+                                  {"DISPLAY=", "WAYLAND_DISPLAY=", "OBRAVIK_LANG=en"});
     EXPECT_EQ(handed.status, 2);
     EXPECT_EQ(handed.err,
               "obravik: cannot open a window: no display (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are "

@@ -129,9 +129,13 @@ TEST(OutputFiles, WhatIsNoFileIsRefusedAndLeftAlone) {
 TEST(OutputFiles, SnapshotsThatCannotBeWrittenFailTheRun) {
     fs::path d = fresh_dir("outputs-snapshot");
     std::ofstream(d / "taken") << "a file, not a directory";
-    RunResult r = run_obravik({"--keys", "Esc", "--snapshot", "taken/shots"}, d);
-    EXPECT_EQ(r.status, 5) << r.err;
-    EXPECT_NE(r.err.find("snapshot: cannot create taken/shots"), std::string::npos) << r.err;
+    for (const auto& [language, says] :
+         {std::pair{"pl", "obravik: zapis ekranow (--snapshot): nie mozna utworzyc taken/shots: "},
+          std::pair{"en", "obravik: snapshot: cannot create taken/shots: "}}) {
+        RunResult r = run_obravik({"--lang", language, "--keys", "Esc", "--snapshot", "taken/shots"}, d);
+        EXPECT_EQ(r.status, 5) << r.err;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    }
     EXPECT_EQ(slurp(d / "taken"), "a file, not a directory");
     RunResult ok = run_obravik({"--keys", "Esc", "--snapshot", "shots"}, d);
     EXPECT_EQ(ok.status, 0) << ok.err;

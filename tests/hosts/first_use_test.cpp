@@ -287,10 +287,10 @@ TEST(WindowFirstUse, VideoDriverAloneIsADisplay) {
 
     // The program itself, with no display but SDL's offscreen driver: the
     // window opens (and waits for keys until it is ended).
-    const std::string err =
-        run("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "
-            "ASAN_OPTIONS=detect_leaks=0 timeout -s TERM 3 " +
-            quote(OBRAVIK_BINARY) + " --host sdl 2>&1 >/dev/null");
+    const std::string err = run(
+        "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy OBRAVIK_LANG=en "
+        "ASAN_OPTIONS=detect_leaks=0 timeout -s TERM 3 " +
+        quote(OBRAVIK_BINARY) + " --host sdl 2>&1 >/dev/null");
     EXPECT_EQ(err.find("no display"), std::string::npos) << err;
     EXPECT_EQ(err.find("cannot open a window"), std::string::npos) << err;
 }

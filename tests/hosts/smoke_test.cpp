@@ -312,7 +312,7 @@ TEST_F(TerminalSmoke, DumbTerminalIsRefused) {
     EXPECT_NE(read_file(dir_ / "asked.txt").find("TERM=dumb"), std::string::npos)
         << read_file(dir_ / "asked.txt");
     EXPECT_EQ(read_file(dir_ / "default-status"), "2\n");
-    EXPECT_NE(read_file(dir_ / "default.txt").find("no terminal (the terminal (TERM=dumb)"),
+    EXPECT_NE(read_file(dir_ / "default.txt").find("(terminal (TERM=dumb) nie umie ustawic kursora"),
               std::string::npos)
         << read_file(dir_ / "default.txt");
     EXPECT_EQ(read_file(out).find('\x1b'), std::string::npos);

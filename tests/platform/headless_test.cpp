@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/crt.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -116,14 +118,29 @@ TEST(KeyScript, ErrorsNameTheToken) {
          "unknown key \"a\\x01\\x00\\xFFb\" in key script"},
         {"\"ab\x1b[2J", "unterminated text \"ab\\x1B[2J in key script"},
         {"{ \"" + std::string(100, 'q'), "unterminated text \"" + std::string(19, 'q') + " in key script"},
+        {"{ a { b } }", "\"{\" inside a group in key script"},
     };
-    for (const Case& c : cases) {
-        std::vector<ScriptStep> steps = parse_ok("a");
-        std::string error;
-        EXPECT_FALSE(parse_key_script(c.text, steps, error)) << c.text;
-        EXPECT_EQ(error, c.message) << c.text;
-        EXPECT_EQ(steps.size(), 1u) << "steps kept on failure: " << c.text;
+    // In English, and in the program's own Polish: the same token named.
+    const Case polish[] = {
+        {"Enter Entr Esc", "nieznany klawisz \"Entr\" w skrypcie klawiszy"},
+        {"{ a b", "niezamkniete \"{\" w skrypcie klawiszy"},
+        {"a }", "niespodziewane \"}\" w skrypcie klawiszy"},
+        {"\"abc", "niezamkniety tekst \"abc w skrypcie klawiszy"},
+        {"{ a { b } }", "\"{\" wewnatrz grupy w skrypcie klawiszy"},
+        {"{ x{y}z", "nieznany klawisz \"x{y}z\" w skrypcie klawiszy"},  // the token is not filled in again
+    };
+    for (const auto& [language, table] :
+         {std::pair{"en", std::span<const Case>(cases)}, std::pair{"pl", std::span<const Case>(polish)}}) {
+        ASSERT_TRUE(set_language(language));
+        for (const Case& c : table) {
+            std::vector<ScriptStep> steps = parse_ok("a");
+            std::string error;
+            EXPECT_FALSE(parse_key_script(c.text, steps, error)) << c.text;
+            EXPECT_EQ(error, c.message) << language << ": " << c.text;
+            EXPECT_EQ(steps.size(), 1u) << "steps kept on failure: " << c.text;
+        }
     }
+    set_language("pl");
 }
 
 class Headless : public ::testing::Test {
@@ -282,8 +299,9 @@ TEST_F(Snapshots, NoDirectoryNoFilesAndAnUnwritableDirectoryDoesNotStopTheRun) {
     EXPECT_EQ(readkey(), 'z');
     std::string err = ::testing::internal::GetCapturedStderr();
     set_host(&host_);
-    EXPECT_NE(err.find("obravik: snapshot:"), std::string::npos);
-    EXPECT_EQ(err.find("obravik: snapshot:"), err.rfind("obravik: snapshot:")) << "reported once: " << err;
+    const std::string says = "obravik: zapis ekranow (--snapshot): nie mozna utworzyc ";  // in Polish
+    EXPECT_NE(err.find(says), std::string::npos) << err;
+    EXPECT_EQ(err.find(says), err.rfind(says)) << "reported once: " << err;
 }
 
 TEST(CodePage, GlyphTable) {
