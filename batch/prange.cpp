@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <string_view>
 
 #include "batch/batchio.h"
 #include "batch/report.h"
@@ -30,31 +31,53 @@ std::string ranges_json_all(const std::vector<Real80>& ps) {
     return out;
 }
 
+namespace {
+
+constexpr std::string_view ranges_csv_head =
+    "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent\n";
+
+// One line of the CSV: the figures of the region, as in the "intervals" of
+// the JSON object.
+void append_ranges_csv_line(std::string& out, Real80 p) {
+    const RegionState region = classify_region(p);
+    const std::span<const RealInterval> intervals = region.stable_intervals();
+    append_shortest_real_text(out, p);
+    out += ',';
+    out += case_letter(region.region_case);
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (i < intervals.size()) {
+            out += ',';
+            append_number_text(out, intervals[i].re_min);
+            out += ',';
+            append_number_text(out, intervals[i].re_max);
+        } else {
+            out += ",,";
+        }
+    }
+    out += ',';
+    append_number_text(out, region.im_max);
+    out += ',';
+    append_number_text(out, region.imaginary_interval());
+    if (region.wide_region) {
+        out += ',';
+        append_number_text(out, region.re_min(2));
+        out += ',';
+        append_number_text(out, region.re_max(2));
+    } else {
+        out += ",,";
+    }
+    out += ',';
+    append_number_text(out, region_im_extent(p));
+    out += '\n';
+}
+
+}  // namespace
+
 std::string ranges_csv(const std::vector<Real80>& ps) {
     // The columns of the JSON object: extent_min and extent_max are its
     // "extent" (a wide region only), im_extent its "im_extent".
-    std::string out =
-        "p,case,re_min1,re_max1,re_min2,re_max2,im_max,imaginary_interval,extent_min,extent_max,im_extent\n";
-    for (Real80 p : ps) {
-        // The figures of the region, as in the "intervals" of the JSON object.
-        const RegionState region = classify_region(p);
-        const std::span<const RealInterval> intervals = region.stable_intervals();
-        out += shortest_real_text(p);
-        out += ',';
-        out += case_letter(region.region_case);
-        for (std::size_t i = 0; i < 2; ++i) {
-            if (i < intervals.size())
-                out += ',' + number_text(intervals[i].re_min) + ',' + number_text(intervals[i].re_max);
-            else
-                out += ",,";
-        }
-        out += ',' + number_text(region.im_max) + ',' + number_text(region.imaginary_interval());
-        if (region.wide_region)
-            out += ',' + number_text(region.re_min(2)) + ',' + number_text(region.re_max(2));
-        else
-            out += ",,";
-        out += ',' + number_text(region_im_extent(p)) + '\n';
-    }
+    std::string out(ranges_csv_head);
+    for (Real80 p : ps) append_ranges_csv_line(out, p);
     return out;
 }
 
@@ -84,9 +107,15 @@ bool check_ranges_options(const CommandLine& cl, std::string& error) {
 int run_ranges_task(TaskRun& run) {
     const std::vector<Real80>& ps = run.ps.values;
     if (run.cl.csv) {
-        const std::string csv = ranges_csv({});
         return stream_text(
-            run, "-", csv, [&](std::size_t k) { return ranges_csv({ps[k]}).substr(csv.size()); }, "", "");
+            run, "-", ranges_csv_head,
+            [&](std::size_t k) {
+                std::string line;
+                line.reserve(256);
+                append_ranges_csv_line(line, ps[k]);
+                return line;
+            },
+            "", "");
     }
     if (run.cl.json && run.ps.single)
         return stream_text(

@@ -134,14 +134,13 @@ U256 wide_of(unsigned __int128 v) {
 constexpr int most_digits = 24;
 
 struct ExactDigits {
-    char digit[most_digits + 1];              // of floor(|v| 10^k), most significant first
-    int count = 0;                            // 23 or 24
-    int exponent = 0;                         // of the first digit: |v| = 0.d... 10^(exponent + 1)
-    bool sticky = false;                      // |v| 10^k is not a whole number
-    unsigned __int128 tail[most_digits + 1];  // tail[m]: the number of the last m digits
-    unsigned __int128 half_unit = 0;          // floor(B / 2^s)
-    U256 a, b, fraction;                      // A or A 2^-s, B likewise, A mod 2^s
-    int shift = 0;                            // s, or 0 when E >= 1
+    char digit[most_digits + 1];      // of floor(|v| 10^k), most significant first
+    int count = 0;                    // 23 or 24
+    int exponent = 0;                 // of the first digit: |v| = 0.d... 10^(exponent + 1)
+    bool sticky = false;              // |v| 10^k is not a whole number
+    unsigned __int128 half_unit = 0;  // floor(B / 2^s)
+    U256 a, b, fraction;              // A or A 2^-s, B likewise, A mod 2^s
+    int shift = 0;                    // s, or 0 when E >= 1
     bool even = false, power_of_two = false;
 };
 
@@ -156,6 +155,37 @@ constexpr Powers10 powers10;
 
 constexpr unsigned __int128 power10(int n) {
     return powers10.v[n];
+}
+
+// The two digits of 0 to 99.
+struct DigitPairs {
+    char v[200];
+    constexpr DigitPairs() : v() {
+        for (int i = 0; i < 100; ++i) {
+            v[2 * i] = static_cast<char>('0' + i / 10);
+            v[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+};
+constexpr DigitPairs digit_pairs;
+
+// The 16 digits of n < 10^16, most significant first, zeros in front.
+void sixteen_digits(std::uint64_t n, char* out) {
+    for (int i = 14; i >= 0; i -= 2) {
+        const std::uint64_t pair = n % 100;
+        n /= 100;
+        std::memcpy(out + i, digit_pairs.v + 2 * pair, 2);
+    }
+}
+
+// The digits of 0 < n < 10^8, most significant first; their count.
+int few_digits(std::uint64_t n, char* out) {
+    char buf[16];
+    sixteen_digits(n, buf);
+    int first = 0;
+    while (first < 15 && buf[first] == '0') ++first;
+    std::memcpy(out, buf + first, static_cast<std::size_t>(16 - first));
+    return 16 - first;
 }
 
 bool exact_digits(Real80 v, ExactDigits& d) {
@@ -205,32 +235,25 @@ bool exact_digits(Real80 v, ExactDigits& d) {
         d.sticky = !is_zero(fraction);
         d.even = (mant & 1) == 0;
         d.power_of_two = mant == (std::uint64_t{1} << 63);
-        // The digits, least significant first: one division into two
-        // halves, then 64-bit arithmetic.
-        char buf[40];
-        int n = 0;
+        // The digits: one division into 16 low digits and the high ones,
+        // then two digits at a time.
         constexpr std::uint64_t half = 10000000000000000ull;  // 10^16
-        std::uint64_t low = static_cast<std::uint64_t>(whole % half),
-                      high = static_cast<std::uint64_t>(whole / half);
-        if (high != 0) {
-            for (int i = 0; i < 16; ++i, low /= 10) buf[n++] = static_cast<char>('0' + low % 10);
-            for (; high != 0; high /= 10) buf[n++] = static_cast<char>('0' + high % 10);
-        } else {
-            for (; low != 0; low /= 10) buf[n++] = static_cast<char>('0' + low % 10);
-        }
+        const auto low = static_cast<std::uint64_t>(whole % half), high = static_cast<std::uint64_t>(whole / half);
+        if (high == 0 || high >= 100000000) return false;  // 23 or 24 digits: 7 or 8 of them high
+        const int n = few_digits(high, d.digit) + 16;
         if (n < most_digits - 1 || n > most_digits) return false;
+        sixteen_digits(low, d.digit + n - 16);
         d.count = n;
-        unsigned __int128 tail = 0, scale = 1;
-        d.tail[0] = 0;
-        for (int i = 0; i < n; ++i) {
-            d.digit[i] = buf[n - 1 - i];
-            tail += static_cast<unsigned __int128>(buf[i] - '0') * scale;
-            scale *= 10;
-            d.tail[i + 1] = tail;
-        }
         d.exponent = n - 1 - k;
         return true;
     }
+}
+
+// The number of the last m digits.
+unsigned __int128 tail_of(const ExactDigits& d, int m) {
+    unsigned __int128 t = 0;
+    for (int i = d.count - m; i < d.count; ++i) t = t * 10 + static_cast<unsigned>(d.digit[i] - '0');
+    return t;
 }
 
 // Rounds the digits to n significant ones, half to even on an exact tie:
@@ -238,7 +261,7 @@ bool exact_digits(Real80 v, ExactDigits& d) {
 // all the digits (-tail, or 10^m - tail).
 bool rounds_up(const ExactDigits& d, int n, unsigned __int128& change) {
     const int m = d.count - n;
-    const unsigned __int128 tail = d.tail[m], unit = power10(m), half = unit / 2;
+    const unsigned __int128 tail = tail_of(d, m), unit = power10(m), half = unit / 2;
     const bool odd = ((d.digit[n - 1] - '0') & 1) != 0;
     const bool up = tail > half || (tail == half && (d.sticky || odd));
     change = up ? unit - tail : tail;
@@ -277,43 +300,54 @@ bool reads_back(const ExactDigits& d, int n) {
     return cmp < 0 || (cmp == 0 && d.even);
 }
 
-// The text printf's %.nLg gives for digits rounded to n (the digits already
-// rounded: n of them, trailing zeros allowed), with the decimal exponent x.
-std::string g_text(bool negative, const char* digits, int n, int x, bool whole_out) {
+// Appends the text printf's %.nLg gives for digits rounded to n (the digits
+// already rounded: n of them, trailing zeros allowed), with the decimal
+// exponent x.
+void append_g_text(std::string& out, bool negative, const char* digits, int n, int x, bool whole_out) {
     int used = n;
     while (used > 1 && digits[used - 1] == '0') --used;
-    std::string r = negative ? "-" : "";
+    char r[64];
+    char* w = r;
+    if (negative) *w++ = '-';
+    auto put = [&w](const char* from, int count) {
+        std::memcpy(w, from, static_cast<std::size_t>(count));
+        w += count;
+    };
     if (x >= -4 && x < n) {
         if (x >= 0) {
-            for (int i = 0; i <= x; ++i) r += i < used ? digits[i] : '0';
+            for (int i = 0; i <= x; ++i) *w++ = i < used ? digits[i] : '0';
             if (used > x + 1) {
-                r += '.';
-                r.append(digits + x + 1, static_cast<std::size_t>(used - x - 1));
+                *w++ = '.';
+                put(digits + x + 1, used - x - 1);
             }
         } else {
-            r += "0.";
-            r.append(static_cast<std::size_t>(-x - 1), '0');
-            r.append(digits, static_cast<std::size_t>(used));
+            *w++ = '0';
+            *w++ = '.';
+            for (int i = 0; i < -x - 1; ++i) *w++ = '0';
+            put(digits, used);
         }
-        return r;
+    } else if (whole_out && x >= 0 && x < 21) {
+        put(digits, used);
+        for (int i = used; i < x + 1; ++i) *w++ = '0';
+    } else {
+        *w++ = digits[0];
+        if (used > 1) {
+            *w++ = '.';
+            put(digits + 1, used - 1);
+        }
+        *w++ = 'e';
+        *w++ = x < 0 ? '-' : '+';
+        const int e = x < 0 ? -x : x;  // at most a few thousand
+        char ed[16];
+        const int len = few_digits(static_cast<std::uint64_t>(e), ed);
+        if (len < 2) *w++ = '0';
+        put(ed, len);
     }
-    if (whole_out && x >= 0 && x < 21) {
-        r.append(digits, static_cast<std::size_t>(used));
-        r.append(static_cast<std::size_t>(x + 1 - used), '0');
-        return r;
-    }
-    r += digits[0];
-    if (used > 1) {
-        r += '.';
-        r.append(digits + 1, static_cast<std::size_t>(used - 1));
-    }
-    char e[16];
-    std::snprintf(e, sizeof e, "e%c%02d", x < 0 ? '-' : '+', x < 0 ? -x : x);
-    return r + e;
+    out.append(r, static_cast<std::size_t>(w - r));
 }
 
-// The text of the digits rounded to n, as %.nLg writes it.
-std::string rounded_text(bool negative, const ExactDigits& d, int n, bool whole_out) {
+// Appends the text of the digits rounded to n, as %.nLg writes it.
+void append_rounded_text(std::string& text, bool negative, const ExactDigits& d, int n, bool whole_out) {
     char out[most_digits + 2];
     unsigned __int128 change = 0;
     const bool up = rounds_up(d, n, change);
@@ -329,7 +363,7 @@ std::string rounded_text(bool negative, const ExactDigits& d, int n, bool whole_
             ++x;
         }
     }
-    return g_text(negative, out, n, x, whole_out);
+    append_g_text(text, negative, out, n, x, whole_out);
 }
 
 std::string printf_shortest(Real80 v) {
@@ -357,23 +391,66 @@ std::string printf_shortest(Real80 v) {
 
 }  // namespace
 
-std::string number_text(Real80 v) {
+void append_number_text(std::string& out, Real80 v) {
     if (std::isnan(v)) run_error(rt_fp_invalid, "number_text");
     if (std::isinf(v)) run_error(rt_fp_overflow, "number_text");
-    if (v == 0) return "0";
+    if (v == 0) {
+        out += '0';
+        return;
+    }
     ExactDigits d;
-    if (exact_digits(v, d)) return rounded_text(v < 0, d, 21, false);
+    if (exact_digits(v, d)) {
+        append_rounded_text(out, v < 0, d, 21, false);
+        return;
+    }
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.21Lg", v);
-    return buf;
+    out += buf;
+}
+
+std::string number_text(Real80 v) {
+    std::string r;
+    append_number_text(r, v);
+    return r;
+}
+
+void append_shortest_real_text(std::string& out, Real80 v) {
+    if (!std::isfinite(v)) {
+        append_number_text(out, v);  // its run-time error
+        return;
+    }
+    if (v == 0) {
+        out += '0';
+        return;
+    }
+    ExactDigits d;
+    if (!exact_digits(v, d)) {
+        out += printf_shortest(v);
+        return;
+    }
+    int n = 1;
+    if (d.power_of_two) {
+        // Below a power of two the reals lie twice as close: a rounding to
+        // more digits may fall there and miss, so every length is tried.
+        while (n < 21 && !reads_back(d, n)) ++n;
+    } else {
+        // Elsewhere the reals that read back lie evenly round v, and a
+        // rounding to more digits is never farther from v: the lengths that
+        // read back are all those from the first, found by halving 1..21.
+        int hi = 21;  // 21 digits always stand for v
+        while (n < hi) {
+            const int mid = (n + hi) / 2;
+            if (reads_back(d, mid))
+                hi = mid;
+            else
+                n = mid + 1;
+        }
+    }
+    append_rounded_text(out, v < 0, d, n, n < 21);
 }
 
 std::string shortest_real_text(Real80 v) {
-    if (!std::isfinite(v)) return number_text(v);  // its run-time error
-    if (v == 0) return "0";
-    ExactDigits d;
-    if (!exact_digits(v, d)) return printf_shortest(v);
-    for (int n = 1; n < 21; ++n)
-        if (reads_back(d, n)) return rounded_text(v < 0, d, n, true);
-    return rounded_text(v < 0, d, 21, false);
+    std::string r;
+    append_shortest_real_text(r, v);
+    return r;
 }

@@ -21,7 +21,9 @@ std::string real_exponent_text(Real80 x);
 // A real as the numeric outputs write it: 21 significant digits, 0 for
 // either zero.  A NaN or an infinity is a run-time error.
 std::string number_text(Real80 v);
+void append_number_text(std::string& out, Real80 v);  // the same, added to out
 
 // The fewest significant digits (at most 21) that read back to the same
 // 80-bit value; 0 for either zero.  A NaN or an infinity is a run-time error.
 std::string shortest_real_text(Real80 v);
+void append_shortest_real_text(std::string& out, Real80 v);

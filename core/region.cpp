@@ -88,8 +88,10 @@ Real80 quadratic_plus_two(Real80 p, Real80 x) {
 // axis there.  So B - r is kept only when it is zero within the same relative
 // tolerance measured against the size of its own terms, that is, near the
 // ends of the interval; otherwise the larger root is taken.
-Real80 ordinate_over(const RegionState& r, Real80 x, bool at_end) {
-    if (at_end && r.wide_region) return r.cross_height;
+//
+// ordinate_square gives u before its root (any value, a NaN among them);
+// ordinate_over is u > 0 ? sqrt(u) : 0, or the cross height.
+Real80 ordinate_square(const RegionState& r, Real80 x) {
     const Real80 p = r.param_p;
     const Real80 w = (p * x + 1) * x;
     Real80 w_plus_2 = w + 2;
@@ -120,6 +122,12 @@ Real80 ordinate_over(const RegionState& r, Real80 x, bool at_end) {
     } else {
         u = beta / r.two_p_squared;
     }
+    return u;
+}
+
+Real80 ordinate_over(const RegionState& r, Real80 x, bool at_end) {
+    if (at_end && r.wide_region) return r.cross_height;
+    const Real80 u = ordinate_square(r, x);
     return u > 0 ? std::sqrt(u) : 0;
 }
 
@@ -459,44 +467,126 @@ void set_abscissa_range(const RegionState& r, Real80& x_min, Real80& x_max) {
 // hump; the steps next to the top are then sampled whole.  The largest
 // sample is among those visited, each computed as the whole sweep would
 // compute it (tests/region compares the two over P).
+//
+// Off the ends, a sample's ordinate is the root of u (ordinate_square), and
+// the root keeps the order of the u: most comparisons are decided on the u
+// alone, and the root is taken only where two come within a few units of
+// the last place of each other (or of the top), so that every decision and
+// the largest sample are those of the roots themselves.
+class OrdinateSamples {
+  public:
+    static constexpr int last = 200;
+
+    explicit OrdinateSamples(const RegionState& r)
+        : r_(r), step_((r.ranges[0].re_min - r.ranges[0].re_max) / last), from_(r.ranges[0].re_max) {}
+
+    // y_i < y_j, both sampled.
+    bool less(int i, int j) {
+        if (!given_[i] && !given_[j] && u_[j] > 0x1p-16000L) {
+            if (u_[i] >= u_[j]) return false;             // the root keeps the order
+            if (u_[i] < u_[j] * near_below) return true;  // apart by far more than a rounding
+        }
+        return y(i) < y(j);
+    }
+
+    // y_i >= t, for t >= 0.
+    bool at_least(int i, Real80 t) {
+        if (!given_[i] && t > 0x1p-8000L && t < 0x1p8000L) {  // t^2 neither overflows nor underflows
+            const Real80 t2 = t * t;
+            if (u_[i] < t2 * near_below) return false;
+            if (u_[i] > t2 * near_above) return true;
+        }
+        return y(i) >= t;
+    }
+
+    void sample(int i) {
+        if (known_[i]) return;
+        known_[i] = true;
+        rooted_[i] = false;
+        const Real80 x = static_cast<Real80>(i) * step_ + from_;
+        const bool at_end = i == 0 || i == last;
+        bool finite = std::isfinite(x);
+        if (at_end && r_.wide_region) {
+            given_[i] = true;
+            y_[i] = r_.cross_height;
+            finite = finite && std::isfinite(y_[i]);
+        } else {
+            const Real80 u = ordinate_square(r_, x);
+            given_[i] = false;
+            u_[i] = u > 0 ? u : 0;
+            finite = finite && std::isfinite(u_[i]);
+        }
+        if (!finite) {
+            // The boundary point's own checks raise the fault.
+            const BoundarySelectors upper{r_.boundary_mode, false, true, true};
+            Real80 bx = 0;
+            boundary_point(r_, upper, x, bx, y_[i], at_end);
+            given_[i] = true;
+        }
+        if (given_[i]) {
+            if (y_[i] > largest_given_) largest_given_ = y_[i];
+        } else if (top_u_ < 0 || u_[i] > u_[top_u_]) {
+            top_u_ = i;
+        }
+    }
+
+    // The largest ordinate sampled so far, 0 when none is above 0.
+    Real80 largest() {
+        Real80 im = largest_given_;
+        if (top_u_ >= 0 && y(top_u_) > im) im = y(top_u_);
+        return im;
+    }
+
+  private:
+    // 1 - 2^-58 and 1 + 2^-58: u that far apart (after the rounding of the
+    // product) have roots that differ by more than their two roundings.
+    static constexpr Real80 near_below = 1 - 0x1p-58L, near_above = 1 + 0x1p-58L;
+
+    Real80 y(int i) {
+        if (!given_[i] && !rooted_[i]) {
+            y_[i] = std::sqrt(u_[i]);
+            rooted_[i] = true;
+        }
+        return y_[i];
+    }
+
+    const RegionState& r_;
+    const Real80 step_, from_;
+    // u_: the sample's u (clamped at 0) whose root is its ordinate; given_:
+    // the ordinate is y_ itself (the cross height at the ends of a wide
+    // region); rooted_: y_ holds the root of u_.
+    Real80 u_[last + 1], y_[last + 1];
+    bool known_[last + 1] = {}, given_[last + 1], rooted_[last + 1];
+    Real80 largest_given_ = 0;
+    int top_u_ = -1;  // the sample of the largest u_
+};
+
 Real80 largest_ordinate(const RegionState& r) {
     const BoundarySelectors upper{r.boundary_mode, false, true, true};
     const RealInterval& first = r.ranges[0];
-    if (r.region_case == RegionCase::a) {
-        constexpr int last = 200, stride = 8;
-        const Real80 step = (first.re_min - first.re_max) / last;
-        Real80 y[last + 1];
-        bool known[last + 1] = {};
-        auto sample = [&](int i) {
-            if (!known[i]) {
-                const Real80 x = static_cast<Real80>(i) * step + first.re_max;
-                Real80 bx = 0;
-                boundary_point(r, upper, x, bx, y[i], i == 0 || i == last);
-                known[i] = true;
-            }
-            return y[i];
-        };
-        Real80 im = 0;
-        for (int i = 0; i <= last; i += stride) sample(i);
+    if (r.region_case == RegionCase::a) {  // whose arcs are over x (BoundaryMode::ordinate)
+        constexpr int last = OrdinateSamples::last, stride = 8;
+        OrdinateSamples y(r);
+        for (int i = 0; i <= last; i += stride) y.sample(i);
         for (int c = 0; c <= last; c += stride) {
-            if ((c > 0 && y[c] < y[c - stride]) || (c + stride <= last && y[c] < y[c + stride])) continue;
+            if ((c > 0 && y.less(c, c - stride)) || (c + stride <= last && y.less(c, c + stride))) continue;
             for (int dir : {-1, 1}) {
                 int i = c;
-                while (i + dir >= 0 && i + dir <= last && sample(i + dir) >= sample(i)) i += dir;
+                while (i + dir >= 0 && i + dir <= last) {
+                    y.sample(i + dir);
+                    if (y.less(i + dir, i)) break;
+                    i += dir;
+                }
             }
         }
-        for (int i = 0; i <= last; ++i)
-            if (known[i] && y[i] > im) im = y[i];
         // Two humps of nearly the same height (P near 1/6, where the top
         // splits in two) may share one step of the coarse samples: every
         // step whose ends come within 0.2 % of the top is sampled whole.
-        const Real80 near_top = im * 0.998L;
+        const Real80 near_top = y.largest() * 0.998L;
         for (int c = 0; c + stride <= last; c += stride)
-            if (y[c] >= near_top || y[c + stride] >= near_top)
-                for (int i = c + 1; i < c + stride; ++i) sample(i);
-        for (int i = 0; i <= last; ++i)
-            if (known[i] && y[i] > im) im = y[i];
-        return im;
+            if (y.at_least(c, near_top) || y.at_least(c + stride, near_top))
+                for (int i = c + 1; i < c + stride; ++i) y.sample(i);
+        return y.largest();
     }
     const Real80 x = (first.re_max + first.re_min) * 0.5L;
     Real80 bx = 0, by = 0;
