@@ -1,6 +1,8 @@
 #include "core/decimal_range.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -124,6 +126,126 @@ Real80 range_value(Decimal from, Decimal to, long k, long n) {
     return std::strtold(text.c_str(), nullptr);
 }
 
+// The ends of a range, prepared once as range_value prepares them for each
+// value (zero given the other's place, an end far below the other as one
+// unit of its place; both steps leave prepared ends as they are), and, when
+// both fit, as whole numbers of units of the lower place e: from = a 10^e,
+// to = b 10^e.
+struct RangeEnds {
+    Decimal from, to;
+    bool whole = false;  // a and b are set
+    std::uint64_t a = 0, b = 0;
+    long e = 0;
+};
+
+// The digits times 10^shift as a whole number, if it fits.
+bool fits(const std::string& digits, long shift, std::uint64_t& out) {
+    if (digits.size() > 19 || shift < 0 || shift > 19) return false;
+    unsigned __int128 v = 0;
+    for (char c : digits) v = v * 10 + static_cast<unsigned>(c - '0');
+    for (long i = 0; i < shift; ++i) v *= 10;
+    if (v >> 64) return false;
+    out = static_cast<std::uint64_t>(v);
+    return true;
+}
+
+RangeEnds prepared_ends(const Decimal& from_text, const Decimal& to_text) {
+    RangeEnds r{from_text, to_text};
+    Decimal& from = r.from;
+    Decimal& to = r.to;
+    constexpr long beyond = 64;
+    auto far_below = [](Decimal& low, const Decimal& high) {
+        if (low.digits.empty() || high.digits.empty()) return;
+        if (low.exp + static_cast<long>(low.digits.size()) < high.exp - beyond)
+            low = Decimal{low.neg, "1", high.exp - beyond - 1};
+    };
+    if (from.digits.empty()) from.exp = to.exp;
+    if (to.digits.empty()) to.exp = from.exp;
+    far_below(from, to);
+    far_below(to, from);
+    r.e = std::min(from.exp, to.exp);
+    r.whole = fits(from.digits, from.exp - r.e, r.a) && fits(to.digits, to.exp - r.e, r.b);
+    return r;
+}
+
+// Value k of n from whole ends, rounded once to the nearest real as
+// range_value rounds it, or false where it cannot tell.
+//
+// The value is x = s / d with whole s and d.  range_value writes the
+// quotient to at least 45 significant digits, cut, and strtold rounds that;
+// the cut moves the value by less than 10^-44 of it.  For x < 2^64 and
+// d < 2^64 a value that is not a midpoint between two neighbouring reals
+// lies at least 1 / (d 2^65) of x from every midpoint (the midpoints are
+// whole multiples of a power of two at most 2^-65 x times x's own power),
+// far more than the cut: both round it alike, and here it is rounded from
+// its exact bits.  A midpoint itself (the cut may take it below) is left to
+// range_value.
+bool whole_range_value(const RangeEnds& r, long k, long n, Real80& value) {
+    if (!r.whole || r.e > 19 || r.e < -19) return false;
+    using U128 = unsigned __int128;
+    const U128 a = static_cast<U128>(r.a) * static_cast<std::uint64_t>(n - k);
+    const U128 b = static_cast<U128>(r.b) * static_cast<std::uint64_t>(k);
+    bool neg = r.from.neg;
+    U128 s;
+    if (r.from.neg == r.to.neg) {
+        s = a + b;  // each below 2^95
+    } else if (a >= b) {
+        s = a - b;
+    } else {
+        s = b - a;
+        neg = r.to.neg;
+    }
+    if (s == 0) {
+        value = 0;
+        return true;
+    }
+    U128 d = static_cast<std::uint64_t>(n);
+    for (long i = 0; i < -r.e; ++i) d *= 10;
+    for (long i = 0; i < r.e; ++i) {
+        if (s > (~U128{0}) / 10) return false;
+        s *= 10;
+    }
+    if (d >> 64) return false;
+    const auto d64 = static_cast<std::uint64_t>(d);
+    const U128 q = s / d64;
+    if (q >> 64) return false;
+    // x 2^128 = w2 2^128 + w1 2^64 + w0 + rest / d, each word below 2^64.
+    const U128 r0 = s % d64;
+    const U128 t1 = r0 << 64;
+    const U128 r1 = t1 % d64;
+    const U128 t0 = r1 << 64;
+    const auto w2 = static_cast<std::uint64_t>(q), w1 = static_cast<std::uint64_t>(t1 / d64),
+               w0 = static_cast<std::uint64_t>(t0 / d64);
+    const bool rest = t0 % d64 != 0;
+    // The 65 leading bits of the 192-bit number (it has at least 65: x > 2^-64).
+    std::uint64_t top = 0, next = 0, below = 0;
+    int shift = 0;  // x 2^128 = (top : next : below) 2^shift, top the leading word
+    if (w2 != 0) {
+        top = w2, next = w1, below = w0, shift = 128;
+    } else if (w1 != 0) {
+        top = w1, next = w0, shift = 64;
+    } else {
+        return false;  // x below 2^-64: not for whole ends
+    }
+    const int z = __builtin_clzll(top);
+    const std::uint64_t mant = z == 0 ? top : (top << z) | (next >> (64 - z));
+    const std::uint64_t after = next << z;  // the bits below the mantissa
+    const bool guard = (after >> 63) != 0;
+    const bool sticky = (after << 1) != 0 || below != 0 || rest;
+    if (guard && !sticky) return false;  // a midpoint
+    std::uint64_t m = mant;
+    int exponent = shift - 128 - z;  // x = (mant + fraction) 2^exponent
+    if (guard && (sticky || (m & 1) != 0)) {
+        if (++m == 0) {
+            m = std::uint64_t{1} << 63;
+            ++exponent;
+        }
+    }
+    value = std::ldexp(static_cast<Real80>(m), exponent);
+    if (neg) value = -value;
+    return true;
+}
+
 }  // namespace
 
 std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, const std::string& to_text,
@@ -137,8 +259,17 @@ std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, con
     }
     // Each value from the two ends alone, so that both ends are exact and no
     // error accumulates along the range.
-    const Decimal a = decimal_of(from_text), b = decimal_of(to_text);
-    for (int k = 0; k < count; ++k)
-        values.push_back(k == 0 ? from : k == count - 1 ? to : range_value(a, b, k, count - 1));
+    const RangeEnds ends = prepared_ends(decimal_of(from_text), decimal_of(to_text));
+    const long n = count - 1;
+    for (int k = 0; k < count; ++k) {
+        Real80 v = 0;
+        if (k == 0)
+            v = from;
+        else if (k == count - 1)
+            v = to;
+        else if (!whole_range_value(ends, k, n, v))
+            v = range_value(ends.from, ends.to, k, n);
+        values.push_back(v);
+    }
     return values;
 }
