@@ -12,7 +12,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
-#include <sstream>
+#include <string_view>
 
 #include "batch/batchio.h"
 #include "batch/prange.h"
@@ -179,17 +179,32 @@ bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out,
         error = "cannot read the eigenvalue file " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::string line;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read the eigenvalue file " + path;
+        return false;
+    }
     int number = 0;
     out.clear();
-    while (std::getline(in, line)) {
+    std::vector<std::string> cols;
+    // Line by line as getline reads them (no line after a last newline),
+    // the words split at the blanks of the C locale.
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t newline = text.find('\n', at);
+        const std::size_t end = newline == std::string::npos ? text.size() : newline;
+        const std::string_view line(text.data() + at, end - at);
+        at = newline == std::string::npos ? text.size() : newline + 1;
         ++number;
         const std::size_t hash = line.find('#');
         const std::string body = trim(hash == std::string::npos ? line : line.substr(0, hash));
         if (body.empty()) continue;
-        std::istringstream words(body);
-        std::vector<std::string> cols;
-        for (std::string w; words >> w;) cols.push_back(w);
+        cols.clear();
+        constexpr std::string_view blanks = " \t\n\v\f\r";
+        for (std::size_t i = body.find_first_not_of(blanks); i != std::string::npos;) {
+            const std::size_t j = std::min(body.find_first_of(blanks, i), body.size());
+            cols.emplace_back(body, i, j - i);
+            i = body.find_first_not_of(blanks, j);
+        }
         Eigenvalue e;
         std::string why;
         bool ok = false;
@@ -207,10 +222,6 @@ bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out,
             return false;
         }
         out.push_back(e);
-    }
-    if (in.bad()) {
-        error = "cannot read the eigenvalue file " + path;
-        return false;
     }
     if (out.empty()) {
         error = "the eigenvalue file " + path + " holds no eigenvalue";

@@ -138,6 +138,7 @@ struct ExactDigits {
     int count = 0;                    // 23 or 24
     int exponent = 0;                 // of the first digit: |v| = 0.d... 10^(exponent + 1)
     bool sticky = false;              // |v| 10^k is not a whole number
+    std::uint64_t low = 0, high = 0;  // floor(|v| 10^k) = high 10^16 + low, low < 10^16
     unsigned __int128 half_unit = 0;  // floor(B / 2^s)
     U256 a, b, fraction;              // A or A 2^-s, B likewise, A mod 2^s
     int shift = 0;                    // s, or 0 when E >= 1
@@ -239,6 +240,8 @@ bool exact_digits(Real80 v, ExactDigits& d) {
         // then two digits at a time.
         constexpr std::uint64_t half = 10000000000000000ull;  // 10^16
         const auto low = static_cast<std::uint64_t>(whole % half), high = static_cast<std::uint64_t>(whole / half);
+        d.low = low;
+        d.high = high;
         if (high == 0 || high >= 100000000) return false;  // 23 or 24 digits: 7 or 8 of them high
         const int n = few_digits(high, d.digit) + 16;
         if (n < most_digits - 1 || n > most_digits) return false;
@@ -251,9 +254,9 @@ bool exact_digits(Real80 v, ExactDigits& d) {
 
 // The number of the last m digits.
 unsigned __int128 tail_of(const ExactDigits& d, int m) {
-    unsigned __int128 t = 0;
-    for (int i = d.count - m; i < d.count; ++i) t = t * 10 + static_cast<unsigned>(d.digit[i] - '0');
-    return t;
+    constexpr std::uint64_t sixteen = 10000000000000000ull;
+    if (m <= 16) return d.low % static_cast<std::uint64_t>(power10(m));
+    return static_cast<unsigned __int128>(d.high % static_cast<std::uint64_t>(power10(m - 16))) * sixteen + d.low;
 }
 
 // Rounds the digits to n significant ones, half to even on an exact tie:

@@ -318,6 +318,30 @@ class Cubic {
     bool wide_ok_ = false, p_moderate_ = false;
 };
 
+// The distance from x to the next real above it, value_of(key_of(x) + 1) - x.
+// For a positive x whose distance is a normal double, that power of two is
+// formed as a double (whose bits load at once, where a real formed from its
+// bits waits for both of its stores).
+Real80 unit_above(Real80 x) {
+#if defined(__x86_64__) || defined(__i386__)
+    if (x > 0 && x < Limits::max()) {
+        std::uint16_t top = 0;
+        std::memcpy(&top, reinterpret_cast<const char*>(&x) + 8, 2);
+        // x in [2^(b - 16383), 2^(b - 16382)): the unit is 2^(b - 16383 - 63),
+        // the double of biased exponent b - 16383 - 63 + 1023.
+        const int b = top & 0x7fff;
+        const int biased = b - 16383 - 63 + 1023;
+        if (b != 0 && biased >= 1 && biased <= 2046) {
+            const std::uint64_t bits = static_cast<std::uint64_t>(biased) << 52;
+            double unit = 0;
+            std::memcpy(&unit, &bits, 8);
+            return unit;
+        }
+    }
+#endif
+    return value_of(key_of(x) + 1) - x;
+}
+
 Real80 key_mid(Real80 lo, Real80 hi) {
     const Key klo = key_of(lo), khi = key_of(hi);
     return value_of(klo + (khi - klo) / 2);
@@ -354,7 +378,7 @@ Real80 root_between(const Cubic& c, Real80 lo, Real80 hi, int sign_lo) {
             xh = x;
         // A Newton step below two units of the last place: the estimate has
         // the root (the exact signs settle the last units).
-        if (df != 0 && std::fabs(f / df) <= 2 * (value_of(key_of(x) + 1) - x)) break;
+        if (df != 0 && std::fabs(f / df) <= 2 * unit_above(x)) break;
         const Real80 newton = df != 0 ? x - f / df : x;
         const bool inside = newton > xl && newton < xh && std::isfinite(newton);
         Real80 next;
@@ -367,7 +391,7 @@ Real80 root_between(const Cubic& c, Real80 lo, Real80 hi, int sign_lo) {
         dx = next - x;
         if (next == x || !(next > xl && next < xh)) break;
         x = next;
-        if (std::fabs(dx) <= 4 * (value_of(key_of(x) + 1) - x)) break;
+        if (std::fabs(dx) <= 4 * unit_above(x)) break;
         c.estimate(x, f, df);
     }
     if (!(x > lo && x < hi)) x = key_mid(lo, hi);
