@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "batch/prange.h"
 #include "batch/report.h"
 #include "batch/task_run.h"
+#include "core/decimal_range.h"
 #include "core/matrix.h"
 
 namespace {
@@ -52,8 +54,59 @@ bool scan_number(const std::string& s, std::size_t& i, std::string& out) {
     return true;
 }
 
+// The value of a number scan_number took, as strtold reads it, from its
+// digits when they are at most 19 and its value lies between 10^-19 and
+// 2^64 (quotient_real); false where strtold is to read it.
+bool exact_decimal(const std::string& t, Real80& v) {
+    std::uint64_t n = 0;
+    int digits = 0;  // significant digits taken into n
+    long places = 0;  // of n's last digit: the value is n 10^places
+    std::size_t i = 0;
+    bool fraction = false;
+    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+        if (t[i] == '.') {
+            fraction = true;
+            continue;
+        }
+        if (n == 0 && t[i] == '0') {
+            if (fraction) --places;
+            continue;
+        }
+        if (++digits > 19) return false;
+        n = n * 10 + static_cast<unsigned>(t[i] - '0');
+        if (fraction) --places;
+    }
+    if (i < t.size()) {
+        ++i;
+        const bool minus = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        long e = 0;
+        for (; i < t.size(); ++i) {
+            e = e * 10 + (t[i] - '0');
+            if (e > 100000) return false;
+        }
+        places += minus ? -e : e;
+    }
+    if (n == 0) {
+        v = 0;
+        return true;
+    }
+    if (places < -19 || places > 19) return false;
+    unsigned __int128 s = n;
+    std::uint64_t d = 1;
+    for (long k = 0; k < places; ++k) s *= 10;
+    for (long k = 0; k < -places; ++k) d *= 10;
+    Real80 r = 0;
+    if (!quotient_real(s, d, r)) return false;
+    v = r;
+    return true;
+}
+
 bool real_of(const std::string& sign, const std::string& digits, Real80& v) {
-    v = digits.empty() ? 1 : std::strtold(digits.c_str(), nullptr);
+    if (digits.empty())
+        v = 1;
+    else if (!exact_decimal(digits, v))
+        v = std::strtold(digits.c_str(), nullptr);
     if (!std::isfinite(v)) return false;
     if (sign == "-") v = -v;
     return true;
@@ -179,7 +232,10 @@ bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out,
         error = "cannot read the eigenvalue file " + path + ": " + std::strerror(errno);
         return false;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    for (char block[1 << 16]; in.read(block, sizeof block) || in.gcount() > 0;)
+        text.append(block, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         error = "cannot read the eigenvalue file " + path;
         return false;
@@ -259,6 +315,7 @@ std::vector<StepInterval> steps_lines(
 
 std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas, int jobs) {
     std::string r = "P = " + shortest_real_text(p) + "\n";
+    r.reserve(lambdas.size() * 80);
     const std::vector<StepInterval> all = steps_lines(
         p, lambdas, jobs,
         [&](std::size_t i, const std::vector<StepInterval>& steps) {
@@ -285,6 +342,7 @@ std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas, int job
 
 std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas, int jobs) {
     std::string r = "{\"p\":" + shortest_real_text(p) + ",\"eigenvalues\":[";
+    r.reserve(lambdas.size() * 80);
     const std::vector<StepInterval> all = steps_lines(
         p, lambdas, jobs,
         [&](std::size_t i, const std::vector<StepInterval>& steps) {

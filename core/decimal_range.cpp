@@ -206,7 +206,17 @@ bool whole_range_value(const RangeEnds& r, long k, long n, Real80& value) {
         s *= 10;
     }
     if (d >> 64) return false;
-    const auto d64 = static_cast<std::uint64_t>(d);
+    if (!quotient_real(s, static_cast<std::uint64_t>(d), value)) return false;
+    if (neg) value = -value;
+    return true;
+}
+
+}  // namespace
+
+bool quotient_real(unsigned __int128 s, std::uint64_t d, Real80& value) {
+    using U128 = unsigned __int128;
+    if (s == 0 || d == 0) return false;
+    const std::uint64_t d64 = d;
     const U128 q = s / d64;
     if (q >> 64) return false;
     // x 2^128 = w2 2^128 + w1 2^64 + w0 + rest / d, each word below 2^64.
@@ -217,15 +227,15 @@ bool whole_range_value(const RangeEnds& r, long k, long n, Real80& value) {
     const auto w2 = static_cast<std::uint64_t>(q), w1 = static_cast<std::uint64_t>(t1 / d64),
                w0 = static_cast<std::uint64_t>(t0 / d64);
     const bool rest = t0 % d64 != 0;
-    // The 65 leading bits of the 192-bit number (it has at least 65: x > 2^-64).
+    // The 65 leading bits of the 192-bit number (it has at least 65: x >= 1 / d > 2^-64).
     std::uint64_t top = 0, next = 0, below = 0;
-    int shift = 0;  // x 2^128 = (top : next : below) 2^shift, top the leading word
+    int shift = 0;  // the leading word's place: top 2^shift
     if (w2 != 0) {
         top = w2, next = w1, below = w0, shift = 128;
     } else if (w1 != 0) {
         top = w1, next = w0, shift = 64;
     } else {
-        return false;  // x below 2^-64: not for whole ends
+        return false;
     }
     const int z = __builtin_clzll(top);
     const std::uint64_t mant = z == 0 ? top : (top << z) | (next >> (64 - z));
@@ -242,11 +252,8 @@ bool whole_range_value(const RangeEnds& r, long k, long n, Real80& value) {
         }
     }
     value = std::ldexp(static_cast<Real80>(m), exponent);
-    if (neg) value = -value;
     return true;
 }
-
-}  // namespace
 
 std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, const std::string& to_text,
                                   Real80 to, int count) {

@@ -3,6 +3,7 @@
 // the P typed one at a time (0.5 in 0.05 .. 0.6 in 56 values is 0.5).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,3 +16,9 @@
 // to themselves, and one value is from alone.  No value for count < 1.
 std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, const std::string& to_text,
                                   Real80 to, int count);
+
+// s / d rounded to the nearest real (strtold's rounding of the exact
+// quotient), for 1 / d <= s / d < 2^64; false outside those bounds and for
+// a quotient midway between two neighbouring reals, which the caller
+// rounds otherwise.
+bool quotient_real(unsigned __int128 s, std::uint64_t d, Real80& value);
