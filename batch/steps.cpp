@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -59,7 +59,7 @@ bool scan_number(const std::string& s, std::size_t& i, std::string& out) {
 // 2^64 (quotient_real); false where strtold is to read it.
 bool exact_decimal(const std::string& t, Real80& v) {
     std::uint64_t n = 0;
-    int digits = 0;  // significant digits taken into n
+    int digits = 0;   // significant digits taken into n
     long places = 0;  // of n's last digit: the value is n 10^places
     std::size_t i = 0;
     bool fraction = false;

@@ -3,10 +3,17 @@
 // (JSON and CSV), of --steps for one eigenvalue, and the frames per second of
 // the animated sweep (result screen drawn, taken and added to the GIF).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "batch/prange.h"
 #include "batch/steps.h"
 #include "bench/result_vga.h"
+#include "core/realfmt.h"
 #include "core/region.h"
 #include "platform/graph.h"
 #include "platform/machine.h"
@@ -56,6 +63,70 @@ void BM_StableStepsOneEigenvalue(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(stable_steps(0.05L, e));
 }
 BENCHMARK(BM_StableStepsOneEigenvalue);
+
+// The numbers of the batch outputs: 21 digits (number_text), and the fewest
+// that read back (shortest_real_text) for a step size of 20 digits and an
+// eigenvalue's part of 8, each appended to one line as the tasks do.
+void BM_NumberTextAppended(benchmark::State& state) {
+    std::string line;
+    for (auto _ : state) {
+        line.clear();
+        append_number_text(line, -1.6784876123456789L);
+        benchmark::DoNotOptimize(line.data());
+    }
+}
+BENCHMARK(BM_NumberTextAppended);
+
+void BM_ShortestRealTextAppended(benchmark::State& state) {
+    const Real80 v = state.range(0) ? 0.036214081783902327830L : -46.244014L;
+    std::string line;
+    for (auto _ : state) {
+        line.clear();
+        append_shortest_real_text(line, v);
+        benchmark::DoNotOptimize(line.data());
+    }
+    state.SetLabel(state.range(0) ? "a step size" : "an eigenvalue's part");
+}
+BENCHMARK(BM_ShortestRealTextAppended)->Arg(0)->Arg(1);
+
+// --steps per eigenvalue as the task makes the text: 1000 eigenvalues of the
+// numpy comparison's kind (-uniform(0.01, 50) + uniform(-20, 20) i).
+void BM_StepsTextPerEigenvalue(benchmark::State& state) {
+    std::vector<Eigenvalue> lambdas;
+    std::uint64_t seed = 23;
+    auto unit = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<long double>(seed >> 11) / 9007199254740992.0L;
+    };
+    for (int i = 0; i < 1000; ++i) lambdas.push_back({-(0.01L + 49.99L * unit()), -20 + 40 * unit()});
+    for (auto _ : state) benchmark::DoNotOptimize(steps_text(0.6L, lambdas));
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_StepsTextPerEigenvalue);
+
+// Reading an eigenvalue file per line: "re im" with six decimals.
+void BM_ReadEigenvalueFilePerLine(benchmark::State& state) {
+    const std::string path = "/tmp/obravik-bench-eigenvalues-" + std::to_string(::getpid()) + ".txt";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        if (!f) {
+            state.SkipWithError("cannot write the eigenvalue file");
+            return;
+        }
+        for (int i = 0; i < 10000; ++i)
+            std::fprintf(f, "-%d.%06d %d.%06d\n", i % 50, (i * 7919) % 1000000, i % 20,
+                         (i * 104729) % 1000000);
+        std::fclose(f);
+    }
+    for (auto _ : state) {
+        std::vector<Eigenvalue> out;
+        std::string error;
+        benchmark::DoNotOptimize(read_eigenvalue_file(path, out, error));
+    }
+    std::remove(path.c_str());
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_ReadEigenvalueFilePerLine);
 
 #ifdef OBRAVIK_BENCH_GIF
 void BM_SweepGifFrames(benchmark::State& state) {

@@ -239,7 +239,8 @@ bool exact_digits(Real80 v, ExactDigits& d) {
         // The digits: one division into 16 low digits and the high ones,
         // then two digits at a time.
         constexpr std::uint64_t half = 10000000000000000ull;  // 10^16
-        const auto low = static_cast<std::uint64_t>(whole % half), high = static_cast<std::uint64_t>(whole / half);
+        const auto low = static_cast<std::uint64_t>(whole % half),
+                   high = static_cast<std::uint64_t>(whole / half);
         d.low = low;
         d.high = high;
         if (high == 0 || high >= 100000000) return false;  // 23 or 24 digits: 7 or 8 of them high
@@ -256,7 +257,8 @@ bool exact_digits(Real80 v, ExactDigits& d) {
 unsigned __int128 tail_of(const ExactDigits& d, int m) {
     constexpr std::uint64_t sixteen = 10000000000000000ull;
     if (m <= 16) return d.low % static_cast<std::uint64_t>(power10(m));
-    return static_cast<unsigned __int128>(d.high % static_cast<std::uint64_t>(power10(m - 16))) * sixteen + d.low;
+    return static_cast<unsigned __int128>(d.high % static_cast<std::uint64_t>(power10(m - 16))) * sixteen +
+           d.low;
 }
 
 // Rounds the digits to n significant ones, half to even on an exact tie:
