@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/messages.h"
+
 namespace {
 
 constexpr char hex[] = "0123456789ABCDEF";
@@ -84,30 +86,37 @@ int task_failure(const std::string& message, ExitStatus status) {
     return exit_code(status);
 }
 
-const char* run_error_text(int code) {
+namespace {
+
+const char* run_error_msgid(int code) {
     switch (code) {
         case 200:
-            return "division by zero";
+            return "dzielenie przez zero";
         case 201:
-            return "range check error";
+            return "przekroczenie zakresu";
         case 202:
-            return "stack overflow";
+            return "przepelnienie stosu";
         case 203:
-            return "out of memory";
+            return "brak pamieci";
         case 205:
-            return "floating-point overflow";
+            return "nadmiar zmiennopozycyjny";
         case 207:
-            return "invalid floating-point operation";
+            return "niedozwolona operacja zmiennopozycyjna";
         case 215:
-            return "arithmetic overflow";
+            return "nadmiar arytmetyczny";
         default:
-            return "run-time error";
+            return "blad wykonania";
     }
 }
 
+}  // namespace
+
+std::string run_error_text(int code) {
+    return tr(run_error_msgid(code));
+}
+
 std::string run_error_message(int code, const std::string& p_text) {
-    return "run-time error " + std::to_string(code) + " (" + run_error_text(code) +
-           ") for P = " + shown(p_text);
+    return tr("blad wykonania %s (%s) dla P = %s", {std::to_string(code), run_error_text(code), shown(p_text)});
 }
 
 void OutputStream::flush() {

@@ -26,8 +26,9 @@ std::string printable_message(std::string_view message);
 // Prints "obravik: message" (printable_message) on the standard error and gives status.
 int task_failure(const std::string& message, ExitStatus status);
 
-// The name of a run-time error code: "floating-point overflow" for 205.
-const char* run_error_text(int code);
+// The name of a run-time error code in the current language: "nadmiar
+// zmiennopozycyjny" ("floating-point overflow") for 205.
+std::string run_error_text(int code);
 // The message of a run-time error of a batch task for the P given as text.
 std::string run_error_message(int code, const std::string& p_text);
 

@@ -8,6 +8,7 @@
 #include "batch/steps.h"
 #include "batch/task_run.h"
 #include "core/obravik_core.h"
+#include "platform/messages.h"
 #include "services/outfile.h"
 #include "services/pictures.h"
 
@@ -26,7 +27,7 @@ bool parse_limits(const std::string& text, const std::string& option, double& lo
         hi = std::strtod(b.c_str(), &end);
         ok = ok && !b.empty() && *end == 0 && std::isfinite(lo) && std::isfinite(hi) && lo < hi;
     }
-    if (!ok) error = "bad " + option + " \"" + shown(text) + "\": write FROM:TO with FROM < TO, such as -3:1";
+    if (!ok) error = tr("zla wartosc %s \"%s\": napisz OD:DO, gdzie OD < DO, np. -3:1", {option, shown(text)});
     return ok;
 }
 
@@ -43,7 +44,7 @@ bool parse_figure_options(const CommandLine& cl, FigureOptions& o, std::string& 
                 word.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
             Eigenvalue e;
             if (!parse_eigenvalue(one, e, error)) {
-                error = "--mark: " + error;
+                error = tr("--mark: %s", {error});
                 return false;
             }
             o.marks.push_back(e);
@@ -52,14 +53,14 @@ bool parse_figure_options(const CommandLine& cl, FigureOptions& o, std::string& 
         }
     }
     if (o.marks.size() > 10000) {
-        error = "--mark takes at most 10000 eigenvalues";
+        error = tr("--mark przyjmuje najwyzej 10000 wartosci wlasnych");
         return false;
     }
     if (!cl.mark_h.empty()) {
         char* end = nullptr;
         o.h = std::strtold(cl.mark_h.c_str(), &end);
         if (*end != 0 || !(o.h > 0) || !std::isfinite(o.h)) {
-            error = "bad --h \"" + shown(cl.mark_h) + "\": the step size is a number h > 0, such as 0.1";
+            error = tr("zla wartosc --h \"%s\": krok to liczba h > 0, np. 0.1", {shown(cl.mark_h)});
             return false;
         }
     }
@@ -78,7 +79,7 @@ bool parse_figure_options(const CommandLine& cl, FigureOptions& o, std::string& 
             else if (name == "second-order")
                 o.second_order = true;
             else {
-                error = "bad --reference \"" + shown(name) + "\": the curves are euler and second-order";
+                error = tr("zla wartosc --reference \"%s\": krzywe to euler i second-order", {shown(name)});
                 return false;
             }
             if (comma == std::string::npos) break;
@@ -90,11 +91,11 @@ bool parse_figure_options(const CommandLine& cl, FigureOptions& o, std::string& 
 
 bool check_figure_options(const CommandLine& cl, std::string& error) {
     if (cl.svg.empty() && cl.pdf.empty() && cl.png.empty()) {
-        error = "--figure needs --svg FILE, --pdf FILE or --png FILE";
+        error = tr("--figure wymaga --svg PLIK, --pdf PLIK lub --png PLIK");
         return false;
     }
     if (cl.marks.empty() != cl.mark_h.empty()) {
-        error = "--mark LAMBDA... and --h H go together (the markers are z = h lambda)";
+        error = tr("--mark LAMBDA... i --h H podaje sie razem (znaczniki to z = h lambda)");
         return false;
     }
     return true;
@@ -104,7 +105,7 @@ int run_figure_task(TaskRun& run) {
     const CommandLine& cl = run.cl;
     std::string error;
     if (run.ps.values.size() > 64)
-        return task_failure("--figure takes at most 64 values of P", ExitStatus::usage);
+        return task_failure(tr("--figure przyjmuje najwyzej 64 wartosci P"), ExitStatus::usage);
     FigureOptions options;
     if (!parse_figure_options(cl, options, error)) return task_failure(error, ExitStatus::usage);
     if (!figure_renderer_ready(error)) return task_failure(error, ExitStatus::usage);

@@ -21,7 +21,7 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
     std::error_code ec;
     std::ifstream in(path, std::ios::binary);
     if (!in || std::filesystem::is_directory(path, ec)) {
-        error = "cannot read key script file " + path;
+        error = tr("nie mozna odczytac pliku skryptu klawiszy %s", {path});
         return false;
     }
     text.clear();
@@ -30,12 +30,12 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
         text.append(buf, static_cast<std::size_t>(in.gcount()));
         if (text.size() > max_key_script_bytes) {
             text.clear();
-            error = "key script file " + path + " is longer than 1 MiB; a key script is far shorter";
+            error = tr("plik skryptu klawiszy %s jest dluzszy niz 1 MiB; skrypt klawiszy jest znacznie krotszy", {path});
             return false;
         }
     }
     if (in.bad()) {
-        error = "cannot read key script file " + path;
+        error = tr("nie mozna odczytac pliku skryptu klawiszy %s", {path});
         return false;
     }
     return true;
@@ -59,7 +59,7 @@ struct OptionRow {
 
 bool named_output(const std::string& v, const char* option, std::string& error) {
     if (!v.empty()) return true;
-    error = std::string(option) + " needs a file name (an empty one names no file)";
+    error = tr("%s wymaga nazwy pliku (pusta nie nazywa zadnego pliku)", {option});
     return false;
 }
 
@@ -71,7 +71,7 @@ const OptionRow option_rows[] = {
     {"--host", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          // The front end knows its hosts and judges the name (hosts/front/open_hosts).
          if (v.empty()) {
-             error = "--host needs a host's name (sdl, terminal or headless)";
+             error = tr("--host wymaga nazwy hosta (sdl, terminal lub headless)");
              return false;
          }
          cl.host = v;
@@ -86,12 +86,12 @@ const OptionRow option_rows[] = {
                  cl.adapter = adapter;
                  return true;
              }
-         error = "unknown adapter \"" + shown(v) + "\" (use vga, ega, herc, cga or none)";
+         error = tr("nieznana karta graficzna \"%s\" (do wyboru: vga, ega, herc, cga lub none)", {shown(v)});
          return false;
      }, true},
     {"--printer", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          if (v.empty()) {
-             error = "--printer needs a target";
+             error = tr("--printer wymaga celu wydruku");
              return false;
          }
          cl.printer_set = true;
@@ -110,7 +110,7 @@ const OptionRow option_rows[] = {
      }, true},
     {"--snapshot", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          if (v.empty()) {
-             error = "--snapshot needs a directory (an empty name names none)";
+             error = tr("--snapshot wymaga katalogu (pusta nazwa nie nazywa zadnego)");
              return false;
          }
          cl.snapshot_dir = v;
@@ -124,7 +124,7 @@ const OptionRow option_rows[] = {
          }
          std::string names;
          for (const std::string& n : language_names()) names += (names.empty() ? "" : ", ") + n;
-         error = "--lang needs a language there is: " + names;
+         error = tr("--lang wymaga jednego z dostepnych jezykow: %s", {names});
          return false;
      }, true},
     {"--mono", false, [](CommandLine& cl, const std::string&, std::string&) { return cl.mono = true; },
@@ -138,7 +138,7 @@ const OptionRow option_rows[] = {
     {"--digits", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          long n = 0;
          if (!whole_number(v, 1, 21, n)) {
-             error = "bad --digits \"" + shown(v) + "\": significant digits from 1 to 21";
+             error = tr("zla wartosc --digits \"%s\": liczba cyfr znaczacych od 1 do 21", {shown(v)});
              return false;
          }
          cl.digits = static_cast<int>(n);
@@ -147,8 +147,8 @@ const OptionRow option_rows[] = {
     {"--jobs", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          long n = 0;
          if (!whole_number(v, 1, max_task_jobs, n)) {
-             error = "bad --jobs \"" + shown(v) + "\": a number of threads from 1 to " +
-                     std::to_string(max_task_jobs);
+             error = tr("zla wartosc --jobs \"%s\": liczba watkow od 1 do %s",
+                        {shown(v), std::to_string(max_task_jobs)});
              return false;
          }
          cl.jobs = static_cast<int>(n);
@@ -169,14 +169,15 @@ const OptionRow option_rows[] = {
     {"--delay", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          long n = 0;
          if (!whole_number(v, 0, 655350, n)) {
-             error = "bad --delay \"" + shown(v) + "\": milliseconds from 0 to 655350";
+             error = tr("zla wartosc --delay \"%s\": milisekundy od 0 do 655350", {shown(v)});
              return false;
          }
          // Browsers show a frame of less than 20 ms for 100 ms; 0 stays "as
          // fast as the viewer goes".
          if (n > 0 && n < 20) {
-             error = "--delay " + v + " is shorter than the 20 ms that viewers honour (they show 100 ms): "
-                     "give 20 or more, or 0";
+             error = tr("--delay %s to mniej niz 20 ms, ktore przegladarki respektuja (pokazuja wtedy 100 ms): "
+                        "podaj 20 lub wiecej albo 0",
+                        {v});
              return false;
          }
          cl.delay_ms = static_cast<int>(n);
@@ -186,7 +187,8 @@ const OptionRow option_rows[] = {
          long n = 1;
          if (v.compare(0, 3, "4:3") != 0 ||
              (v.size() > 3 && (v[3] != 'x' || !whole_number(std::string_view(v).substr(4), 1, 4, n)))) {
-             error = "bad --scale \"" + shown(v) + "\": 4:3 (640x480) or 4:3xN, N from 1 to 4 (4:3x2 is 1280x960)";
+             error = tr("zla wartosc --scale \"%s\": 4:3 (640x480) lub 4:3xN, N od 1 do 4 (4:3x2 to 1280x960)",
+                        {shown(v)});
              return false;
          }
          cl.scale = static_cast<int>(n);
@@ -203,7 +205,7 @@ const OptionRow option_rows[] = {
     {"--dpi", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          long n = 0;
          if (!whole_number(v, 10, 1200, n)) {
-             error = "bad --dpi \"" + shown(v) + "\": a whole number from 10 to 1200";
+             error = tr("zla wartosc --dpi \"%s\": liczba calkowita od 10 do 1200", {shown(v)});
              return false;
          }
          cl.dpi = static_cast<int>(n);
@@ -211,7 +213,7 @@ const OptionRow option_rows[] = {
      }, false, false, nullptr, "--png"},
     {"--eigenvalues", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          if (v.empty()) {
-             error = "--eigenvalues needs a file name";
+             error = tr("--eigenvalues wymaga nazwy pliku");
              return false;
          }
          cl.eigenvalue_file = v;
@@ -219,7 +221,7 @@ const OptionRow option_rows[] = {
      }},
     {"--matrix", true, [](CommandLine& cl, const std::string& v, std::string& error) {
          if (v.empty()) {
-             error = "--matrix needs a file name";
+             error = tr("--matrix wymaga nazwy pliku");
              return false;
          }
          cl.matrix_file = v;
@@ -269,22 +271,27 @@ bool take_value(const std::vector<std::string>& args, std::size_t& i, std::strin
         return true;
     }
     if (i + 1 >= args.size()) {
-        error = "option " + std::string(name) + " needs a value";
+        error = tr("opcja %s wymaga wartosci", {name});
         return false;
     }
     value = args[++i];
     return true;
 }
 
-std::string task_list(const std::vector<const BatchTask*>& tasks, bool with_program,
-                      const char* last_word = " or ") {
+// The options of the tasks as a list: "--a, --b or --c" (or "... and --c"),
+// and "... or the program" when the program takes it too.
+std::string task_list(const std::vector<const BatchTask*>& tasks, bool with_program, bool all = false) {
     std::string r;
     for (std::size_t k = 0; k < tasks.size(); ++k) {
-        const bool last = k + 1 == tasks.size() && !with_program;
-        r += k == 0 ? "" : last ? last_word : ", ";
-        r += tasks[k]->option;
+        const std::string option(tasks[k]->option);
+        if (k == 0)
+            r = option;
+        else if (k + 1 < tasks.size() || with_program)
+            r = tr("%s, %s", {r, option});
+        else
+            r = all ? tr("%s i %s", {r, option}) : tr("%s lub %s", {r, option});
     }
-    if (with_program) r += " or the program";
+    if (with_program) r = tr("%s lub z samym programem", {r});
     return r;
 }
 
@@ -300,8 +307,9 @@ bool check_option_places(const CommandLine& cl, std::string& error) {
         std::vector<const BatchTask*> tasks;
         for (const BatchTask& t : batch_tasks())
             if (std::find(t.allowed.begin(), t.allowed.end(), name) != t.allowed.end()) tasks.push_back(&t);
-        error = std::string(name) + " goes with " + task_list(tasks, row->with_program);
-        if (!row->needs.empty()) error += " ... " + std::string(row->needs);
+        std::string with = task_list(tasks, row->with_program);
+        if (!row->needs.empty()) with += " ... " + std::string(row->needs);
+        error = tr("%s dziala tylko z %s", {name, with});
         return false;
     }
     return true;
@@ -317,8 +325,8 @@ bool check_batch_options(const CommandLine& cl, std::string& error) {
             std::find(cl.task->allowed.begin(), cl.task->allowed.end(), "--mono") != cl.task->allowed.end();
         if (!mono_here || cl.program_args.size() > 1 || !mono_word) {
             const std::string& extra = mono_here && mono_word ? cl.program_args[1] : w;
-            error = "extra word \"" + shown(extra) + "\" after " + std::string(cl.task->option) +
-                    " (several P are written FROM:TO:COUNT or P1,P2,...)";
+            error = tr("zbedne slowo \"%s\" po %s (kilka wartosci P zapisuje sie OD:DO:LICZBA lub P1,P2,...)",
+                       {shown(extra), cl.task->option});
             return false;
         }
     }
@@ -326,7 +334,7 @@ bool check_batch_options(const CommandLine& cl, std::string& error) {
     int to_stdout = 0;
     for (const NamedOutput& out : output_names(cl)) to_stdout += out.name == "-";
     if (to_stdout > 1) {
-        error = "only one output can go to the standard output (-)";
+        error = tr("tylko jeden plik wynikowy moze trafic na standardowe wyjscie (-)");
         return false;
     }
     return !cl.task || !cl.task->check || cl.task->check(cl, error);
@@ -347,7 +355,7 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
                 if (cl.task) {
                     std::vector<const BatchTask*> all;
                     for (const BatchTask& row : batch_tasks()) all.push_back(&row);
-                    error = "only one of " + task_list(all, false, " and ") + " can be given";
+                    error = tr("mozna podac tylko jedno z: %s", {task_list(all, false, true)});
                     return false;
                 }
                 if (!take_value(args, i, t->option, v, error)) return false;
@@ -368,7 +376,7 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
                     if (!row->set(cl, args[++i], error)) return false;
             if (!cl.has(row->name)) cl.given.push_back(row->name);
         } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
-            error = "unknown option " + shown(a) + " (see obravik --help)";
+            error = tr("nieznana opcja %s (zobacz obravik --help)", {shown(a)});
             return false;
         } else if (cl.task && cl.task->takes_words) {
             // More eigenvalues after the options of --steps.
@@ -377,7 +385,7 @@ bool parse_command_line(const std::vector<std::string>& args, CommandLine& cl, s
                    !(cl.program_args.empty() && (a[1] == 'm' || a[1] == 'M'))) {
             // A dash word is an option; only the program's own first
             // argument may look like one (its second character M or m).
-            error = "unknown option " + shown(a) + " (see obravik --help)";
+            error = tr("nieznana opcja %s (zobacz obravik --help)", {shown(a)});
             return false;
         } else {
             cl.program_args.push_back(a);
@@ -394,38 +402,56 @@ std::vector<NamedOutput> output_names(const CommandLine& cl) {
 }
 
 std::string usage_text() {
-    std::string tasks;
-    for (const BatchTask& t : batch_tasks()) tasks += t.usage;
-    return "Usage: obravik [OPTIONS] [/m]\n"
-           "Draws the region of absolute stability of the two-stage explicit Runge-Kutta\n"
-           "methods, R(z) = 1 + z + P z^2, for a parameter P = a*v that you enter.\n"
-           "\n"
-           "  /m                 (first argument) the monochrome look on a colour display\n"
-           "  --mono             the same as /m\n"
-           "  --host HOST        sdl (a window), terminal, or headless (keys from a script)\n"
-           "  --adapter A        emulated graphics adapter: vga (default), ega, herc, cga, none\n"
-           "  --printer TARGET   a device path or FIFO, a file (each printout appended whole),\n"
-           "                     or |command (no shell);\n"
-           "                     default: the virtual printer (obravik-print-NNN.prn/.png here)\n"
-           "  --keys SCRIPT      keys typed whenever the program waits (headless host)\n"
-           "  --keys-file FILE   the key script from a file (at most 1 MiB)\n"
-           "  --snapshot DIR     write every screen waited on as DIR/NNN.txt/.attr/.png\n"
-           "  --lang LANG        the language of the screens: pl (the program's own) or en;\n"
-           "                     default: OBRAVIK_LANG, else the locale (LANGUAGE, LC_ALL,\n"
-           "                     LC_MESSAGES, LANG); C, POSIX and other languages give pl\n"
-           "  --help, --version\n"
-           "\n"
-           "Batch tasks (P can also be a range FROM:TO:COUNT, both ends included, or a\n"
-           "list P1,P2,...; an output FILE of - is the standard output; a task's files\n"
-           "are replaced together, and only when the whole task succeeded):\n" +
-           tasks +
-           "\n"
-           "Key script tokens: a character, \"text\", Enter Esc Space Bksp Tab Up Down Left\n"
-           "Right Home End PgUp PgDn Ins Del F1..F10 Ctrl+Left Ctrl+Right Ctrl+Enter\n"
-           "Ctrl+Bksp Alt+G Alt+D, { ... } for keys typed together, ~token typed while busy.\n"
-           "\n"
-           "Exit status: 0 normal end, 1 graphics failure, 2 bad command line or no host,\n"
-           "3 key script used up, 4 run-time error in a batch task, 5 an output not written.\n";
+    std::string text = tr(
+        "Uzycie: obravik [OPCJE] [/m]\n"
+        "Kresli obszar stabilnosci absolutnej dwuetapowych jawnych metod Rungego-Kutty,\n"
+        "R(z) = 1 + z + P z^2, dla podanej wartosci parametru P = a*v.\n"
+        "\n"
+        "  /m                 (pierwszy argument) wyglad mono na ekranie kolorowym\n"
+        "  --mono             to samo co /m\n"
+        "  --host HOST        sdl (okno), terminal albo headless (klawisze ze skryptu)\n"
+        "  --adapter A        emulowana karta: vga (domyslna), ega, herc, cga, none\n"
+        "  --printer CEL      urzadzenie lub FIFO, plik (kazdy wydruk dopisany w calosci)\n"
+        "                     albo |polecenie (bez powloki);\n"
+        "                     domyslnie: drukarka wirtualna (obravik-print-NNN.prn/.png\n"
+        "                     w biezacym katalogu)\n"
+        "  --keys SKRYPT      klawisze naciskane, gdy program czeka (host headless)\n"
+        "  --keys-file PLIK   skrypt klawiszy z pliku (najwyzej 1 MiB)\n"
+        "  --snapshot KATALOG kazdy ekran, na ktorym program czeka, jako\n"
+        "                     KATALOG/NNN.txt/.attr/.png\n"
+        "  --lang JEZYK       jezyk programu: pl (jego wlasny) lub en; domyslnie\n"
+        "                     OBRAVIK_LANG, potem jezyk systemu (LANGUAGE, LC_ALL,\n"
+        "                     LC_MESSAGES, LANG); C, POSIX i inne jezyki daja pl\n"
+        "  --help, --version\n"
+        "\n"
+        "Zadania wsadowe (P moze byc tez zakresem OD:DO:LICZBA, z obu koncami, lub lista\n"
+        "P1,P2,...; PLIK - to standardowe wyjscie; pliki zadania zastepuje sie razem\n"
+        "i tylko wtedy, gdy cale zadanie sie udalo):\n");
+    for (const BatchTask& t : batch_tasks()) text += tr(std::string(t.usage));
+    return text + tr("\n"
+                     "Skrypt klawiszy: znak, \"tekst\", Enter Esc Space Bksp Tab Up Down Left\n"
+                     "Right Home End PgUp PgDn Ins Del F1..F10 Ctrl+Left Ctrl+Right Ctrl+Enter\n"
+                     "Ctrl+Bksp Alt+G Alt+D, { ... } dla klawiszy naciskanych razem, ~klawisz\n"
+                     "naciskany, gdy program jest zajety.\n"
+                     "\n"
+                     "Kod wyjscia: 0 zwykle zakonczenie, 1 blad grafiki, 2 zly wiersz polecen\n"
+                     "lub brak hosta, 3 skrypt klawiszy wyczerpany, 4 blad wykonania w zadaniu\n"
+                     "wsadowym, 5 nie zapisano pliku wynikowego.\n");
+}
+
+std::string lang_option(const std::vector<std::string>& args) {
+    std::string lang;
+    for (std::size_t i = 0; i < args.size() && args[i] != "--"; ++i) {
+        std::string v;
+        if (args[i] == "--lang" && i + 1 < args.size())
+            v = args[++i];
+        else if (args[i].starts_with("--lang="))
+            v = args[i].substr(7);
+        else
+            continue;
+        if (language_known(v)) lang = v;
+    }
+    return lang;
 }
 
 bool runs_headless(const CommandLine& cl) {

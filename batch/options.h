@@ -29,5 +29,10 @@ struct NamedOutput {
 };
 std::vector<NamedOutput> output_names(const CommandLine& cl);
 
-// The text of --help.
+// The text of --help, in the current language.
 std::string usage_text();
+
+// The language --lang names among the arguments, before they are parsed (so
+// that the messages of the parser are in it too); "" when none or an unknown
+// one is named.
+std::string lang_option(const std::vector<std::string>& args);

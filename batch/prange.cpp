@@ -9,6 +9,7 @@
 #include "batch/report.h"
 #include "batch/task_run.h"
 #include "core/obravik_core.h"
+#include "platform/messages.h"
 
 std::string ranges_text_all(const std::vector<Real80>& ps) {
     std::string out;
@@ -98,7 +99,7 @@ std::string boundary_csv_all(const std::vector<Real80>& ps) {
 
 bool check_ranges_options(const CommandLine& cl, std::string& error) {
     if (cl.csv && cl.json) {
-        error = "--json and --csv cannot be given together";
+        error = tr("--json i --csv nie mozna podac razem");
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "batch/batchio.h"
 #include "core/decimal_range.h"
+#include "platform/messages.h"
 #include "program/entry/field.h"
 
 namespace {
@@ -51,30 +52,31 @@ bool parse_p_values(const std::string& text, PValues& ps, std::string& error) {
         std::string point = t, list = t;
         point[t.find(',')] = '.';
         list.insert(t.find(',') + 1, " ");
-        error = "P \"" + t + "\" has a decimal comma: write " + point + " for the number, or \"" + list +
-                "\" (with a space) for the list of two values";
+        error = tr("P \"%s\" ma przecinek dziesietny: napisz %s dla liczby albo \"%s\" (ze spacja) dla "
+                   "listy dwoch wartosci",
+                   {t, point, list});
         return false;
     }
     if (trim(text).empty()) {
-        error = "bad value of P \"" + shown(text) + "\": empty (a P is a number such as 0.3)";
+        error = tr("zla wartosc P \"%s\": pusta (P to liczba, np. 0.3)", {shown(text)});
         return false;
     }
     const bool is_range = text.find(':') != std::string::npos;
     const bool is_list = text.find(',') != std::string::npos;
     if (is_range && is_list) {
-        error = "bad P \"" + shown(text) + "\": a range FROM:TO:COUNT or a list P1,P2,..., not both";
+        error = tr("zle P \"%s\": zakres OD:DO:LICZBA albo lista P1,P2,..., nie oba naraz", {shown(text)});
         return false;
     }
     if (is_range) {
         const std::vector<std::string> parts = split(text, ':');
         int count = 0;
         if (parts.size() != 3 || blank(parts[0]) || blank(parts[1])) {
-            error = "bad range of P \"" + shown(text) + "\": write FROM:TO:COUNT";
+            error = tr("zly zakres P \"%s\": napisz OD:DO:LICZBA", {shown(text)});
             return false;
         }
         if (!parse_count(parts[2], count)) {
-            error = "bad range of P \"" + shown(text) + "\": COUNT must be a whole number from 1 to " +
-                    std::to_string(max_p_count);
+            error = tr("zly zakres P \"%s\": LICZBA musi byc liczba calkowita od 1 do %s",
+                       {shown(text), std::to_string(max_p_count)});
             return false;
         }
         long double from = 0, to = 0;
@@ -85,13 +87,13 @@ bool parse_p_values(const std::string& text, PValues& ps, std::string& error) {
     }
     const std::vector<std::string> parts = split(text, ',');
     if (parts.size() > static_cast<std::size_t>(max_p_count)) {
-        error = "bad list of P: more than " + std::to_string(max_p_count) + " values";
+        error = tr("zla lista P: wiecej niz %s wartosci", {std::to_string(max_p_count)});
         return false;
     }
     for (const std::string& part : parts) {
         long double v = 0;
         if (is_list && blank(part)) {
-            error = "bad list of P \"" + shown(text) + "\": an empty value";
+            error = tr("zla lista P \"%s\": pusta wartosc", {shown(text)});
             return false;
         }
         if (!parse_p_value(part, v, error)) return false;
@@ -109,14 +111,14 @@ bool parse_p_value(const std::string& text, long double& p, std::string& error) 
     if (t.empty()) {
         // The field reads an empty entry as 0; on the command line it is a
         // value that is missing (an unset shell variable).
-        error = "bad value of P \"" + shown(text) + "\": empty (a P is a number such as 0.3)";
+        error = tr("zla wartosc P \"%s\": pusta (P to liczba, np. 0.3)", {shown(text)});
         return false;
     }
     if (!accept_real_text(t, 16, 6, v, error)) {
         // The field's reason may quote the value: quoted once more, cut.
         if (const std::size_t at = error.find(t); at != std::string::npos)
             error.replace(at, t.size(), shown(t));
-        error = "bad value of P \"" + shown(text) + "\": " + error;
+        error = tr("zla wartosc P \"%s\": %s", {shown(text), error});
         return false;
     }
     p = v;

@@ -21,6 +21,7 @@
 #include "batch/task_run.h"
 #include "core/decimal_range.h"
 #include "core/matrix.h"
+#include "platform/messages.h"
 
 namespace {
 
@@ -145,26 +146,26 @@ std::string lambda_text(const Eigenvalue& e) {
     return shortest_real_text(e.re) + (e.im < 0 ? "-" : "+") + im;
 }
 
-// The whole of a regular file of at most 16 MiB; what names it in messages.
-bool read_small_file(const std::string& path, const std::string& what, std::string& out, std::string& error) {
+// The whole of a matrix file, a regular file of at most 16 MiB.
+bool read_matrix_file(const std::string& path, std::string& out, std::string& error) {
     constexpr long long size_limit = 16 << 20;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        error = "cannot read the " + what + " " + path + ": " + std::strerror(errno);
+        error = tr("nie mozna odczytac pliku macierzy %s: %s", {path, system_error_text(errno)});
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = "the " + what + " " + path + " is not a regular file";
+        error = tr("plik macierzy %s nie jest zwyklym plikiem", {path});
         return false;
     }
     if (st.st_size > size_limit) {
-        error = "the " + what + " " + path + " is larger than 16 MiB";
+        error = tr("plik macierzy %s jest wiekszy niz 16 MiB", {path});
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (in) out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) {
-        error = "cannot read the " + what + " " + path + ": " + std::strerror(errno);
+        error = tr("nie mozna odczytac pliku macierzy %s: %s", {path, system_error_text(errno)});
         return false;
     }
     return true;
@@ -174,7 +175,7 @@ bool read_small_file(const std::string& path, const std::string& what, std::stri
 
 bool read_matrix_eigenvalues(const std::string& path, std::vector<Eigenvalue>& out, std::string& error) {
     std::string text;
-    if (!read_small_file(path, "matrix file", text, error)) return false;
+    if (!read_matrix_file(path, text, error)) return false;
     SquareMatrix m;
     std::vector<Complex80> values;
     if (!parse_matrix(text, path, m, error)) return false;
@@ -206,7 +207,7 @@ bool parse_eigenvalue(const std::string& text, Eigenvalue& e, std::string& error
              real_of(sign2, n2, e.im);
     }
     if (!ok) {
-        error = "bad eigenvalue \"" + shown(text) + "\" (write it as -2, -1+3i, -1-3i or 4i)";
+        error = tr("zla wartosc wlasna \"%s\" (zapisuje sie ja jako -2, -1+3i, -1-3i lub 4i)", {shown(text)});
         return false;
     }
     return true;
@@ -216,20 +217,20 @@ bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out,
     constexpr long long size_limit = 16 << 20;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        error = "cannot read the eigenvalue file " + path + ": " + std::strerror(errno);
+        error = tr("nie mozna odczytac pliku wartosci wlasnych %s: %s", {path, system_error_text(errno)});
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        error = "the eigenvalue file " + path + " is not a regular file";
+        error = tr("plik wartosci wlasnych %s nie jest zwyklym plikiem", {path});
         return false;
     }
     if (st.st_size > size_limit) {
-        error = "the eigenvalue file " + path + " is larger than 16 MiB";
+        error = tr("plik wartosci wlasnych %s jest wiekszy niz 16 MiB", {path});
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        error = "cannot read the eigenvalue file " + path + ": " + std::strerror(errno);
+        error = tr("nie mozna odczytac pliku wartosci wlasnych %s: %s", {path, system_error_text(errno)});
         return false;
     }
     std::string text;
@@ -273,14 +274,14 @@ bool read_eigenvalue_file(const std::string& path, std::vector<Eigenvalue>& out,
             e = Eigenvalue{re.re, im.re};
         }
         if (!ok) {
-            error = path + ":" + std::to_string(number) + ": bad eigenvalue \"" + shown(body) +
-                    "\" (one per line: -1+3i, or the two columns re im)";
+            error = tr("%s:%s: zla wartosc wlasna \"%s\" (jedna w wierszu: -1+3i albo dwie kolumny re im)",
+                       {path, std::to_string(number), shown(body)});
             return false;
         }
         out.push_back(e);
     }
     if (out.empty()) {
-        error = "the eigenvalue file " + path + " holds no eigenvalue";
+        error = tr("plik wartosci wlasnych %s nie zawiera zadnej wartosci wlasnej", {path});
         return false;
     }
     return true;
@@ -356,7 +357,7 @@ std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas, int job
 
 bool check_steps_options(const CommandLine& cl, std::string& error) {
     if (cl.eigenvalues.empty() && cl.eigenvalue_file.empty() && cl.matrix_file.empty()) {
-        error = "--steps needs eigenvalues after P (such as -2 -1+3i), --eigenvalues FILE or --matrix FILE";
+        error = tr("--steps wymaga wartosci wlasnych po P (np. -2 -1+3i), --eigenvalues PLIK lub --matrix PLIK");
         return false;
     }
     return true;
@@ -387,9 +388,10 @@ int run_steps_task(TaskRun& run) {
     // the task is refused before it starts.
     const double work = static_cast<double>(run.ps.values.size()) * static_cast<double>(lambdas.size());
     if (work > max_steps_work)
-        return task_failure("--steps: " + std::to_string(run.ps.values.size()) + " values of P times " +
-                                std::to_string(lambdas.size()) + " eigenvalues is more than the " +
-                                std::to_string(max_steps_work) + " step-size searches one task makes",
+        return task_failure(tr("--steps: %s wartosci P razy %s wartosci wlasnych to wiecej niz %s "
+                               "wyszukiwan kroku, ktore wykonuje jedno zadanie",
+                               {std::to_string(run.ps.values.size()), std::to_string(lambdas.size()),
+                                std::to_string(max_steps_work)}),
                             ExitStatus::usage);
     const std::vector<Real80>& ps = run.ps.values;
     // Several P: the blocks one after another, or a JSON array of the objects.

@@ -11,6 +11,7 @@
 #include "batch/task_run.h"
 #include "core/region.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/printer.h"
 #include "program/driver/driver.h"
 #include "program/driver/result.h"
@@ -99,11 +100,11 @@ std::string numbered_name(const std::string& path, int k, int n) {
 
 bool check_plot_options(const CommandLine& cl, std::string& error) {
     if (cl.png.empty() && cl.print_to.empty() && cl.gif.empty()) {
-        error = "--plot needs --png FILE, --gif FILE or --print-to FILE";
+        error = tr("--plot wymaga --png PLIK, --gif PLIK lub --print-to PLIK");
         return false;
     }
     if (!cl.print_to.empty() && !cl.gif.empty()) {
-        error = "--print-to takes one P and goes without --gif";
+        error = tr("--print-to przyjmuje jedno P i nie laczy sie z --gif");
         return false;
     }
     return true;
@@ -111,7 +112,8 @@ bool check_plot_options(const CommandLine& cl, std::string& error) {
 
 namespace {
 
-constexpr const char* no_screen_message = "the graphics screen could not start, so there is no picture";
+// The message when the graphics screen cannot start (a msgid).
+constexpr const char* no_screen_message = "nie mozna uruchomic ekranu graficznego, wiec nie ma obrazu";
 
 // The pictures of the values (PNGs and GIF frames) as the PNG path did on
 // several threads: each screen drawn and copied here, in order, a bounded
@@ -188,7 +190,7 @@ int run_pictures(TaskRun& run, GifWriter* gif, OutputStream* gif_out, int jobs) 
                 gif_out->put(frame);
             }
         });
-    if (no_screen) return task_failure(no_screen_message, ExitStatus::graphics);
+    if (no_screen) return task_failure(tr(no_screen_message), ExitStatus::graphics);
     if (gif) {
         gif_out->put(gif->tail());
         gif_out->close();
@@ -202,11 +204,11 @@ int run_plot_task(TaskRun& run) {
     const CommandLine& cl = run.cl;
     const std::size_t n = run.ps.values.size();
     if (!cl.print_to.empty() && n > 1)
-        return task_failure("--print-to takes one P and goes without --gif", ExitStatus::usage);
+        return task_failure(tr("--print-to przyjmuje jedno P i nie laczy sie z --gif"), ExitStatus::usage);
     if (cl.png == "-" && n > 1)
-        return task_failure("--png - takes one P; several pictures go to files", ExitStatus::usage);
+        return task_failure(tr("--png - przyjmuje jedno P; kilka obrazow trafia do plikow"), ExitStatus::usage);
     if (!cl.gif.empty() && n > static_cast<std::size_t>(max_gif_frames))
-        return task_failure("--gif takes at most " + std::to_string(max_gif_frames) + " values of P",
+        return task_failure(tr("--gif przyjmuje najwyzej %s wartosci P", {std::to_string(max_gif_frames)}),
                             ExitStatus::usage);
 
     start_modules(cl, cl.adapter == Adapter::herc ? 7 : 3);
@@ -261,7 +263,7 @@ int run_plot_task(TaskRun& run) {
                                 : numbered_name(cl.png, static_cast<int>(k) + 1, static_cast<int>(n)),
                             png);
         });
-    if (no_screen) return task_failure(no_screen_message, ExitStatus::graphics);
+    if (no_screen) return task_failure(tr(no_screen_message), ExitStatus::graphics);
     // The screen stays as it is: the process ends with the task (clearing
     // and closing it would cost a tenth of the drawing).
     return exit_code(ExitStatus::ok);

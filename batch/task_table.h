@@ -22,7 +22,7 @@ struct BatchTask {
     // Runs the task on its values of P (read once by the runner) into its
     // outputs; the exit status.
     int (*run)(TaskRun&) = nullptr;
-    std::string_view usage;  // its lines of --help, each ending in a newline
+    std::string_view usage;  // its lines of --help, each ending in a newline (in Polish: a msgid)
 };
 
 // Every task, in the order --help shows them.

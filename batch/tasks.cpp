@@ -11,6 +11,7 @@
 #include "platform/crt.h"
 #include "platform/host.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "program/driver/driver.h"
@@ -27,9 +28,9 @@ int check_outputs(const CommandLine& cl) {
         if (name == "-") continue;
         for (std::size_t j = 0; j < i; ++j)
             if (outputs[j].name == name)
-                return task_failure(std::string(outputs[j].option) + " and " +
-                                        std::string(outputs[i].option) + " name the same file " + name,
-                                    ExitStatus::usage);
+                return task_failure(
+                    tr("%s i %s nazywaja ten sam plik %s", {outputs[j].option, outputs[i].option, name}),
+                    ExitStatus::usage);
         std::string error;
         if (!output_path_acceptable(name, error)) return task_failure(error, ExitStatus::output);
     }
@@ -60,7 +61,7 @@ int run_batch_task(const CommandLine& cl) {
     } catch (const ProgramExit& e) {
         status = e.code;
     } catch (const ScriptExhausted&) {
-        status = task_failure("the batch task kept waiting for a key", ExitStatus::script_used_up);
+        status = task_failure(tr("zadanie wsadowe czekalo na klawisz"), ExitStatus::script_used_up);
     }
     if (status != exit_code(ExitStatus::ok)) return status;  // the set removes every file it prepared
     // From here the run ends as its outputs say: a terminating signal waits
@@ -75,16 +76,16 @@ int run_program_on_host(const CommandLine& cl, uint8_t text_mode) {
     try {
         start_modules(cl, text_mode);
         if (cl.printer_set && (lpt_status() & (prn_io_error | prn_timeout)))
-            std::cerr << "obravik: printer " << machine().printer->describe() << " is not ready\n";
+            std::cerr << "obravik: " << tr("drukarka %s nie jest gotowa", {machine().printer->describe()}) << "\n";
         status = run_to_handler(run_program);
     } catch (const ProgramExit& e) {
         status = e.code;
     } catch (const ScriptExhausted&) {
-        std::cerr << "obravik: the key script is used up while the program waits for a key\n";
+        std::cerr << "obravik: " << tr("skrypt klawiszy wyczerpal sie, gdy program czeka na klawisz") << "\n";
         status = exit_code(ExitStatus::script_used_up);
     } catch (const RunError& e) {
         // A failure inside the termination handler itself.
-        std::cerr << "obravik: run-time error " << e.code << " while ending\n";
+        std::cerr << "obravik: " << tr("blad wykonania %s podczas konczenia pracy", {std::to_string(e.code)}) << "\n";
         status = exit_code(ExitStatus::ok);
     }
     lpt_idle();

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/messages.h"
+
 namespace {
 
 bool digit_at(const std::string& s, std::size_t k) {
@@ -97,9 +99,9 @@ bool parse_matrix(const std::string& text, const std::string& source, SquareMatr
             Complex80 v;
             if (!parse_matrix_entry(word, v)) {
                 const std::string shown = word.size() > 40 ? word.substr(0, 40) + "..." : word;
-                error = source + ":" + std::to_string(line_number) + ": bad matrix entry \"" + shown +
-                        "\" in column " + std::to_string(row.size() + 1) +
-                        " (write the entries as -2, 0.5, 4i or -1+3i, separated by blanks)";
+                error = tr("%s:%s: zly element macierzy \"%s\" w kolumnie %s (elementy zapisuje sie jako -2, "
+                           "0.5, 4i lub -1+3i, oddzielone odstepami)",
+                           {source, std::to_string(line_number), shown, std::to_string(row.size() + 1)});
                 return false;
             }
             row.push_back(v);
@@ -107,25 +109,26 @@ bool parse_matrix(const std::string& text, const std::string& source, SquareMatr
         }
         if (row.empty()) continue;
         if (!rows.empty() && row.size() != rows[0].size()) {
-            error = source + ":" + std::to_string(line_number) + ": this row has " +
-                    std::to_string(row.size()) + " entries, the first row " + std::to_string(rows[0].size()) +
-                    " (every row of the matrix has the same number of entries)";
+            error = tr("%s:%s: ten wiersz ma %s elementow, pierwszy wiersz %s (kazdy wiersz macierzy ma "
+                       "tyle samo elementow)",
+                       {source, std::to_string(line_number), std::to_string(row.size()),
+                        std::to_string(rows[0].size())});
             return false;
         }
         if (rows.size() >= static_cast<std::size_t>(matrix_size_limit)) {
-            error = source + ": the matrix has more than " + std::to_string(matrix_size_limit) + " rows";
+            error = tr("%s: macierz ma wiecej niz %s wierszy", {source, std::to_string(matrix_size_limit)});
             return false;
         }
         rows.push_back(std::move(row));
         line_of_row.push_back(line_number);
     }
     if (rows.empty()) {
-        error = source + ": no matrix (one row a line, its entries separated by blanks)";
+        error = tr("%s: brak macierzy (jeden wiersz w linii, elementy oddzielone odstepami)", {source});
         return false;
     }
     if (rows.size() != rows[0].size()) {
-        error = source + ": the matrix is not square: " + std::to_string(rows.size()) + " rows of " +
-                std::to_string(rows[0].size()) + " entries";
+        error = tr("%s: macierz nie jest kwadratowa: wierszy %s, elementow w wierszu %s",
+                   {source, std::to_string(rows.size()), std::to_string(rows[0].size())});
         return false;
     }
     m.n = static_cast<int>(rows.size());
@@ -136,13 +139,13 @@ bool parse_matrix(const std::string& text, const std::string& source, SquareMatr
 bool matrix_eigenvalues(const SquareMatrix& m, std::vector<Complex80>& out, std::string& error) {
     out.clear();
     if (m.n <= 0 || m.entries.size() != static_cast<std::size_t>(m.n) * static_cast<std::size_t>(m.n)) {
-        error = "the matrix is empty or not square";
+        error = tr("macierz jest pusta lub nie jest kwadratowa");
         return false;
     }
     bool real = true;
     for (const Complex80& v : m.entries) {
         if (!std::isfinite(v.real()) || !std::isfinite(v.imag())) {
-            error = "the matrix has an entry that is not finite";
+            error = tr("macierz ma element, ktory nie jest skonczony");
             return false;
         }
         real = real && v.imag() == 0;
@@ -169,7 +172,7 @@ bool matrix_eigenvalues(const SquareMatrix& m, std::vector<Complex80>& out, std:
     }
     if (!converged) {
         out.clear();
-        error = "the eigenvalues of the matrix cannot be found (the iteration does not converge)";
+        error = tr("nie mozna znalezc wartosci wlasnych macierzy (iteracja nie jest zbiezna)");
         return false;
     }
     // In a fixed order: by real part, then by imaginary part.

@@ -1,6 +1,8 @@
 #include "platform/messages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -122,4 +124,72 @@ std::string fill(std::string_view text,
     }
     out += text.substr(i);
     return out;
+}
+
+std::string fill_placeholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    const std::string_view* v = values.begin();
+    const std::size_t n = values.size();
+    std::string out;
+    out.reserve(pattern.size() + 16 * n);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c != '%' || i + 1 >= pattern.size()) {
+            out += c;
+            continue;
+        }
+        if (pattern[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        // %s, or %N$s with N from 1.
+        std::size_t j = i + 1, index = next;
+        if (pattern[j] >= '1' && pattern[j] <= '9') {
+            std::size_t k = j, number = 0;
+            while (k < pattern.size() && pattern[k] >= '0' && pattern[k] <= '9')
+                number = number * 10 + static_cast<std::size_t>(pattern[k++] - '0');
+            if (k + 1 < pattern.size() && pattern[k] == '$' && pattern[k + 1] == 's') {
+                index = number - 1;
+                j = k + 1;
+            }
+        }
+        if (pattern[j] != 's') {  // no placeholder: the text as it is
+            out += c;
+            continue;
+        }
+        if (index < n) out.append(v[index]);
+        if (j == i + 1) ++next;
+        i = j;
+    }
+    return out;
+}
+
+std::string tr(const std::string& msgid, std::initializer_list<std::string_view> values) {
+    return fill_placeholders(tr(msgid), values);
+}
+
+std::string system_error_text(int err) {
+    // The Polish of the C library's own catalogue, without diacritics.
+    static const std::pair<int, const char*> texts[] = {
+        {EPERM, "Operacja niedozwolona"},
+        {ENOENT, "Nie ma takiego pliku ani katalogu"},
+        {EIO, "Blad wejscia/wyjscia"},
+        {EBADF, "Niewlasciwy deskryptor pliku"},
+        {EACCES, "Brak dostepu"},
+        {EEXIST, "Plik istnieje"},
+        {ENOTDIR, "Nie jest katalogiem"},
+        {EISDIR, "Jest katalogiem"},
+        {EINVAL, "Nieprawidlowy argument"},
+        {EFBIG, "Plik jest za duzy"},
+        {ENOSPC, "Brak miejsca na urzadzeniu"},
+        {EROFS, "System plikow tylko do odczytu"},
+        {EPIPE, "Przerwany potok"},
+        {ENAMETOOLONG, "Nazwa pliku jest za dluga"},
+        {ELOOP, "Zbyt wiele poziomow dowiazan symbolicznych"},
+        {EDQUOT, "Przekroczony limit dyskowy"},
+    };
+    for (const auto& [code, text] : texts)
+        if (code == err) return tr(text);
+    return std::strerror(err);
 }

@@ -49,3 +49,18 @@ std::string tr(const std::string& msgid);
 // without a value stays as it is.
 std::string fill(std::string_view text,
                  std::initializer_list<std::pair<std::string_view, std::string>> values);
+
+// The same for a sentence with values in it, filled after the translation:
+// "%s" takes the next value, "%2$s" the second (so that a translation can put
+// the values in its own order, as C's printf reads them), "%%" is a percent
+// sign.  The catalogues mark such entries "c-format", so that msgfmt --check
+// holds every translation to the values of its msgid.
+std::string tr(const std::string& msgid, std::initializer_list<std::string_view> values);
+
+// Fills the placeholders of a pattern as tr does, without translating it.
+std::string fill_placeholders(std::string_view pattern, std::initializer_list<std::string_view> values);
+
+// The system's text of an errno value (as strerror gives it in the C locale)
+// in the current language: the common ones have catalogue entries, any other
+// is strerror's own.
+std::string system_error_text(int err);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/messages.h"
 
 // The installed module directories, separated by ':' (the install prefix's
 // and the Debian package's, when they differ), and the package that carries
@@ -52,8 +53,8 @@ void* open_module(const std::string& name, const std::string& package, std::stri
     if (auto it = opened.find(name); it != opened.end()) return it->second;
     const std::string file = "obravik-" + name + ".so";
     if (!module_loader) {
-        error = "the module " + file + " cannot be loaded by this executable (" + program_path() +
-                " is linked without loadable modules)";
+        error = tr("modulu %s nie moze wczytac ten program (%s jest skonsolidowany bez modulow wczytywanych)",
+                   {file, program_path()});
         return nullptr;
     }
     std::vector<std::filesystem::path> dirs;
@@ -70,28 +71,30 @@ void* open_module(const std::string& name, const std::string& package, std::stri
             opened[name] = h;
             return h;
         }
-        if (why.empty()) why = "it cannot load";
+        if (why.empty()) why = tr("nie daje sie wczytac");
         if (names_a_missing_library(why))
-            error = "the module " + p.string() + " needs a library that is not installed (" + why +
-                    "); install the Debian package " + package;
+            error = tr("modul %s wymaga biblioteki, ktora nie jest zainstalowana (%s); zainstaluj pakiet Debiana %s",
+                       {p.string(), why, package});
         else
-            error = "the module " + p.string() + " cannot load (" + why + "); reinstall the Debian package " +
-                    OBRAVIK_PACKAGE;
+            error = tr("modulu %s nie mozna wczytac (%s); zainstaluj ponownie pakiet Debiana %s",
+                       {p.string(), why, OBRAVIK_PACKAGE});
         return nullptr;
     }
     std::string looked;
     for (std::size_t i = 0; i < dirs.size(); ++i)
-        looked += (i == 0 ? "" : i + 1 == dirs.size() ? " and " : ", ") + dirs[i].string();
-    error = "the module " + file + " is not installed (looked in " +
-            (looked.empty() ? "no directory" : looked) +
-            "); install the Debian package " OBRAVIK_PACKAGE ", which carries it";
+        looked = i == 0 ? dirs[i].string()
+                        : i + 1 == dirs.size() ? tr("%s i %s", {looked, dirs[i].string()})
+                                               : tr("%s, %s", {looked, dirs[i].string()});
+    error = tr("modul %s nie jest zainstalowany (szukano w: %s); zainstaluj pakiet Debiana %s, ktory go zawiera",
+               {file, looked.empty() ? tr("zaden katalog") : looked, OBRAVIK_PACKAGE});
     return nullptr;
 }
 
 void* module_symbol(void* module, const char* symbol, std::string& error) {
     void* f = module && module_loader ? module_loader->symbol(module, symbol) : nullptr;
     if (!f)
-        error = std::string("a module lacks its entry point ") + symbol +
-                " (it is from another version of the program); reinstall the Debian package " OBRAVIK_PACKAGE;
+        error = tr("modulowi brakuje punktu wejscia %s (pochodzi z innej wersji programu); zainstaluj ponownie "
+                   "pakiet Debiana %s",
+                   {symbol, OBRAVIK_PACKAGE});
     return f;
 }

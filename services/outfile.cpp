@@ -20,10 +20,12 @@
 #include <map>
 #include <set>
 
+#include "platform/messages.h"
+
 namespace {
 
 std::string cause(int err) {
-    return std::strerror(err);
+    return system_error_text(err);
 }
 
 // Holds back the signals that would end the process or cut a write short
@@ -129,12 +131,13 @@ void forget_temporary(const std::string& temp) {
         }
 }
 
-const char* kind_of(mode_t mode) {
-    if (S_ISDIR(mode)) return "a directory";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-    if (S_ISSOCK(mode)) return "a socket";
-    return "not a regular file";
+// What is at a path that takes no output, in the current language.
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return tr("katalog");
+    if (S_ISFIFO(mode)) return tr("FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return tr("urzadzenie");
+    if (S_ISSOCK(mode)) return tr("gniazdo");
+    return tr("nie zwykly plik");
 }
 
 void split_path(const std::string& path, std::string& dir, std::string& base) {
@@ -223,7 +226,7 @@ int write_all(int fd, const void* data, std::size_t n) {
 
 bool output_path_acceptable(const std::string& path, std::string& error) {
     if (path.empty()) {
-        error = "no file name given";
+        error = tr("nie podano nazwy pliku");
         errno = ENOENT;
         return false;
     }
@@ -232,12 +235,12 @@ bool output_path_acceptable(const std::string& path, std::string& error) {
     if (S_ISLNK(st.st_mode)) {
         struct stat target {};
         if (::stat(path.c_str(), &target) != 0 || S_ISREG(target.st_mode)) return true;
-        error = path + ": a symbolic link to " + kind_of(target.st_mode) + ", not an output file";
+        error = tr("%s: dowiazanie symboliczne do: %s, nie plik wynikowy", {path, kind_of(target.st_mode)});
         errno = EINVAL;
         return false;
     }
     if (S_ISREG(st.st_mode)) return true;
-    error = path + ": " + kind_of(st.st_mode) + ", not an output file";
+    error = tr("%s: %s, nie plik wynikowy", {path, kind_of(st.st_mode)});
     errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     return false;
 }
@@ -265,7 +268,7 @@ bool write_temporary(const std::string& path, std::string_view bytes, bool sync,
     split_path(path, dir, base);
     if (base.empty() || base == "." || base == "..") return fail(error, path, EISDIR);
     int fd = create_temporary(dir, base, temp);
-    if (fd < 0) return fail(error, path + ": cannot create a file in " + dir, errno);
+    if (fd < 0) return fail(error, tr("%s: nie mozna utworzyc pliku w %s", {path, dir}), errno);
     int err = write_all(fd, bytes.data(), bytes.size());
     if (err == 0 && sync && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && err == 0) err = errno;
@@ -413,7 +416,7 @@ int OutputSet::add(const std::string& path, std::string& error) {
         watch_termination_signals();
         HeldTermination held;
         o.fd = create_temporary(dir, base, o.temp);
-        if (o.fd < 0) return fail(error, path + ": cannot create a file in " + dir, errno), -1;
+        if (o.fd < 0) return fail(error, tr("%s: nie mozna utworzyc pliku w %s", {path, dir}), errno), -1;
         pending_temporaries().push_back(o.temp);
     }
     outputs_.push_back(std::move(o));
@@ -435,7 +438,7 @@ bool OutputSet::write(int i, std::string_view bytes, std::string& error) {
     HeldSignals held;  // a full disk or a file size limit fails the write, not the process
     const int err = write_all(o.fd, bytes.data(), bytes.size());
     if (err == 0) return true;
-    return fail(error, o.temp.empty() ? "cannot write the standard output" : o.path, err);
+    return fail(error, o.temp.empty() ? tr("nie mozna pisac na standardowe wyjscie") : o.path, err);
 }
 
 bool OutputSet::finish(int i, std::string& error) {
@@ -525,7 +528,7 @@ bool append_file_locked(const std::string& path, std::string_view bytes, std::st
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        error = path + ": " + kind_of(st.st_mode) + ", not a file to append to";
+        error = tr("%s: %s, nie plik do dopisywania", {path, kind_of(st.st_mode)});
         errno = EINVAL;
         return false;
     }

@@ -39,6 +39,7 @@
 #include <iostream>
 
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "services/outfile.h"
@@ -64,7 +65,7 @@ void take_blocking(int fd) {
 }
 
 std::string errno_text(int err) {
-    return std::strerror(err);
+    return system_error_text(err);
 }
 
 // Opens a printer's device or file for writing without waiting (a FIFO
@@ -74,7 +75,7 @@ int open_for_printing(const std::string& path, int flags, std::string& reason) {
     do {
         fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | flags, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) reason = "cannot open: " + errno_text(errno);
+    if (fd < 0) reason = tr("nie mozna otworzyc: %s", {errno_text(errno)});
     return fd;
 }
 
@@ -136,7 +137,7 @@ class DevicePrinter final : public PrinterTarget {
         int err = write_all_holding_pipe(fd_, bytes, n);
         if (err == 0) return 0;
         fault_ = true;
-        reason_ = "device write failed: " + errno_text(err);
+        reason_ = tr("blad zapisu do urzadzenia: %s", {errno_text(err)});
         close_fd(fd_);  // a device that went away is opened again later
         return rt_device_write_fault;
     }
@@ -196,7 +197,7 @@ class FilePrinter final : public PrinterTarget {
         if (stream_.size() + n > max_printout_bytes) {
             fault_ = true;
             stream_.clear();
-            reason_ = "the printout is too long";
+            reason_ = tr("wydruk jest za dlugi");
             return rt_disk_write;
         }
         stream_.insert(stream_.end(), bytes, bytes + n);
@@ -218,8 +219,8 @@ class FilePrinter final : public PrinterTarget {
             std::string_view whole(reinterpret_cast<const char*>(stream_.data()), stream_.size());
             if (!append_locked(fd_, path_, whole, error)) {
                 fault_ = true;
-                reason_ = "write failed: " + errno_text(errno);
-                std::cerr << "obravik: printer " << error << " (the printout was not kept)\n";
+                reason_ = tr("blad zapisu: %s", {errno_text(errno)});
+                std::cerr << "obravik: " << tr("drukarka %s (wydruku nie zachowano)", {error}) << "\n";
             }
             stream_.clear();
             stream_.shrink_to_fit();
@@ -236,7 +237,7 @@ class FilePrinter final : public PrinterTarget {
         struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // it changed since the target was chosen
             ::close(fd);
-            reason_ = "cannot open: not a regular file";
+            reason_ = tr("nie mozna otworzyc: nie zwykly plik");
             return false;
         }
         take_blocking(fd);
@@ -268,10 +269,9 @@ std::vector<std::string> split_blanks(const std::string& text) {
 }
 
 std::string exit_text(int st) {
-    if (WIFEXITED(st)) return "the command ended with status " + std::to_string(WEXITSTATUS(st));
-    if (WIFSIGNALED(st))
-        return std::string("the command was ended by signal ") + std::to_string(WTERMSIG(st));
-    return "the command ended abnormally";
+    if (WIFEXITED(st)) return tr("polecenie zakonczylo sie z kodem %s", {std::to_string(WEXITSTATUS(st))});
+    if (WIFSIGNALED(st)) return tr("polecenie zakonczyl sygnal %s", {std::to_string(WTERMSIG(st))});
+    return tr("polecenie zakonczylo sie nieprawidlowo");
 }
 
 // Each printout goes to the standard input of a new run of the command.  The
@@ -280,7 +280,7 @@ std::string exit_text(int st) {
 class PipePrinter final : public PrinterTarget {
   public:
     explicit PipePrinter(std::string command) : command_(std::move(command)), argv_(split_blanks(command_)) {
-        if (argv_.empty()) reason_ = "no command given";
+        if (argv_.empty()) reason_ = tr("nie podano polecenia");
     }
     ~PipePrinter() override {
         finish_child(2000);
@@ -299,8 +299,8 @@ class PipePrinter final : public PrinterTarget {
         int err = write_all_holding_pipe(fd_, bytes, n);
         if (err == 0) return 0;
         fault_ = true;
-        reason_ = err == EPIPE ? "the command ended before the printout was complete"
-                               : "write to the command failed: " + errno_text(err);
+        reason_ = err == EPIPE ? tr("polecenie zakonczylo sie przed koncem wydruku")
+                               : tr("blad zapisu do polecenia: %s", {errno_text(err)});
         report();
         finish_child(0);
         return rt_device_write_fault;
@@ -339,12 +339,12 @@ class PipePrinter final : public PrinterTarget {
     // A printout that failed is named on the standard error, so that the
     // reason (a missing command, one that ended early) is not lost: the
     // printout itself only stops.
-    void report() const { std::cerr << "obravik: printer " << describe() << "\n"; }
+    void report() const { std::cerr << "obravik: " << tr("drukarka %s", {describe()}) << "\n"; }
 
     bool start_child() {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) < 0) {
-            reason_ = "cannot make a pipe: " + errno_text(errno);
+            reason_ = tr("nie mozna utworzyc potoku: %s", {errno_text(errno)});
             return false;
         }
         posix_spawn_file_actions_t fa;
@@ -370,7 +370,7 @@ class PipePrinter final : public PrinterTarget {
         ::close(fds[0]);
         if (rc != 0) {
             ::close(fds[1]);
-            reason_ = "cannot start " + argv_[0] + ": " + errno_text(rc);
+            reason_ = tr("nie mozna uruchomic %s: %s", {argv_[0], errno_text(rc)});
             return false;
         }
         pid_ = pid;
@@ -431,7 +431,7 @@ class VirtualPrinter final : public PrinterTarget {
     int write(const uint8_t* bytes, std::size_t n) override {
         if (stream_.size() + n > max_printout_bytes) {
             fault_ = true;
-            reason_ = "the printout is too long";
+            reason_ = tr("wydruk jest za dlugi");
             return rt_device_write_fault;
         }
         stream_.insert(stream_.end(), bytes, bytes + n);
@@ -454,12 +454,12 @@ class VirtualPrinter final : public PrinterTarget {
         if (!save(stream, error)) {
             fault_ = true;
             reason_ = error;
-            std::cerr << "obravik: the virtual printer lost a printout: " << error << "\n";
+            std::cerr << "obravik: " << tr("drukarka wirtualna stracila wydruk: %s", {error}) << "\n";
         }
     }
 
     std::string describe() const override {
-        std::string d = "virtual printer (" + dir_ + "/obravik-print-NNN.prn and .png)";
+        std::string d = tr("drukarka wirtualna (%s/obravik-print-NNN.prn i .png)", {dir_});
         return reason_.empty() ? d : d + " (" + reason_ + ")";
     }
 
@@ -543,7 +543,7 @@ int save_numbered(const std::string& dir, const char* kind, const std::vector<Nu
         for (const std::string& w : written) ::unlink(w.c_str());
         if (!taken) return -1;
     }
-    error = "no free file number in " + dir;
+    error = tr("brak wolnego numeru pliku w %s", {dir});
     return -1;
 }
 

@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "hosts/front/open_hosts.h"
 #include "platform/dos.h"
+#include "platform/messages.h"
 
 #ifndef OBRAVIK_FULL_PROGRAM
 #define OBRAVIK_FULL_PROGRAM "obravik-full"
@@ -23,19 +23,21 @@ bool hands_over(const CommandLine& cl, char** argv, std::string& error) {
     fsplit(program_path(), dir, name, ext);
     const std::string full = join_path(dir, OBRAVIK_FULL_PROGRAM);
     ::execv(full.c_str(), argv);
-    error = "the window, the terminal, --gif and --figure are run by " + full + ", which cannot start (" +
-            std::strerror(errno) + "); build or install it beside " + program_path();
+    const int err = errno;
+    error = tr("okno, terminal, --gif i --figure obsluguje %s, ktorego nie mozna uruchomic (%s); zbuduj go "
+               "lub zainstaluj obok %s",
+               {full, system_error_text(err), program_path()});
     return true;
 }
 
 // The headless host is this executable's; every other name was handed over.
 bool known_host(const std::string& host_name, std::string& error) {
     if (host_name == "headless") return true;
-    error = "the hosts are judged by " OBRAVIK_FULL_PROGRAM;
+    error = tr("hosty ocenia %s", {OBRAVIK_FULL_PROGRAM});
     return false;
 }
 
 std::unique_ptr<Host> open_real_host(const std::string&, uint8_t&, std::string& error) {
-    error = "the real hosts are in " OBRAVIK_FULL_PROGRAM;  // never reached: such runs are handed over
+    error = tr("hosty rzeczywiste sa w %s", {OBRAVIK_FULL_PROGRAM});  // never reached: such runs are handed over
     return nullptr;
 }

@@ -39,8 +39,7 @@ int print_text(const std::string& text) {
     ::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, not a death
     const int err = write_all(1, text.data(), text.size());
     if (err != 0)
-        return failure(std::string("cannot write the standard output: ") + std::strerror(err),
-                       ExitStatus::output);
+        return failure(tr("nie mozna pisac na standardowe wyjscie: %s", {system_error_text(err)}), ExitStatus::output);
     return exit_code(ExitStatus::ok);
 }
 
@@ -48,8 +47,9 @@ int run(int argc, char** argv) {
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     CommandLine cl;
     std::string error;
+    // The language first, so that even the parser's messages are in it.
+    set_language(choose_language(lang_option(args), [](const char* name) { return std::getenv(name); }));
     if (!parse_command_line(args, cl, error)) return failure(error, ExitStatus::usage);
-    set_language(choose_language(cl.lang, [](const char* name) { return std::getenv(name); }));
     if (cl.help) return print_text(usage_text());
     if (cl.version) return print_text("obravik " OBRAVIK_VERSION "\n");
     if (hands_over(cl, argv, error))  // returns only when the other executable cannot start
@@ -64,7 +64,8 @@ int run(int argc, char** argv) {
         int status = run_batch_task(cl);
         std::cout.flush();
         if (!std::cout.good() || std::fflush(stdout) != 0) {
-            std::cerr << "obravik: cannot write the standard output: " << std::strerror(errno) << "\n";
+            std::cerr << "obravik: " << tr("nie mozna pisac na standardowe wyjscie: %s", {system_error_text(errno)})
+                      << "\n";
             if (status == 0) status = exit_code(ExitStatus::output);
         }
         std::cerr.flush();
@@ -74,7 +75,7 @@ int run(int argc, char** argv) {
     std::vector<ScriptStep> steps;
     if (cl.keys_set && !parse_key_script(cl.keys, steps, error)) return failure(error, ExitStatus::usage);
     if ((cl.keys_set || cl.snapshot_set) && !runs_headless(cl))
-        return failure("--keys and --snapshot need the headless host", ExitStatus::usage);
+        return failure(tr("--keys i --snapshot wymagaja hosta headless"), ExitStatus::usage);
 
     HeadlessHost headless(steps);
     std::unique_ptr<Host> real_host;

@@ -11,6 +11,7 @@
 #include "hosts/sdl/sdl_host.h"
 #include "hosts/shared/display.h"
 #include "hosts/terminal/terminal_host.h"
+#include "platform/messages.h"
 #include "services/modules.h"
 
 namespace {
@@ -90,8 +91,8 @@ std::unique_ptr<Host> open_terminal(uint8_t& text_mode, std::string& why) {
 // is its folder and one row here.
 struct RealHost {
     const char* name;     // its --host value
-    const char* what;     // what it is, in the message when none opens
-    const char* refused;  // the start of the message when it was asked for and cannot open
+    const char* missing;  // the message's part when none opens (a msgid; %s: why)
+    const char* refused;  // the message when it was asked for and cannot open (a msgid; %s: why)
     std::unique_ptr<Host> (*open)(uint8_t& text_mode, std::string& why);
     // Why it is not even tried by default ("" when it is; nullptr: always tried, and its failure
     // only one of the reasons).
@@ -99,8 +100,8 @@ struct RealHost {
 };
 // clang-format off
 const RealHost real_hosts[] = {
-    {"sdl",      "window",   "cannot open a window: ",   open_window,   nullptr},
-    {"terminal", "terminal", "cannot use the terminal: ", open_terminal, terminal_unusable_reason},
+    {"sdl",      "brak okna (%s)",      "nie mozna otworzyc okna: %s",   open_window,   nullptr},
+    {"terminal", "brak terminala (%s)", "nie mozna uzyc terminala: %s", open_terminal, terminal_unusable_reason},
 };
 // clang-format on
 
@@ -113,8 +114,8 @@ bool known_host(const std::string& host_name, std::string& error) {
         if (host_name == h.name) return true;
         names += std::string(h.name) + ", ";
     }
-    error = "unknown host \"" + shown(host_name) + "\" (use " + names.substr(0, names.size() - 2) +
-            " or headless)";
+    error = tr("nieznany host \"%s\" (do wyboru: %s lub headless)",
+               {shown(host_name), names.substr(0, names.size() - 2)});
     return false;
 }
 
@@ -130,7 +131,7 @@ std::unique_ptr<Host> open_real_host(const std::string& host_name, uint8_t& text
     if (asked) {
         std::string why;
         std::unique_ptr<Host> host = asked->open(text_mode, why);
-        if (!host) error = std::string(asked->refused) + why;
+        if (!host) error = tr(asked->refused, {why});
         return host;
     }
     // By default each in turn, where it can be tried, and the reasons of all
@@ -141,14 +142,15 @@ std::unique_ptr<Host> open_real_host(const std::string& host_name, uint8_t& text
         if (why.empty()) {
             if (std::unique_ptr<Host> host = h.open(text_mode, why)) return host;
             if (h.unusable) {  // it could be tried but failed: say why
-                error = std::string(h.refused) + why;
+                error = tr(h.refused, {why});
                 return nullptr;
             }
         }
-        reasons += (reasons.empty() ? "no " : " and no ") + std::string(h.what) + " (" + why + ")";
+        const std::string missing = tr(h.missing, {why});
+        reasons = reasons.empty() ? missing : tr("%s i %s", {reasons, missing});
     }
-    error =
-        reasons +
-        "; run it in a terminal, or use --host headless with --keys, or a batch option (see obravik --help)";
+    error = tr("%s; uruchom program w terminalu albo uzyj --host headless z --keys lub zadania wsadowego "
+               "(zobacz obravik --help)",
+               {reasons});
     return nullptr;
 }

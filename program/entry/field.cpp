@@ -186,23 +186,26 @@ bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, 
     if (!parse_number(text, value, refusal)) {
         value = 0;
         if (refusal == Refusal::range)
-            error = "magnitude above 1e35";
+            error = tr("wartosc bezwzgledna powyzej 1e35");
         else if (refusal == Refusal::exponent)
-            error = "exponent of 4999 or more: " + text;
+            error = tr("wykladnik 4999 lub wiekszy: %s", {text});
         else
-            error = "not a number: " + text;
+            error = tr("to nie jest liczba: %s", {text});
         return false;
     }
     if (std::fabs(value) > max_dane_Real) {
-        error = "magnitude above 1e35";
+        error = tr("wartosc bezwzgledna powyzej 1e35");
         return false;
     }
     std::string shown;
     if (!field_shows(width, decimals, value, shown)) {
         bool negative = value < 0;
-        error = "does not fit a field of " + std::to_string(width) + " characters with " +
-                std::to_string(decimals) + " decimals (must be " +
-                (negative ? "greater than " : "less than ") + fit_bound(width, decimals, negative) + ")";
+        const std::string w = std::to_string(width), d = std::to_string(decimals),
+                          bound = fit_bound(width, decimals, negative);
+        error = negative ? tr("nie miesci sie w polu o %s znakach z %s miejscami po kropce (musi byc wieksza od %s)",
+                              {w, d, bound})
+                         : tr("nie miesci sie w polu o %s znakach z %s miejscami po kropce (musi byc mniejsza od %s)",
+                              {w, d, bound});
         return false;
     }
     return true;
