@@ -116,7 +116,8 @@ std::string run_error_text(int code) {
 }
 
 std::string run_error_message(int code, const std::string& p_text) {
-    return tr("blad wykonania %s (%s) dla P = %s", {std::to_string(code), run_error_text(code), shown(p_text)});
+    return tr("blad wykonania %s (%s) dla P = %s",
+              {std::to_string(code), run_error_text(code), shown(p_text)});
 }
 
 void OutputStream::flush() {

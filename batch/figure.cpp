@@ -27,7 +27,8 @@ bool parse_limits(const std::string& text, const std::string& option, double& lo
         hi = std::strtod(b.c_str(), &end);
         ok = ok && !b.empty() && *end == 0 && std::isfinite(lo) && std::isfinite(hi) && lo < hi;
     }
-    if (!ok) error = tr("zla wartosc %s \"%s\": napisz OD:DO, gdzie OD < DO, np. -3:1", {option, shown(text)});
+    if (!ok)
+        error = tr("zla wartosc %s \"%s\": napisz OD:DO, gdzie OD < DO, np. -3:1", {option, shown(text)});
     return ok;
 }
 

@@ -30,7 +30,9 @@ bool read_file(const std::string& path, std::string& text, std::string& error) {
         text.append(buf, static_cast<std::size_t>(in.gcount()));
         if (text.size() > max_key_script_bytes) {
             text.clear();
-            error = tr("plik skryptu klawiszy %s jest dluzszy niz 1 MiB; skrypt klawiszy jest znacznie krotszy", {path});
+            error =
+                tr("plik skryptu klawiszy %s jest dluzszy niz 1 MiB; skrypt klawiszy jest znacznie krotszy",
+                   {path});
             return false;
         }
     }
@@ -402,31 +404,31 @@ std::vector<NamedOutput> output_names(const CommandLine& cl) {
 }
 
 std::string usage_text() {
-    std::string text = tr(
-        "Uzycie: obravik [OPCJE] [/m]\n"
-        "Kresli obszar stabilnosci absolutnej dwuetapowych jawnych metod Rungego-Kutty,\n"
-        "R(z) = 1 + z + P z^2, dla podanej wartosci parametru P = a*v.\n"
-        "\n"
-        "  /m                 (pierwszy argument) wyglad mono na ekranie kolorowym\n"
-        "  --mono             to samo co /m\n"
-        "  --host HOST        sdl (okno), terminal albo headless (klawisze ze skryptu)\n"
-        "  --adapter A        emulowana karta: vga (domyslna), ega, herc, cga, none\n"
-        "  --printer CEL      urzadzenie lub FIFO, plik (kazdy wydruk dopisany w calosci)\n"
-        "                     albo |polecenie (bez powloki);\n"
-        "                     domyslnie: drukarka wirtualna (obravik-print-NNN.prn/.png\n"
-        "                     w biezacym katalogu)\n"
-        "  --keys SKRYPT      klawisze naciskane, gdy program czeka (host headless)\n"
-        "  --keys-file PLIK   skrypt klawiszy z pliku (najwyzej 1 MiB)\n"
-        "  --snapshot KATALOG kazdy ekran, na ktorym program czeka, jako\n"
-        "                     KATALOG/NNN.txt/.attr/.png\n"
-        "  --lang JEZYK       jezyk programu: pl (jego wlasny) lub en; domyslnie\n"
-        "                     OBRAVIK_LANG, potem jezyk systemu (LANGUAGE, LC_ALL,\n"
-        "                     LC_MESSAGES, LANG); C, POSIX i inne jezyki daja pl\n"
-        "  --help, --version\n"
-        "\n"
-        "Zadania wsadowe (P moze byc tez zakresem OD:DO:LICZBA, z obu koncami, lub lista\n"
-        "P1,P2,...; PLIK - to standardowe wyjscie; pliki zadania zastepuje sie razem\n"
-        "i tylko wtedy, gdy cale zadanie sie udalo):\n");
+    std::string text =
+        tr("Uzycie: obravik [OPCJE] [/m]\n"
+           "Kresli obszar stabilnosci absolutnej dwuetapowych jawnych metod Rungego-Kutty,\n"
+           "R(z) = 1 + z + P z^2, dla podanej wartosci parametru P = a*v.\n"
+           "\n"
+           "  /m                 (pierwszy argument) wyglad mono na ekranie kolorowym\n"
+           "  --mono             to samo co /m\n"
+           "  --host HOST        sdl (okno), terminal albo headless (klawisze ze skryptu)\n"
+           "  --adapter A        emulowana karta: vga (domyslna), ega, herc, cga, none\n"
+           "  --printer CEL      urzadzenie lub FIFO, plik (kazdy wydruk dopisany w calosci)\n"
+           "                     albo |polecenie (bez powloki);\n"
+           "                     domyslnie: drukarka wirtualna (obravik-print-NNN.prn/.png\n"
+           "                     w biezacym katalogu)\n"
+           "  --keys SKRYPT      klawisze naciskane, gdy program czeka (host headless)\n"
+           "  --keys-file PLIK   skrypt klawiszy z pliku (najwyzej 1 MiB)\n"
+           "  --snapshot KATALOG kazdy ekran, na ktorym program czeka, jako\n"
+           "                     KATALOG/NNN.txt/.attr/.png\n"
+           "  --lang JEZYK       jezyk programu: pl (jego wlasny) lub en; domyslnie\n"
+           "                     OBRAVIK_LANG, potem jezyk systemu (LANGUAGE, LC_ALL,\n"
+           "                     LC_MESSAGES, LANG); C, POSIX i inne jezyki daja pl\n"
+           "  --help, --version\n"
+           "\n"
+           "Zadania wsadowe (P moze byc tez zakresem OD:DO:LICZBA, z obu koncami, lub lista\n"
+           "P1,P2,...; PLIK - to standardowe wyjscie; pliki zadania zastepuje sie razem\n"
+           "i tylko wtedy, gdy cale zadanie sie udalo):\n");
     for (const BatchTask& t : batch_tasks()) text += tr(std::string(t.usage));
     return text + tr("\n"
                      "Skrypt klawiszy: znak, \"tekst\", Enter Esc Space Bksp Tab Up Down Left\n"

@@ -52,9 +52,10 @@ bool parse_p_values(const std::string& text, PValues& ps, std::string& error) {
         std::string point = t, list = t;
         point[t.find(',')] = '.';
         list.insert(t.find(',') + 1, " ");
-        error = tr("P \"%s\" ma przecinek dziesietny: napisz %s dla liczby albo \"%s\" (ze spacja) dla "
-                   "listy dwoch wartosci",
-                   {t, point, list});
+        error =
+            tr("P \"%s\" ma przecinek dziesietny: napisz %s dla liczby albo \"%s\" (ze spacja) dla "
+               "listy dwoch wartosci",
+               {t, point, list});
         return false;
     }
     if (trim(text).empty()) {

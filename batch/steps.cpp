@@ -357,7 +357,8 @@ std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas, int job
 
 bool check_steps_options(const CommandLine& cl, std::string& error) {
     if (cl.eigenvalues.empty() && cl.eigenvalue_file.empty() && cl.matrix_file.empty()) {
-        error = tr("--steps wymaga wartosci wlasnych po P (np. -2 -1+3i), --eigenvalues PLIK lub --matrix PLIK");
+        error =
+            tr("--steps wymaga wartosci wlasnych po P (np. -2 -1+3i), --eigenvalues PLIK lub --matrix PLIK");
         return false;
     }
     return true;

@@ -206,7 +206,8 @@ int run_plot_task(TaskRun& run) {
     if (!cl.print_to.empty() && n > 1)
         return task_failure(tr("--print-to przyjmuje jedno P i nie laczy sie z --gif"), ExitStatus::usage);
     if (cl.png == "-" && n > 1)
-        return task_failure(tr("--png - przyjmuje jedno P; kilka obrazow trafia do plikow"), ExitStatus::usage);
+        return task_failure(tr("--png - przyjmuje jedno P; kilka obrazow trafia do plikow"),
+                            ExitStatus::usage);
     if (!cl.gif.empty() && n > static_cast<std::size_t>(max_gif_frames))
         return task_failure(tr("--gif przyjmuje najwyzej %s wartosci P", {std::to_string(max_gif_frames)}),
                             ExitStatus::usage);

@@ -76,7 +76,8 @@ int run_program_on_host(const CommandLine& cl, uint8_t text_mode) {
     try {
         start_modules(cl, text_mode);
         if (cl.printer_set && (lpt_status() & (prn_io_error | prn_timeout)))
-            std::cerr << "obravik: " << tr("drukarka %s nie jest gotowa", {machine().printer->describe()}) << "\n";
+            std::cerr << "obravik: " << tr("drukarka %s nie jest gotowa", {machine().printer->describe()})
+                      << "\n";
         status = run_to_handler(run_program);
     } catch (const ProgramExit& e) {
         status = e.code;
@@ -85,7 +86,8 @@ int run_program_on_host(const CommandLine& cl, uint8_t text_mode) {
         status = exit_code(ExitStatus::script_used_up);
     } catch (const RunError& e) {
         // A failure inside the termination handler itself.
-        std::cerr << "obravik: " << tr("blad wykonania %s podczas konczenia pracy", {std::to_string(e.code)}) << "\n";
+        std::cerr << "obravik: " << tr("blad wykonania %s podczas konczenia pracy", {std::to_string(e.code)})
+                  << "\n";
         status = exit_code(ExitStatus::ok);
     }
     lpt_idle();

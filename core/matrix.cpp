@@ -99,9 +99,10 @@ bool parse_matrix(const std::string& text, const std::string& source, SquareMatr
             Complex80 v;
             if (!parse_matrix_entry(word, v)) {
                 const std::string shown = word.size() > 40 ? word.substr(0, 40) + "..." : word;
-                error = tr("%s:%s: zly element macierzy \"%s\" w kolumnie %s (elementy zapisuje sie jako -2, "
-                           "0.5, 4i lub -1+3i, oddzielone odstepami)",
-                           {source, std::to_string(line_number), shown, std::to_string(row.size() + 1)});
+                error =
+                    tr("%s:%s: zly element macierzy \"%s\" w kolumnie %s (elementy zapisuje sie jako -2, "
+                       "0.5, 4i lub -1+3i, oddzielone odstepami)",
+                       {source, std::to_string(line_number), shown, std::to_string(row.size() + 1)});
                 return false;
             }
             row.push_back(v);
@@ -109,10 +110,11 @@ bool parse_matrix(const std::string& text, const std::string& source, SquareMatr
         }
         if (row.empty()) continue;
         if (!rows.empty() && row.size() != rows[0].size()) {
-            error = tr("%s:%s: ten wiersz ma %s elementow, pierwszy wiersz %s (kazdy wiersz macierzy ma "
-                       "tyle samo elementow)",
-                       {source, std::to_string(line_number), std::to_string(row.size()),
-                        std::to_string(rows[0].size())});
+            error =
+                tr("%s:%s: ten wiersz ma %s elementow, pierwszy wiersz %s (kazdy wiersz macierzy ma "
+                   "tyle samo elementow)",
+                   {source, std::to_string(line_number), std::to_string(row.size()),
+                    std::to_string(rows[0].size())});
             return false;
         }
         if (rows.size() >= static_cast<std::size_t>(matrix_size_limit)) {

@@ -171,7 +171,7 @@ fi
 if [ -e "$root/usr/lib/obravik/obravik-sdl.so" ] && [ ! -e /usr/lib/obravik/obravik-sdl.so ] &&
    [ ! -e /usr/local/lib/obravik/obravik-sdl.so ]; then
   rm "$root/usr/lib/obravik/obravik-sdl.so"
-  DISPLAY=:99 "$root/usr/bin/obravik" --host sdl >"$work/missing.log" 2>&1
+  DISPLAY=:99 "$root/usr/bin/obravik" --lang en --host sdl >"$work/missing.log" 2>&1
   code=$?
   [ "$code" -eq 2 ] || fail "without obravik-sdl.so --host sdl ended with $code"
   grep -q "obravik-sdl.so is not installed.*install the Debian package obravik" "$work/missing.log" ||

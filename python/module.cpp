@@ -27,6 +27,7 @@
 #include "core/obravik_core.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/messages.h"
 #include "platform/runtime.h"
 #include "program/driver/driver.h"
 #include "services/pictures.h"
@@ -44,7 +45,7 @@ PyObject* run_time_error_type = nullptr;
 [[noreturn]] void raise_run_time_error(int code, const std::string& what) {
     const std::string name = run_error_text(code);
     py::object type = py::reinterpret_borrow<py::object>(run_time_error_type);
-    py::object e = type(code, "run-time error " + std::to_string(code) + " (" + name + ") " + what);
+    py::object e = type(code, tr("blad wykonania %s (%s) %s", {std::to_string(code), name, what}));
     PyErr_SetObject(run_time_error_type, e.ptr());
     throw py::error_already_set();
 }
@@ -117,7 +118,7 @@ Real80 p_of(const py::handle& obj) {
         if (!parse_p_value(obj.cast<std::string>(), p, error)) throw py::value_error(error);
         return p;
     }
-    if (py::isinstance<py::bool_>(obj)) throw py::type_error("P is a number, not a bool");
+    if (py::isinstance<py::bool_>(obj)) throw py::type_error(tr("P to liczba, nie bool"));
     Real80 v = 0;
     if (py::isinstance(obj, numpy().attr("longdouble"))) {
         v = py::array_t<long double, py::array::forcecast>::ensure(obj).data()[0];
@@ -127,8 +128,8 @@ Real80 p_of(const py::handle& obj) {
                py::isinstance(obj, numpy().attr("integer"))) {
         v = real_of_double(PyFloat_AsDouble(obj.ptr()));
     } else {
-        throw py::type_error("P is a number or a str, not " +
-                             py::str(py::type::handle_of(obj).attr("__name__")).cast<std::string>());
+        throw py::type_error(tr("P to liczba lub str, nie %s",
+                                {py::str(py::type::handle_of(obj).attr("__name__")).cast<std::string>()}));
     }
     if (!field_takes(v, error)) throw py::value_error(error);
     return v;
@@ -154,7 +155,8 @@ Eigenvalue eigenvalue_of(const py::handle& obj) {
         return {std::strtold(py::str(obj).cast<std::string>().c_str(), nullptr), 0};
     const std::complex<double> c = obj.cast<std::complex<double>>();
     const Eigenvalue e{real_of_double(c.real()), real_of_double(c.imag())};
-    if (!std::isfinite(e.re) || !std::isfinite(e.im)) throw py::value_error("an eigenvalue is not finite");
+    if (!std::isfinite(e.re) || !std::isfinite(e.im))
+        throw py::value_error(tr("wartosc wlasna nie jest skonczona"));
     return e;
 }
 
@@ -214,10 +216,10 @@ struct Region {
         if (!n.is_none()) {
             const long count = n.cast<long>();
             if (count < 2 || count > 10000000)
-                throw py::value_error("n is the number of points per arc: 2 to 10000000");
+                throw py::value_error(tr("n to liczba punktow na luk: od 2 do 10000000"));
             steps = static_cast<int>(count - 1);
         }
-        return guarded("in the boundary of P = " + text_of(p), [&] {
+        return guarded(tr("w brzegu dla P = %s", {text_of(p)}), [&] {
             std::vector<Arc> arcs;
             for (const BoundaryArc& a : boundary_arcs(state)) {
                 Arc out;
@@ -246,7 +248,7 @@ struct Region {
 
 Region make_region(const py::handle& p_obj) {
     const Real80 p = p_of(p_obj);
-    return guarded("for P = " + text_of(p), [&] { return Region{p, classify_region(p)}; });
+    return guarded(tr("dla P = %s", {text_of(p)}), [&] { return Region{p, classify_region(p)}; });
 }
 
 py::array_t<long double> intervals_array(const RegionState& r) {
@@ -281,11 +283,11 @@ Steps make_steps(const py::handle& p_obj, const py::object& eigenvalues, const p
         } else {
             py::array a = numpy().attr("asarray")(matrix);
             if (a.ndim() != 2 || a.shape(0) != a.shape(1) || a.shape(0) == 0)
-                throw py::value_error("the matrix is not square: its shape is " +
-                                      py::str(a.attr("shape")).cast<std::string>());
+                throw py::value_error(tr("macierz nie jest kwadratowa: jej ksztalt to %s",
+                                         {py::str(a.attr("shape")).cast<std::string>()}));
             if (a.shape(0) > matrix_size_limit)
-                throw py::value_error("the matrix has more than " + std::to_string(matrix_size_limit) +
-                                      " rows");
+                throw py::value_error(
+                    tr("macierz ma wiecej niz %s wierszy", {std::to_string(matrix_size_limit)}));
             m.n = static_cast<int>(a.shape(0));
             for (const Eigenvalue& e : eigenvalues_of(a)) m.entries.push_back({e.re, e.im});
         }
@@ -294,8 +296,8 @@ Steps make_steps(const py::handle& p_obj, const py::object& eigenvalues, const p
         for (const Complex80& v : values) s.lambdas.push_back({v.real(), v.imag()});
     }
     if (eigenvalues.is_none() && matrix.is_none())
-        throw py::value_error("steps needs eigenvalues (such as [-2, -1+3j]) or matrix=");
-    s.steps = guarded("for P = " + text_of(s.p), [&] { return stable_steps_of_all(s.p, s.lambdas); });
+        throw py::value_error(tr("steps wymaga wartosci wlasnych (np. [-2, -1+3j]) lub matrix="));
+    s.steps = guarded(tr("dla P = %s", {text_of(s.p)}), [&] { return stable_steps_of_all(s.p, s.lambdas); });
     return s;
 }
 
@@ -305,7 +307,7 @@ FigureFormat format_of(const std::string& f) {
     if (f == "svg") return FigureFormat::svg;
     if (f == "pdf") return FigureFormat::pdf;
     if (f == "png") return FigureFormat::png;
-    throw py::value_error("format is \"svg\", \"pdf\" or \"png\", not \"" + f + "\"");
+    throw py::value_error(tr("format to \"svg\", \"pdf\" lub \"png\", nie \"%s\"", {f}));
 }
 
 std::vector<Real80> ps_of(const py::handle& ps) {
@@ -326,8 +328,7 @@ bool limits_of(const py::object& lim, double& lo, double& hi, const char* name) 
     if (lim.is_none()) return false;
     const auto pair = lim.cast<std::vector<double>>();
     if (pair.size() != 2 || !std::isfinite(pair[0]) || !std::isfinite(pair[1]) || !(pair[0] < pair[1]))
-        throw py::value_error(std::string("bad ") + name +
-                              ": a pair (FROM, TO) with FROM < TO, such as (-3, 1)");
+        throw py::value_error(tr("zla wartosc %s: para (OD, DO), gdzie OD < DO, np. (-3, 1)", {name}));
     lo = pair[0], hi = pair[1];
     return true;
 }
@@ -336,14 +337,14 @@ py::bytes make_figure(const py::handle& ps_obj, const std::string& format, int d
                       const py::handle& h_obj, const py::object& xlim, const py::object& ylim,
                       const py::object& reference) {
     const std::vector<Real80> ps = ps_of(ps_obj);
-    if (ps.empty() || ps.size() > 64) throw py::value_error("a figure takes 1 to 64 values of P");
-    if (dpi < 10 || dpi > 1200) throw py::value_error("dpi is a whole number from 10 to 1200");
+    if (ps.empty() || ps.size() > 64) throw py::value_error(tr("rysunek przyjmuje od 1 do 64 wartosci P"));
+    if (dpi < 10 || dpi > 1200) throw py::value_error(tr("dpi to liczba calkowita od 10 do 1200"));
     const FigureFormat f = format_of(format);
     FigureOptions o;
     if (!marks.is_none()) o.marks = eigenvalues_of(marks);
     o.h = eigenvalue_of(h_obj).re;
     if (!(o.h > 0) || !std::isfinite(o.h) || eigenvalue_of(h_obj).im != 0)
-        throw py::value_error("h is the step size, a number h > 0");
+        throw py::value_error(tr("h to krok, liczba h > 0"));
     o.x_window = limits_of(xlim, o.x_min, o.x_max, "xlim");
     o.y_window = limits_of(ylim, o.y_min, o.y_max, "ylim");
     std::vector<std::string> refs;
@@ -364,9 +365,9 @@ py::bytes make_figure(const py::handle& ps_obj, const std::string& format, int d
         else if (r == "second-order")
             o.second_order = true;
         else
-            throw py::value_error("bad reference \"" + r + "\": the curves are euler and second-order");
+            throw py::value_error(tr("zla wartosc reference \"%s\": krzywe to euler i second-order", {r}));
     }
-    const FigureScene scene = guarded("in the figure", [&] { return figure_scene(ps, o); });
+    const FigureScene scene = guarded(tr("w rysunku"), [&] { return figure_scene(ps, o); });
     std::string bytes, error;
     bool ok = false;
     {
@@ -389,13 +390,15 @@ py::bytes make_screen(const py::handle& p_obj, bool mono) {
     try {
         start_modules(cl, 3);
         set_result_colours();
-        const IndexedImage img = guarded("for P = " + text_of(p), [&] { return result_screen_picture(p); });
-        if (img.pixels.empty()) throw std::runtime_error("the graphics screen could not start: no picture");
+        const IndexedImage img =
+            guarded(tr("dla P = %s", {text_of(p)}), [&] { return result_screen_picture(p); });
+        if (img.pixels.empty())
+            throw std::runtime_error(tr("nie mozna uruchomic ekranu graficznego: brak obrazu"));
         png = encode_png(img);
     } catch (const ProgramExit& e) {
-        throw std::runtime_error("the program ended with code " + std::to_string(e.code));
+        throw std::runtime_error(tr("program zakonczyl sie z kodem %s", {std::to_string(e.code)}));
     } catch (const ScriptExhausted&) {
-        throw std::runtime_error("the result screen kept waiting for a key");
+        throw std::runtime_error(tr("ekran wynikow czekal na klawisz"));
     }
     return py::bytes(reinterpret_cast<const char*>(png.data()), png.size());
 }
@@ -504,7 +507,7 @@ py::dict make_regions(const py::handle& ps_obj) {
     }
     for (const Fault& f : faults) {
         if (f.at == std::numeric_limits<std::size_t>::max()) continue;
-        const std::string where = "at index " + std::to_string(f.at) + " (P = " + text_of(ps[f.at]) + ")";
+        const std::string where = tr("pod indeksem %s (P = %s)", {std::to_string(f.at), text_of(ps[f.at])});
         if (f.code) raise_run_time_error(f.code, where);
         throw py::value_error(f.error + " " + where);
     }
@@ -524,9 +527,52 @@ py::dict make_regions(const py::handle& ps_obj) {
     return d;
 }
 
+// The language of the module's messages at import: OBRAVIK_LANG when it
+// names a language there is, else the locale as the program reads it, except
+// that only a locale that asks for Polish gives Polish.  A library's messages
+// are read in tracebacks beside Python's own English ones, and notebooks run
+// under servers and containers whose locale is C or POSIX because nobody set
+// one: there the program's own rule (C gives Polish) would surprise.
+std::string library_language() {
+    auto env = [](const char* name) { return std::getenv(name); };
+    const char* own = env("OBRAVIK_LANG");
+    if (own && language_known(own)) return own;
+    const std::string chosen = choose_language("", env);
+    if (chosen != "pl") return chosen;
+    std::string asked;
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* v = env(name); v && *v) {
+            asked = v;
+            break;
+        }
+    if (const char* list = env("LANGUAGE");
+        list && *list && asked.substr(0, 1) != "C" && asked.substr(0, 5) != "POSIX")
+        asked = list;
+    return asked.starts_with("pl") ? "pl" : "en";
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_obravik, m) {
+    set_language(library_language());
+    m.def(
+        "set_language",
+        [](const std::string& language) {
+            if (set_language(language)) return;
+            std::string names;
+            for (const std::string& n : language_names()) names += (names.empty() ? "" : ", ") + n;
+            throw py::value_error(tr("nie ma jezyka \"%s\"; sa: %s", {language, names}));
+        },
+        py::arg("language"),
+        "The language of the module's messages from now on: \"en\" or \"pl\" (the\n"
+        "program's own).  At import it is OBRAVIK_LANG, else the locale's language\n"
+        "(LANGUAGE, LC_ALL, LC_MESSAGES, LANG) when it has a catalogue; the C and\n"
+        "POSIX locales, and languages without one, give English.");
+    m.def(
+        "language", [] { return current_language(); },
+        "The language of the module's messages: \"en\" or \"pl\".");
+    m.def(
+        "languages", [] { return language_names(); }, "The languages there are, sorted: [\"en\", \"pl\"].");
     m.doc() = "The native part of obravik (see help(obravik)).";
     // The graphics driver files lie beside the module: the package names its
     // directory as the program's (the result screen looks there).
@@ -695,8 +741,9 @@ PYBIND11_MODULE(_obravik, m) {
         [](const py::handle& p_obj, int n) {
             const Real80 p = p_of(p_obj);
             if (n < 8 || n > 1000000)
-                throw py::value_error("n is the number of points per turn: 8 to 1000000");
-            const auto curves = guarded("for P = " + text_of(p), [&] { return region_outlines(p, n); });
+                throw py::value_error(tr("n to liczba punktow na obieg: od 8 do 1000000"));
+            const auto curves =
+                guarded(tr("dla P = %s", {text_of(p)}), [&] { return region_outlines(p, n); });
             py::list out;
             for (const auto& c : curves) {
                 py::array_t<std::complex<double>> a(static_cast<py::ssize_t>(c.size()));

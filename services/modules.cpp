@@ -73,8 +73,9 @@ void* open_module(const std::string& name, const std::string& package, std::stri
         }
         if (why.empty()) why = tr("nie daje sie wczytac");
         if (names_a_missing_library(why))
-            error = tr("modul %s wymaga biblioteki, ktora nie jest zainstalowana (%s); zainstaluj pakiet Debiana %s",
-                       {p.string(), why, package});
+            error = tr(
+                "modul %s wymaga biblioteki, ktora nie jest zainstalowana (%s); zainstaluj pakiet Debiana %s",
+                {p.string(), why, package});
         else
             error = tr("modulu %s nie mozna wczytac (%s); zainstaluj ponownie pakiet Debiana %s",
                        {p.string(), why, OBRAVIK_PACKAGE});
@@ -82,19 +83,21 @@ void* open_module(const std::string& name, const std::string& package, std::stri
     }
     std::string looked;
     for (std::size_t i = 0; i < dirs.size(); ++i)
-        looked = i == 0 ? dirs[i].string()
-                        : i + 1 == dirs.size() ? tr("%s i %s", {looked, dirs[i].string()})
-                                               : tr("%s, %s", {looked, dirs[i].string()});
-    error = tr("modul %s nie jest zainstalowany (szukano w: %s); zainstaluj pakiet Debiana %s, ktory go zawiera",
-               {file, looked.empty() ? tr("zaden katalog") : looked, OBRAVIK_PACKAGE});
+        looked = i == 0                 ? dirs[i].string()
+                 : i + 1 == dirs.size() ? tr("%s i %s", {looked, dirs[i].string()})
+                                        : tr("%s, %s", {looked, dirs[i].string()});
+    error =
+        tr("modul %s nie jest zainstalowany (szukano w: %s); zainstaluj pakiet Debiana %s, ktory go zawiera",
+           {file, looked.empty() ? tr("zaden katalog") : looked, OBRAVIK_PACKAGE});
     return nullptr;
 }
 
 void* module_symbol(void* module, const char* symbol, std::string& error) {
     void* f = module && module_loader ? module_loader->symbol(module, symbol) : nullptr;
     if (!f)
-        error = tr("modulowi brakuje punktu wejscia %s (pochodzi z innej wersji programu); zainstaluj ponownie "
-                   "pakiet Debiana %s",
-                   {symbol, OBRAVIK_PACKAGE});
+        error =
+            tr("modulowi brakuje punktu wejscia %s (pochodzi z innej wersji programu); zainstaluj ponownie "
+               "pakiet Debiana %s",
+               {symbol, OBRAVIK_PACKAGE});
     return f;
 }

@@ -24,9 +24,10 @@ bool hands_over(const CommandLine& cl, char** argv, std::string& error) {
     const std::string full = join_path(dir, OBRAVIK_FULL_PROGRAM);
     ::execv(full.c_str(), argv);
     const int err = errno;
-    error = tr("okno, terminal, --gif i --figure obsluguje %s, ktorego nie mozna uruchomic (%s); zbuduj go "
-               "lub zainstaluj obok %s",
-               {full, system_error_text(err), program_path()});
+    error =
+        tr("okno, terminal, --gif i --figure obsluguje %s, ktorego nie mozna uruchomic (%s); zbuduj go "
+           "lub zainstaluj obok %s",
+           {full, system_error_text(err), program_path()});
     return true;
 }
 
@@ -38,6 +39,7 @@ bool known_host(const std::string& host_name, std::string& error) {
 }
 
 std::unique_ptr<Host> open_real_host(const std::string&, uint8_t&, std::string& error) {
-    error = tr("hosty rzeczywiste sa w %s", {OBRAVIK_FULL_PROGRAM});  // never reached: such runs are handed over
+    error =
+        tr("hosty rzeczywiste sa w %s", {OBRAVIK_FULL_PROGRAM});  // never reached: such runs are handed over
     return nullptr;
 }

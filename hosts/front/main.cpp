@@ -39,7 +39,8 @@ int print_text(const std::string& text) {
     ::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, not a death
     const int err = write_all(1, text.data(), text.size());
     if (err != 0)
-        return failure(tr("nie mozna pisac na standardowe wyjscie: %s", {system_error_text(err)}), ExitStatus::output);
+        return failure(tr("nie mozna pisac na standardowe wyjscie: %s", {system_error_text(err)}),
+                       ExitStatus::output);
     return exit_code(ExitStatus::ok);
 }
 
@@ -64,8 +65,8 @@ int run(int argc, char** argv) {
         int status = run_batch_task(cl);
         std::cout.flush();
         if (!std::cout.good() || std::fflush(stdout) != 0) {
-            std::cerr << "obravik: " << tr("nie mozna pisac na standardowe wyjscie: %s", {system_error_text(errno)})
-                      << "\n";
+            std::cerr << "obravik: "
+                      << tr("nie mozna pisac na standardowe wyjscie: %s", {system_error_text(errno)}) << "\n";
             if (status == 0) status = exit_code(ExitStatus::output);
         }
         std::cerr.flush();

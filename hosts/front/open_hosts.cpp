@@ -149,8 +149,9 @@ std::unique_ptr<Host> open_real_host(const std::string& host_name, uint8_t& text
         const std::string missing = tr(h.missing, {why});
         reasons = reasons.empty() ? missing : tr("%s i %s", {reasons, missing});
     }
-    error = tr("%s; uruchom program w terminalu albo uzyj --host headless z --keys lub zadania wsadowego "
-               "(zobacz obravik --help)",
-               {reasons});
+    error =
+        tr("%s; uruchom program w terminalu albo uzyj --host headless z --keys lub zadania wsadowego "
+           "(zobacz obravik --help)",
+           {reasons});
     return nullptr;
 }

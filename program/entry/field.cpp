@@ -202,10 +202,12 @@ bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, 
         bool negative = value < 0;
         const std::string w = std::to_string(width), d = std::to_string(decimals),
                           bound = fit_bound(width, decimals, negative);
-        error = negative ? tr("nie miesci sie w polu o %s znakach z %s miejscami po kropce (musi byc wieksza od %s)",
-                              {w, d, bound})
-                         : tr("nie miesci sie w polu o %s znakach z %s miejscami po kropce (musi byc mniejsza od %s)",
-                              {w, d, bound});
+        error =
+            negative
+                ? tr("nie miesci sie w polu o %s znakach z %s miejscami po kropce (musi byc wieksza od %s)",
+                     {w, d, bound})
+                : tr("nie miesci sie w polu o %s znakach z %s miejscami po kropce (musi byc mniejsza od %s)",
+                     {w, d, bound});
         return false;
     }
     return true;

@@ -34,14 +34,22 @@ Errors
     obravik.RunTimeError (ArithmeticError, with .code such as 205) where the
     program would show its run-time error box.
 
+Language
+    The messages are those of the program, in English or in Polish:
+    obravik.set_language("pl") or ("en"); obravik.language() says which.  At
+    import the language is OBRAVIK_LANG, else the locale's when it is Polish
+    or English; the C and POSIX locales give English (the program itself
+    gives Polish there), as the rest of a traceback is.  Field names (shape,
+    case, intervals) are the same in every language.
+
 In Jupyter a Region shows itself as its figure with its figures in a table.
 """
 
-from ._obravik import (Arc, Region, RunTimeError, Steps, figure, outlines, region, regions, screen,
-                       steps)
+from ._obravik import (Arc, Region, RunTimeError, Steps, figure, language, languages, outlines, region,
+                       regions, screen, set_language, steps)
 
-__all__ = ["Arc", "Region", "RunTimeError", "Steps", "figure", "outlines", "region", "regions", "screen",
-           "steps"]
+__all__ = ["Arc", "Region", "RunTimeError", "Steps", "figure", "language", "languages", "outlines", "region",
+           "regions", "screen", "set_language", "steps"]
 __version__ = "1.0.0"
 
 import os as _os

@@ -12,6 +12,16 @@ BINARY = os.environ.get("OBRAVIK_BINARY", "")
 SOURCE = os.environ.get("OBRAVIK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
+@pytest.fixture
+def english():
+    """The module's messages in English for one test, and the language before it after."""
+    import obravik
+    before = obravik.language()
+    obravik.set_language("en")
+    yield
+    obravik.set_language(before)
+
+
 def run_program(*args, check=True):
     """The program's standard output for args (bytes)."""
     if not BINARY or not os.path.exists(BINARY):

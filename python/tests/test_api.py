@@ -26,13 +26,63 @@ from conftest import run_program
     (lambda: obravik.figure(0.5, dpi=5), "dpi"),
     (lambda: obravik.region(0.5).boundary(n=1), "points per arc"),
 ])
-def test_bad_arguments_are_value_errors_with_the_programs_message(call, message):
+def test_bad_arguments_are_value_errors_with_the_programs_message(call, message, english):
     with pytest.raises(ValueError, match=message.replace("(", r"\(").replace("+", r"\+")):
         call()
     # The program says the same of the same P.
     if "value of P" in message or "magnitude" in message:
-        assert message.encode() in run_program("--ranges", "1e36" if "magnitude" in message else "abc",
+        assert message.encode() in run_program("--lang", "en", "--ranges",
+                                               "1e36" if "magnitude" in message else "abc",
                                                check=False).stderr
+
+
+# The same messages in Polish and in English, as the program gives them with
+# --lang, and the language chosen at import.
+@pytest.mark.parametrize("call,program,polish,english_text", [
+    (lambda: obravik.region("abc"), ["--ranges", "abc"], 'zla wartosc P "abc": to nie jest liczba: abc',
+     'bad value of P "abc": not a number: abc'),
+    (lambda: obravik.steps(0.5, ["-1+"]), ["--steps", "0.5", "-1+"],
+     'zla wartosc wlasna "-1+" (zapisuje sie ja jako -2, -1+3i, -1-3i lub 4i)',
+     'bad eigenvalue "-1+" (write it as -2, -1+3i, -1-3i or 4i)'),
+    (lambda: obravik.steps(0.5, ["-1e-4940"]), ["--steps", "0.5", "-1e-4940"],
+     "blad wykonania 205 (nadmiar zmiennopozycyjny) dla P = 0.5",
+     "run-time error 205 (floating-point overflow) for P = 0.5"),
+])
+def test_messages_are_the_programs_in_the_language_chosen(call, program, polish, english_text):
+    before = obravik.language()
+    try:
+        for lang, text in (("pl", polish), ("en", english_text)):
+            obravik.set_language(lang)
+            assert obravik.language() == lang
+            with pytest.raises((ValueError, obravik.RunTimeError)) as e:
+                call()
+            assert str(e.value) == text
+            assert ("obravik: " + text + "\n").encode() in run_program("--lang", lang, *program, check=False).stderr
+        with pytest.raises(ValueError, match='"de"; .*en, pl'):
+            obravik.set_language("de")
+        assert obravik.language() == "en" and obravik.languages() == ["en", "pl"]
+    finally:
+        obravik.set_language(before)
+
+
+@pytest.mark.parametrize("env,language", [
+    ({"OBRAVIK_LANG": "pl", "LANG": "en_US.UTF-8"}, "pl"),
+    ({"OBRAVIK_LANG": "en", "LANG": "pl_PL.UTF-8"}, "en"),
+    ({"LANG": "pl_PL.UTF-8"}, "pl"),
+    ({"LANG": "en_GB.UTF-8"}, "en"),
+    ({"LC_ALL": "C.UTF-8", "LANG": "pl_PL.UTF-8"}, "en"),  # the C locale: English, as Python's own messages
+    ({"LANG": "POSIX"}, "en"),
+    ({}, "en"),
+    ({"LANG": "de_DE.UTF-8"}, "en"),  # no German catalogue
+    ({"LANGUAGE": "pl:en", "LANG": "en_US.UTF-8"}, "pl"),
+])
+def test_the_language_at_import_follows_obravik_lang_then_the_locale(env, language):
+    import os, subprocess, sys
+    clean = {k: v for k, v in os.environ.items()
+             if k not in ("OBRAVIK_LANG", "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")}
+    done = subprocess.run([sys.executable, "-c", "import obravik; print(obravik.language())"],
+                          env={**clean, **env}, capture_output=True, text=True, timeout=60)
+    assert done.stdout.strip() == language, done.stderr
 
 
 def test_run_time_errors_carry_their_code():

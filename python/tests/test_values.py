@@ -170,7 +170,7 @@ def test_largest_h_and_the_matrix():
     assert obravik.steps(0.5, [1]).largest_h == 0
 
 
-def test_regions_of_many_p_agree_with_region_and_name_the_first_fault():
+def test_regions_of_many_p_agree_with_region_and_name_the_first_fault(english):
     # Enough values for the computation to be split among threads.
     ps = np.linspace(-2.0, 3.0, 200_001)
     d = obravik.regions(ps)

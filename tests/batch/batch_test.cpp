@@ -15,6 +15,7 @@
 #include "batch/report.h"
 #include "batch/steps.h"
 #include "batch/task_run.h"
+#include "tests/support/language.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ TEST(PRange, RangesListsAndSingleValues) {
 }
 
 TEST(PRange, BadRangesAndListsAreRefusedWithTheirReason) {
+    const ScopedLanguage english("en");  // its messages in English
     struct Case {
         const char* text;
         const char* says;
@@ -167,6 +169,7 @@ TEST(ShortestText, ReadsBackToTheSameValueWithNoDigitToSpare) {
 }
 
 TEST(Steps, EigenvaluesAreReadInTheirUsualForms) {
+    const ScopedLanguage english("en");  // its messages in English
     struct Case {
         const char* text;
         Real80 re, im;
@@ -342,6 +345,7 @@ TEST(Steps, TheIntersectionKeepsWhatEveryEigenvalueAllows) {
 }
 
 TEST(Steps, AnEigenvalueFileNamesTheLineOfAFault) {
+    const ScopedLanguage english("en");  // its messages in English
     const std::string dir = OBRAVIK_TEST_TMP;
     std::filesystem::create_directories(dir);
     const std::string good = dir + "/eigenvalues.txt", bad = dir + "/bad-eigenvalues.txt";
@@ -424,6 +428,7 @@ TEST(Figure, TicksAreRoundNumbersAndTheWindowHoldsEveryRegion) {
 // lambda, at the step's own ends too; the window, the reference curves and
 // the options' faults.
 TEST(Figure, MarkersWindowAndReferenceCurves) {
+    const ScopedLanguage english("en");  // its messages in English
     CommandLine cl;
     cl.marks = {"-1,-10", "-3+4i", "4i"};
     cl.mark_h = "0.2";

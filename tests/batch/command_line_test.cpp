@@ -19,6 +19,7 @@
 #include "batch/tasks.h"
 #include "platform/host.h"
 #include "platform/runtime.h"
+#include "tests/support/language.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ TEST(CommandLineParse, EigenvaluesFollowPAndTheOptions) {
 
 // The program's own words: /m first, everything after "--" as it is.
 TEST(CommandLineParse, TheProgramsWordsAreSetAside) {
+    const ScopedLanguage english("en");  // its messages in English
     const CommandLine m = parsed({"/m", "--host", "headless", "--keys", "Esc"});
     EXPECT_FALSE(m.batch());
     EXPECT_EQ(m.program_args, (std::vector<std::string>{"/m"}));
@@ -99,6 +101,7 @@ TEST(CommandLineParse, TheProgramsWordsAreSetAside) {
 }
 
 TEST(CommandLineParse, RefusalsNameTheOptionAndWhatGoesWithIt) {
+    const ScopedLanguage english("en");  // its messages in English
     struct Case {
         std::vector<std::string> args;
         const char* says;

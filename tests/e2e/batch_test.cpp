@@ -203,16 +203,16 @@ TEST(Batch, ListsAndRangesOfPWriteNumberedPictures) {
 // shows both spellings and no picture is written.
 TEST(Batch, ADecimalCommaIsNotTakenForAList) {
     fs::path d = fresh_dir("batch-comma");
-    RunResult r = run_obravik({"--ranges", "0,3"}, d);
+    RunResult r = run_obravik({"--lang", "en", "--ranges", "0,3"}, d);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("decimal comma: write 0.3 for the number, or \"0, 3\""), std::string::npos) << r.err;
-    RunResult plot = run_obravik({"--plot", "1,5", "--png", "x.png"}, d);
+    RunResult plot = run_obravik({"--lang", "en", "--plot", "1,5", "--png", "x.png"}, d);
     EXPECT_EQ(plot.status, 2);
     EXPECT_NE(plot.err.find("write 1.5"), std::string::npos) << plot.err;
     EXPECT_TRUE(names_of(d).empty());
     // Written so that it cannot be misread, the list stays a list.
-    RunResult both = run_obravik({"--ranges", "0, 3"}, d);
+    RunResult both = run_obravik({"--lang", "en", "--ranges", "0, 3"}, d);
     ASSERT_EQ(both.status, 0) << both.err;
     EXPECT_NE(both.out.find("P = a*v = 3.0000000"), std::string::npos);
 }
@@ -432,8 +432,8 @@ TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
     if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-figure.so"))
         GTEST_SKIP() << "built without cairo";
     fs::path d = fresh_dir("batch-figure");
-    RunResult r = run_obravik({"--figure", "0.125,0.25,0.5,1", "--svg", "f.svg", "--pdf", "f.pdf", "--png",
-                               "f.png", "--dpi", "300"},
+    RunResult r = run_obravik({"--lang", "en", "--figure", "0.125,0.25,0.5,1", "--svg", "f.svg", "--pdf",
+                               "f.pdf", "--png", "f.png", "--dpi", "300"},
                               d);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(d / "f.svg");
@@ -463,24 +463,24 @@ TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
     }
     // A failed task leaves the files that were there.
     std::ofstream(d / "keep.svg") << "old";
-    RunResult bad = run_obravik({"--figure", "0.1,abc", "--svg", "keep.svg"}, d);
+    RunResult bad = run_obravik({"--lang", "en", "--figure", "0.1,abc", "--svg", "keep.svg"}, d);
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(slurp(d / "keep.svg"), "old");
     std::ofstream(d / "keep.gif") << "old";
-    EXPECT_EQ(run_obravik({"--plot", "0.1:x:3", "--gif", "keep.gif"}, d).status, 2);
+    EXPECT_EQ(run_obravik({"--lang", "en", "--plot", "0.1:x:3", "--gif", "keep.gif"}, d).status, 2);
     EXPECT_EQ(slurp(d / "keep.gif"), "old");
     // A region beyond the figure's doubles (-1/P for |P| below about 1e-308),
     // alone or in a list, is the run-time error of an overflow in every
     // format, and the old files stay; 1e-308 itself is drawn.
     for (const char* p : {"1e-309", "-1e-309", "0.1,1e-4000", "4e-4951"}) {
         for (const char* format : {"--svg", "--pdf", "--png"}) {
-            RunResult tiny = run_obravik({"--figure", p, format, "keep.svg"}, d);
+            RunResult tiny = run_obravik({"--lang", "en", "--figure", p, format, "keep.svg"}, d);
             EXPECT_EQ(tiny.status, 4) << p << " " << format << ": " << tiny.err;
             EXPECT_NE(tiny.err.find("run-time error 205"), std::string::npos) << tiny.err;
             EXPECT_EQ(slurp(d / "keep.svg"), "old");
         }
     }
-    ASSERT_EQ(run_obravik({"--figure", "1e-308", "--svg", "tiny.svg"}, d).status, 0);
+    ASSERT_EQ(run_obravik({"--lang", "en", "--figure", "1e-308", "--svg", "tiny.svg"}, d).status, 0);
     EXPECT_EQ(slurp(d / "tiny.svg").find("nan"), std::string::npos);
 }
 
@@ -496,9 +496,10 @@ TEST(Batch, FiguresWithMarkersWindowAndReferenceCurves) {
     if (!fs::exists(fs::path(OBRAVIK_BINARY).parent_path() / "obravik-figure.so"))
         GTEST_SKIP() << "built without cairo";
     fs::path d = fresh_dir("batch-figure-marks");
-    RunResult r = run_obravik({"--figure", "0.5", "--mark", "-1", "-10", "-3+4i", "4i", "--h", "0.2",
-                               "--reference", "euler,second-order", "--svg", "m.svg", "--png", "m.png"},
-                              d);
+    RunResult r =
+        run_obravik({"--lang", "en", "--figure", "0.5", "--mark", "-1", "-10", "-3+4i", "4i", "--h", "0.2",
+                     "--reference", "euler,second-order", "--svg", "m.svg", "--png", "m.png"},
+                    d);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string svg = slurp(d / "m.svg");
     // Three inside and one outside, and one of each in the legend.
@@ -551,30 +552,32 @@ TEST(Batch, FiguresWithMarkersWindowAndReferenceCurves) {
 
     // A window of its own; a bad one changes nothing.
     ASSERT_EQ(
-        run_obravik({"--figure", "0.3", "--xlim", "-3:0.5", "--ylim", "-1:1", "--svg", "w.svg"}, d).status,
+        run_obravik(
+            {"--lang", "en", "--figure", "0.3", "--xlim", "-3:0.5", "--ylim", "-1:1", "--svg", "w.svg"}, d)
+            .status,
         0);
-    RunResult bad = run_obravik({"--figure", "0.3", "--xlim", "1:0", "--svg", "w.svg"}, d);
+    RunResult bad = run_obravik({"--lang", "en", "--figure", "0.3", "--xlim", "1:0", "--svg", "w.svg"}, d);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("bad --xlim \"1:0\""), std::string::npos) << bad.err;
-    RunResult lonely = run_obravik({"--figure", "0.3", "--mark", "-1", "--svg", "w.svg"}, d);
+    RunResult lonely = run_obravik({"--lang", "en", "--figure", "0.3", "--mark", "-1", "--svg", "w.svg"}, d);
     EXPECT_EQ(lonely.status, 2);
     EXPECT_NE(lonely.err.find("--mark LAMBDA... and --h H go together"), std::string::npos) << lonely.err;
-    EXPECT_EQ(run_obravik({"--ranges", "0.3", "--xlim", "-1:1"}, d).status, 2);
+    EXPECT_EQ(run_obravik({"--lang", "en", "--ranges", "0.3", "--xlim", "-1:1"}, d).status, 2);
 }
 
 TEST(Batch, StepsForTheEigenvaluesOfAMatrix) {
     fs::path d = fresh_dir("batch-steps-matrix");
     // y'' + 2y' + 10y = 0 as a system, and a fast mode: -1 +- 3i and -100.
     std::ofstream(d / "a.txt") << "# y' = A y\n0 1 0\n-10 -2 0\n0 0 -100\n";
-    RunResult m = run_obravik({"--steps", "0.25", "--matrix", "a.txt"}, d);
+    RunResult m = run_obravik({"--lang", "en", "--steps", "0.25", "--matrix", "a.txt"}, d);
     ASSERT_EQ(m.status, 0) << m.err;
-    RunResult e = run_obravik({"--steps", "0.25", "-100", "-1-3i", "-1+3i"}, d);
+    RunResult e = run_obravik({"--lang", "en", "--steps", "0.25", "-100", "-1-3i", "-1+3i"}, d);
     ASSERT_EQ(e.status, 0) << e.err;
     // The same eigenvalues, in the order of their real parts.
     EXPECT_EQ(m.out, e.out);
     EXPECT_NE(m.out.find("largest stable h from 0: 0.04\n"), std::string::npos) << m.out;
     std::ofstream(d / "complex.txt") << "-1+2i 1\n0 -2-1i\n";
-    RunResult c = run_obravik({"--steps", "0.5", "--matrix", "complex.txt", "--json"}, d);
+    RunResult c = run_obravik({"--lang", "en", "--steps", "0.5", "--matrix", "complex.txt", "--json"}, d);
     ASSERT_EQ(c.status, 0) << c.err;
     EXPECT_NE(c.out.find("{\"re\":-2,\"im\":-1,"), std::string::npos) << c.out;
     struct Bad {
@@ -584,19 +587,19 @@ TEST(Batch, StepsForTheEigenvaluesOfAMatrix) {
                {"1 2\n3 four\n", "rect.txt:2: bad matrix entry \"four\" in column 2"}};
     for (const Bad& b : bad) {
         std::ofstream(d / "rect.txt") << b.text;
-        RunResult r = run_obravik({"--steps", "0.5", "--matrix", "rect.txt"}, d);
+        RunResult r = run_obravik({"--lang", "en", "--steps", "0.5", "--matrix", "rect.txt"}, d);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
     }
-    EXPECT_NE(
-        run_obravik({"--steps", "0.5", "--matrix", "missing.txt"}, d).err.find("cannot read the matrix file"),
-        std::string::npos);
+    EXPECT_NE(run_obravik({"--lang", "en", "--steps", "0.5", "--matrix", "missing.txt"}, d)
+                  .err.find("cannot read the matrix file"),
+              std::string::npos);
 }
 
 TEST(Batch, StepsForEigenvaluesAndAnEigenvalueFile) {
     fs::path d = fresh_dir("batch-steps");
-    RunResult json = run_obravik({"--steps", "0.05", "-2", "--json", "-3.5+0.2i"}, d);
+    RunResult json = run_obravik({"--lang", "en", "--steps", "0.05", "-2", "--json", "-3.5+0.2i"}, d);
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_EQ(json.out,
               "{\"p\":0.05,\"eigenvalues\":["
@@ -605,19 +608,19 @@ TEST(Batch, StepsForEigenvaluesAndAnEigenvalueFile) {
               "4613196267586402778]]}],"
               "\"all\":[[0,0.641874901925169554]]}\n");
     std::ofstream(d / "eigenvalues.txt") << "# a damped oscillator and a fast mode\n-1 3\n-1 -3\n-100\n";
-    RunResult text = run_obravik({"--steps", "0.25", "--eigenvalues", "eigenvalues.txt"}, d);
+    RunResult text = run_obravik({"--lang", "en", "--steps", "0.25", "--eigenvalues", "eigenvalues.txt"}, d);
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("lambda = -1+3i: stable for 0 < h <= 0.4\n"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("lambda = -100: stable for 0 < h <= 0.04\n"), std::string::npos) << text.out;
     // Several P: one object each, in an array.
-    RunResult sweep = run_obravik({"--steps", "0.1,0.6", "4i", "--json"}, d);
+    RunResult sweep = run_obravik({"--lang", "en", "--steps", "0.1,0.6", "4i", "--json"}, d);
     ASSERT_EQ(sweep.status, 0) << sweep.err;
     EXPECT_EQ(sweep.out,
               "[\n{\"p\":0.1,\"eigenvalues\":[{\"re\":0,\"im\":4,\"intervals\":[]}],\"all\":[]},\n"
               "{\"p\":0.6,\"eigenvalues\":[{\"re\":0,\"im\":4,\"intervals\":[[0,0.18633899812498247472]]}],"
               "\"all\":[[0,0.18633899812498247472]]}\n]\n");
     std::ofstream(d / "bad.txt") << "-1\n\n1+2j\n-1 x\n";
-    RunResult bad = run_obravik({"--steps", "0.25", "--eigenvalues", "bad.txt", "--json"}, d);
+    RunResult bad = run_obravik({"--lang", "en", "--steps", "0.25", "--eigenvalues", "bad.txt", "--json"}, d);
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.out, "");
     EXPECT_NE(bad.err.find("bad.txt:4: bad eigenvalue \"-1 x\""), std::string::npos) << bad.err;

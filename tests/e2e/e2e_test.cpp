@@ -232,10 +232,10 @@ TEST(WholeProgram, ScriptUsedUpAndBadTokens) {
     fs::path d = fresh_dir("e2e-script");
     RunResult r = run_obravik({"--keys", "Enter", "--snapshot", "snap"}, d);
     EXPECT_EQ(r.status, 3);
-    EXPECT_NE(r.err.find("used up"), std::string::npos);
+    EXPECT_EQ(r.err, "obravik: skrypt klawiszy wyczerpal sie, gdy program czeka na klawisz\n");
     // The menu it waited on is the last snapshot.
     EXPECT_EQ(ShownScreens(d / "snap").names(), (std::vector<std::string>{"title", "menu"}));
-    RunResult bad = run_obravik({"--keys", "Enter Entr"}, d);
+    RunResult bad = run_obravik({"--lang", "en", "--keys", "Enter Entr"}, d);
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("Entr"), std::string::npos);
 }
@@ -311,7 +311,7 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         hostile << "-2\n-1" << '\0' << "\x1b[31m" << std::string(50000, '1') << "\n";
     }
     for (const Case& c : cases) {
-        RunResult r = run_obravik(c.args, d);
+        RunResult r = run_obravik(in_english(c.args), d);
         EXPECT_EQ(r.status, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err.substr(0, 300);
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err.substr(0, 300);
@@ -319,14 +319,14 @@ TEST(CommandLine, BadValuesGetAMessageAndStatusTwo) {
         EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no terminal control: " << r.err.substr(0, 300);
     }
     EXPECT_FALSE(fs::exists(d / "x.png"));
-    RunResult nofile = run_obravik({"--plot", "abc", "--png", "x.png"}, d);
+    RunResult nofile = run_obravik({"--lang", "en", "--plot", "abc", "--png", "x.png"}, d);
     EXPECT_EQ(nofile.status, 2);
     EXPECT_FALSE(fs::exists(d / "x.png"));
 }
 
 TEST(CommandLine, RangesTextAndJson) {
     fs::path d = fresh_dir("e2e-ranges");
-    RunResult t = run_obravik({"--ranges", "0.1"}, d);
+    RunResult t = run_obravik({"--ranges", "0.1"}, d);  // the Polish headlines
     ASSERT_EQ(t.status, 0) << t.err;
     EXPECT_EQ(t.out,
               "OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA   P = a*v = 0.1000000\n"
@@ -359,7 +359,7 @@ TEST(CommandLine, RangesTextAndJson) {
         << tiny.out;
     // A run-time error of a batch task: its code on stderr, status 4, no picture.
     for (const char* task : {"--ranges", "--boundary", "--plot"}) {
-        std::vector<std::string> args = {task, "1e-4940"};
+        std::vector<std::string> args = {"--lang", "en", task, "1e-4940"};
         if (std::string(task) == "--plot") args.insert(args.end(), {"--png", "fault.png"});
         RunResult fault = run_obravik(args, d);
         EXPECT_EQ(fault.status, 4) << task;

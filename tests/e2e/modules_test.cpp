@@ -94,7 +94,7 @@ TEST(Modules, AWindowThatCannotLoadNamesThePackageToInstall) {
             std::ofstream(module, std::ios::binary) << bytes;
         }
         // A display is named, so the program gets as far as the module.
-        RunResult r = run_binary(program.string(), {"--host", "sdl"}, d,
+        RunResult r = run_binary(program.string(), {"--lang", "en", "--host", "sdl"}, d,
                                  {"DISPLAY=:99", "ASAN_OPTIONS=detect_leaks=0"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
@@ -208,7 +208,7 @@ TEST(Modules, TheBatchFrontEndHandsOtherRunsToTheFullExecutable) {
                                                   {"--plot", "0.1:0.2:3", "--gif", "a.gif"}};
     for (const auto& args : need_full) {
         SCOPED_TRACE(args[0] + " " + args[1]);
-        RunResult r = run_binary((alone / "obravik").string(), args, d, {"DISPLAY=:99"});
+        RunResult r = run_binary((alone / "obravik").string(), in_english(args), d, {"DISPLAY=:99"});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.rfind("obravik: the window, the terminal, --gif and --figure are run by " +
@@ -220,9 +220,10 @@ TEST(Modules, TheBatchFrontEndHandsOtherRunsToTheFullExecutable) {
     }
     EXPECT_FALSE(fs::exists(d / "f.svg"));
     EXPECT_FALSE(fs::exists(d / "a.gif"));
-    RunResult plot = run_binary((alone / "obravik").string(), {"--plot", "0.3", "--png", "p.png"}, d);
+    RunResult plot =
+        run_binary((alone / "obravik").string(), {"--lang", "en", "--plot", "0.3", "--png", "p.png"}, d);
     EXPECT_EQ(plot.status, 0) << plot.err;
     EXPECT_EQ(slurp(d / "p.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
-    RunResult keys = run_binary((alone / "obravik").string(), {"--keys", "Esc"}, d);
+    RunResult keys = run_binary((alone / "obravik").string(), {"--lang", "en", "--keys", "Esc"}, d);
     EXPECT_EQ(keys.status, 0) << keys.err;
 }

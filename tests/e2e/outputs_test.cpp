@@ -69,7 +69,7 @@ TEST(OutputFiles, AFailedBatchWriteKeepsWhatWasThere) {
         std::ofstream(w / "old.prn") << old_prn;
         std::ofstream(w / "target.txt") << target;
         fs::create_symlink("target.txt", w / "link.png");
-        RunResult r = run_with_file_limit(c.limit_kib, c.args, w);
+        RunResult r = run_with_file_limit(c.limit_kib, in_english(c.args), w);
         EXPECT_EQ(r.status, 5) << c.names << ": " << r.err;
         EXPECT_NE(r.err.find(c.names + ": File too large"), std::string::npos) << r.err;
         EXPECT_EQ(slurp(w / "old.png"), old_png);
@@ -114,7 +114,7 @@ TEST(OutputFiles, WhatIsNoFileIsRefusedAndLeftAlone) {
         {"--png", "/dev/full", "/dev/full: a device, not an output file"},
     };
     for (const Case& c : cases) {
-        RunResult r = run_obravik({"--plot", "0.6", c.option, c.path}, d);
+        RunResult r = run_obravik({"--lang", "en", "--plot", "0.6", c.option, c.path}, d);
         EXPECT_EQ(r.status, 5) << c.option << " " << c.path;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
@@ -137,7 +137,7 @@ TEST(OutputFiles, SnapshotsThatCannotBeWrittenFailTheRun) {
         EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
     }
     EXPECT_EQ(slurp(d / "taken"), "a file, not a directory");
-    RunResult ok = run_obravik({"--keys", "Esc", "--snapshot", "shots"}, d);
+    RunResult ok = run_obravik({"--lang", "en", "--keys", "Esc", "--snapshot", "shots"}, d);
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_TRUE(fs::exists(d / "shots/000.txt"));
 }
@@ -154,15 +154,15 @@ TEST(OutputFiles, AnInteractivePrintoutThatCannotBeKeptShowsTheDialogAtOnce) {
         int limit_kib;  // the snapshots fit, the printout does not
         std::string says;
     } cases[] = {
-        {"file", {"--printer", "out.prn"}, 40, "printer out.prn: File too large (the printout was not kept)"},
-        {"virtual", {}, 16, "the virtual printer lost a printout: obravik-print-000.prn: File too large"},
+        {"file", {"--printer", "out.prn"}, 40, "drukarka out.prn: Plik jest za duzy (wydruku nie zachowano)"},
+        {"virtual", {}, 16, "drukarka wirtualna stracila wydruk: obravik-print-000.prn: Plik jest za duzy"},
     };
     for (const Case& c : cases) {
         fs::path d = fresh_dir("outputs-printer-full-" + c.name);
         std::ofstream(d / "out.prn") << before;
         std::vector<std::string> args = {"--keys", "Enter S Enter D x Esc Esc Esc T", "--snapshot", "snap"};
         args.insert(args.end(), c.printer.begin(), c.printer.end());
-        RunResult r = run_with_file_limit(c.limit_kib, args, d);
+        RunResult r = run_with_file_limit(c.limit_kib, args, d);  // the messages in Polish
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(slurp(d / "out.prn"), before);
@@ -205,8 +205,8 @@ TEST(OutputFiles, ConcurrentPrintoutsIntoOneFileStayWhole) {
 TEST(OutputFiles, AStandardOutputThatCannotTakeTheFiguresFailsTheRun) {
     fs::path d = fresh_dir("outputs-stdout");
     for (const char* task : {"--ranges", "--boundary"}) {
-        RunResult r =
-            run_binary("/bin/sh", {"-c", "exec \"$0\" \"$1\" 0.6 >/dev/full", OBRAVIK_BINARY, task}, d);
+        RunResult r = run_binary(
+            "/bin/sh", {"-c", "exec \"$0\" --lang en \"$1\" 0.6 >/dev/full", OBRAVIK_BINARY, task}, d);
         EXPECT_EQ(r.status, 5) << task;
         EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos)
             << r.err;
@@ -256,7 +256,7 @@ TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
         for (const std::string& f : c.old_files) std::ofstream(d / f) << "old " << f;
         for (const std::string& dir : c.dirs) fs::create_directories(d / dir);
         const auto before = contents_of(d);
-        RunResult r = run_obravik(c.args, d);
+        RunResult r = run_obravik(in_english(c.args), d);
         if (c.needs_module && r.err.find("module") != std::string::npos) continue;  // no giflib or cairo here
         EXPECT_EQ(r.status, 5) << c.what << ": " << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
@@ -270,7 +270,8 @@ TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
         std::ofstream(d / "a.prn") << "old printout";
         if (std::system(("chattr +i '" + (d / locked).string() + "' 2>/dev/null").c_str()) != 0) continue;
         const auto before = contents_of(d);
-        RunResult r = run_obravik({"--plot", "0.3", "--png", "a.png", "--print-to", "a.prn"}, d);
+        RunResult r =
+            run_obravik({"--lang", "en", "--plot", "0.3", "--png", "a.png", "--print-to", "a.prn"}, d);
         EXPECT_EQ(std::system(("chattr -i '" + (d / locked).string() + "'").c_str()), 0);
         EXPECT_EQ(r.status, 5) << locked << ": " << r.err;
         EXPECT_NE(r.err.find(std::string(locked) + ": Operation not permitted"), std::string::npos) << r.err;
@@ -278,7 +279,8 @@ TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
         // The picture for the standard output waits for the files: none of it is sent.
         if (std::string(locked) != "a.prn") continue;
         ASSERT_EQ(std::system(("chattr +i '" + (d / locked).string() + "'").c_str()), 0);
-        RunResult piped = run_obravik({"--plot", "0.3", "--png", "-", "--print-to", "a.prn"}, d);
+        RunResult piped =
+            run_obravik({"--lang", "en", "--plot", "0.3", "--png", "-", "--print-to", "a.prn"}, d);
         EXPECT_EQ(std::system(("chattr -i '" + (d / locked).string() + "'").c_str()), 0);
         EXPECT_EQ(piped.status, 5) << piped.err;
         EXPECT_EQ(piped.out, "");
@@ -286,7 +288,7 @@ TEST(OutputFiles, ATaskKeepsAllOfItsFilesOrNone) {
     // A run-time error at a later value of a list: nothing of the values
     // before reaches the standard output either.
     fs::path d = fresh_dir("outputs-all-or-none/run-time-error");
-    RunResult r = run_obravik({"--ranges", "0.3,1e-4940"}, d);
+    RunResult r = run_obravik({"--lang", "en", "--ranges", "0.3,1e-4940"}, d);
     EXPECT_EQ(r.status, 4) << r.err;
     EXPECT_EQ(r.out, "");
 }
@@ -366,7 +368,7 @@ TEST(OutputFiles, AStandardOutputThatCannotBeWrittenIsAFailedRun) {
          "cannot write the standard output: Broken pipe"},
     };
     for (const Case& c : cases) {
-        RunResult r = run_binary("/bin/bash", {"-c", c.shell, OBRAVIK_BINARY}, d);
+        RunResult r = run_binary("/bin/bash", {"-c", c.shell, OBRAVIK_BINARY}, d, {"OBRAVIK_LANG=en"});
         EXPECT_EQ(r.status, 5) << c.shell << ": " << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.shell << ": " << r.err;
     }

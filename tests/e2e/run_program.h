@@ -99,6 +99,12 @@ inline RunResult run_binary(const std::string& binary, const std::vector<std::st
     return r;
 }
 
+// The arguments with --lang en first: a run whose messages a test reads in English.
+inline std::vector<std::string> in_english(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--lang", "en"});
+    return args;
+}
+
 inline RunResult run_obravik(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                              const std::vector<std::string>& env_extra = {}) {
     return run_binary(OBRAVIK_BINARY, args, cwd, env_extra);

@@ -2,6 +2,7 @@
 
 #include "entry_fixture.h"
 #include "platform/messages.h"
+#include "tests/support/language.h"
 
 namespace {
 
@@ -124,6 +125,7 @@ TEST(ParseFieldText, TheSyntaxOfTheField) {
 }
 
 TEST(AcceptRealText, WhatTheFieldAcceptsWithAnEnglishReason) {
+    const ScopedLanguage english("en");  // its messages in English
     struct Case {
         const char* text;
         uint8_t width, decimals;

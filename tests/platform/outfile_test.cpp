@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/language.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -69,6 +71,7 @@ TEST_F(OutFile, AFileIsReplacedWholeAndALinkIsNotWrittenThrough) {
 }
 
 TEST_F(OutFile, WhatIsNoFileIsRefusedWithItsKind) {
+    const ScopedLanguage english("en");  // its messages in English
     ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
     fs::create_directories(dir_ / "dir");
     fs::create_symlink("fifo", dir_ / "to-fifo");
@@ -96,6 +99,7 @@ TEST_F(OutFile, WhatIsNoFileIsRefusedWithItsKind) {
 
 // Files written as one output: when one cannot be written, none is replaced.
 TEST_F(OutFile, FilesWrittenTogetherAreAllKeptOrNone) {
+    const ScopedLanguage english("en");  // its messages in English
     std::ofstream(dir_ / "a") << "old a";
     std::string error;
     std::vector<OutputFile> broken = {{at("a"), "new a"}, {at("missing/b"), "new b"}};

@@ -10,6 +10,7 @@
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "services/printer_targets.h"
+#include "tests/support/language.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 }
 
 TEST(PrinterReport, AFailedPrintoutThroughACommandIsNamedOnceWithItsReason) {
+    const ScopedLanguage english("en");  // its messages in English
     std::signal(SIGPIPE, SIG_IGN);
     struct Case {
         std::string command, reason;

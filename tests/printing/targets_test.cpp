@@ -13,6 +13,7 @@
 #include "services/png.h"
 #include "services/printer_targets.h"
 #include "services/printout_page.h"
+#include "tests/support/language.h"
 
 using namespace std::string_literals;
 namespace fs = std::filesystem;
@@ -237,6 +238,7 @@ TEST_F(VirtualPrinter, PrintoutsAndScreenshotsShareTheNumbersAndEachIsTold) {
 }
 
 TEST_F(VirtualPrinter, APrintoutThatCannotBeSavedIsReportedAsAFault) {
+    const ScopedLanguage english("en");  // its messages in English
     start_screen();
     machine().printer = make_printer_target("", (dir_ / "missing").string());
     EXPECT_EQ(lpt_status(), ready);
@@ -322,6 +324,7 @@ TEST_F(PrinterTargets, AFifoGetsEveryByteAtOnce) {
 }
 
 TEST_F(PrinterTargets, AFileThatCannotBeOpenedIsAPrinterThatIsNotReady) {
+    const ScopedLanguage english("en");  // its messages in English
     for (fs::path bad : {dir_ / "no-such-dir" / "out.prn", dir_}) {
         auto p = make_printer_target(bad.string());
         EXPECT_EQ(p->status(), prn_timeout | prn_io_error) << bad;
@@ -344,6 +347,7 @@ TEST_F(PrinterTargets, AFifoWithoutReaderDoesNotHang) {
 }
 
 TEST_F(PrinterTargets, CharacterDevices) {
+    const ScopedLanguage english("en");  // its messages in English
     // No printer port behind it: ready while it takes the bytes.
     auto null_dev = make_printer_target("/dev/null");
     EXPECT_EQ(null_dev->status(), ready);
@@ -400,6 +404,7 @@ TEST_F(PrinterTargets, ACommandTakesTheStreamAndIsNotRunThroughAShell) {
 }
 
 TEST_F(PrinterTargets, ACommandThatFailsIsAPrinterFaultAndNeverEndsTheProgram) {
+    const ScopedLanguage english("en");  // its messages in English
     // Ends at once without reading: the printout fails while it is sent.
     auto p = make_printer_target("|false");
     EXPECT_EQ(p->status(), ready);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "tests/support/language.h"
+
 namespace {
 
 SquareMatrix matrix_of(const std::string& text) {
@@ -69,6 +71,7 @@ TEST(Matrix, EigenvaluesOfKnownMatrices) {
 }
 
 TEST(Matrix, MalformedAndNonSquareMatricesAreRefusedWithTheirPlace) {
+    const ScopedLanguage english("en");  // its messages in English
     struct Case {
         const char* text;
         const char* message;
