@@ -369,7 +369,7 @@ TEST(Batch, TheGifOfManyThreadsIsTheGifOfOne) {
         RunResult r = run_obravik(
             {"--plot", "-1e-4950:-1e-4940:300", "--gif", "a.gif", "--png", "p.png", "--jobs", jobs}, at);
         EXPECT_EQ(r.status, 4) << r.err;
-        EXPECT_NE(r.err.find("run-time error 205"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("blad wykonania 205 (nadmiar zmiennopozycyjny)"), std::string::npos) << r.err;
         r = run_binary("/bin/sh",
                        {"-c", std::string("ulimit -f 400; exec ") + OBRAVIK_BINARY +
                                   " --plot -2:3:300 --gif a.gif --jobs " + jobs},
