@@ -288,14 +288,13 @@ TEST_F(TerminalSmoke, PrinterFaultDialogIsText) {
 }
 
 // A terminal without cursor control gets no escape sequences: asked for, the
-// terminal host refuses it; by default, the program says there is no host
-// (in English here).
+// terminal host refuses it; by default, the program says there is no host.
 TEST_F(TerminalSmoke, DumbTerminalIsRefused) {
     std::ofstream s(dir_ / "dumb.sh");
     s << "#!/bin/sh\ncd " << quote(dir_.string())
       << "\nexport TERM=dumb ASAN_OPTIONS=detect_leaks=0\nunset DISPLAY WAYLAND_DISPLAY\n"
-      << quote(OBRAVIK_BINARY) << " --lang en --host terminal 2>asked.txt; echo $? > asked-status\n"
-      << quote(OBRAVIK_BINARY) << " --lang en 2>default.txt; echo $? > default-status\nsleep 60\n";
+      << quote(OBRAVIK_BINARY) << " --host terminal 2>asked.txt; echo $? > asked-status\n"
+      << quote(OBRAVIK_BINARY) << " 2>default.txt; echo $? > default-status\nsleep 60\n";
     s.close();
     fs::permissions(dir_ / "dumb.sh", fs::perms::owner_all);
     fs::path out = dir_ / "out.bin";
