@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/host.h"
+#include "platform/key_journal.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -256,19 +257,26 @@ void VirtualClockHost::sleep_ms(Machine& m, int ms) {
 
 bool keypressed() {
     break_point();
+    if (const auto replayed = key_journal_next_pressed()) return *replayed;
     Machine& m = machine();
-    if (m.pending_scan >= 0) return true;
-    host().pump(m, false);
-    break_point();
-    return !m.keys.empty();
+    bool pressed = m.pending_scan >= 0;
+    if (!pressed) {
+        host().pump(m, false);
+        break_point();
+        pressed = !m.keys.empty();
+    }
+    key_journal_note_pressed(pressed);
+    return pressed;
 }
 
 uint8_t readkey() {
     break_point();
+    if (const auto replayed = key_journal_next_key()) return *replayed;
     Machine& m = machine();
     if (m.pending_scan >= 0) {
         auto scan = static_cast<uint8_t>(m.pending_scan);
         m.pending_scan = -1;
+        key_journal_note_key(scan);
         return scan;
     }
     while (m.keys.empty()) {
@@ -280,6 +288,7 @@ uint8_t readkey() {
     auto [ch, scan] = m.keys.front();
     m.keys.pop_front();
     if (ch == 0) m.pending_scan = scan;
+    key_journal_note_key(ch);
     return ch;
 }
 

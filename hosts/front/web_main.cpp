@@ -1,9 +1,13 @@
 // The page's program: the whole program on the web host, started again from
 // the page after it ends, with what the page adds beside the screen: the P
 // control that shows the result screen of its P at once, the numbers of the
-// ranges panel as text, the page pictures of the printouts, and links that
+// ranges panel as text, the page pictures of the printouts, links that
 // open a state (#p=, #mono, #keys=), read at the start and again when the
-// page asks (a link that changes the look or the keys).
+// page asks (a link that changes the look or the keys), and the page's
+// language: the program speaks it from its start, and when it changes the
+// program is run again from the start of the run to the wait it was at,
+// silently, on the keys it read (the keyboard's journal), so that the same
+// screen comes back in the new language with everything under it.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -19,7 +23,9 @@
 #include "hosts/web/web_host.h"
 #include "hosts/web/web_printer.h"
 #include "platform/dos.h"
+#include "platform/key_journal.h"
 #include "platform/machine.h"
+#include "platform/messages.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
 #include "program/driver/driver.h"
@@ -54,6 +60,10 @@ EM_JS(void, page_printout, (const uint8_t* prn, int prn_len, const uint8_t* png,
     obravikPage.printout(HEAPU8.slice(prn, prn + prn_len), HEAPU8.slice(png, png + png_len));
 });
 EM_JS(void, page_started, (), { obravikPage.started(); });
+EM_JS(void, page_replayed, (int reads, double ms, int diverged), {
+    obravikPage.replayed({ reads, ms, diverged: !!diverged });
+});
+EM_JS(double, page_clock, (), { return performance.now(); });
 // clang-format on
 
 namespace {
@@ -61,7 +71,21 @@ namespace {
 WebHost web_host;
 bool shown_result = false;
 Real80 shown_p = 0;
-std::string live_text;  // the text of the P asked for, shown with its first result screen
+std::string shown_text;  // the text of the P of the result screen told to the page
+std::string live_text;   // the text of the P asked for, shown with its first result screen
+
+// The run again in a new language: it replays the journal of the run
+// before; the printouts that run made are not offered again.
+bool replay_run = false;
+int printouts_made = 0;   // by this run, replayed or not
+int printouts_to_skip = 0;
+// What the page hears at the first wait after a replay: how many reads it
+// answered and in how long.
+struct {
+    bool pending = false;
+    std::size_t reads = 0;
+    double start_ms = 0;
+} replay_report;
 
 bool page_flag(const char* name, std::string& value) {
     int len = 0;
@@ -109,11 +133,17 @@ void show_result_on_page(Real80 p, const std::string& p_text) {
     }
     shown_result = true;
     shown_p = p;
+    shown_text = p_text;
     page_show_result(p_text.c_str(), ranges.c_str());
 }
 
 // At every wait: the result screen the program shows is told to the page.
 void on_wait() {
+    if (replay_report.pending) {
+        replay_report.pending = false;
+        page_replayed(static_cast<int>(replay_report.reads), page_clock() - replay_report.start_ms,
+                      key_journal_diverged());
+    }
     if (!machine().g.active) {
         shown_result = false;
         return;
@@ -135,7 +165,7 @@ void run_from_result(Real80 p, const std::string& p_text) {
     set_result_colours();  // by the look, as at the program's start
     current_region.param_p = p;
     screens_state.menu_choice = 2;
-    live_text = p_text;
+    if (!replay_run) live_text = p_text;
     try {
         run_cycle(true);
     } catch (const RunError&) {
@@ -143,6 +173,7 @@ void run_from_result(Real80 p, const std::string& p_text) {
         if (!live_text.empty()) {
             shown_result = true;
             shown_p = p;
+            shown_text = p_text;
             page_show_result(p_text.c_str(), "");
             live_text.clear();
         }
@@ -157,11 +188,23 @@ int run_once(const CommandLine& cl, std::string& start_p, PageRequest& request) 
     int status = 0;
     request = {};
     try {
+        // The run speaks the page's language; a replay gives the keys of
+        // the run before it, anew in this language.
+        set_language(WebHost::page_language());
+        const double replay_start = page_clock();
+        const std::size_t reads = replay_run ? key_journal_replay() : 0;
+        if (!replay_run) key_journal_start();
         start_modules(cl, 3);
         machine().printer = std::make_shared<WebPrinter>([](const std::vector<uint8_t>& prn,
                                                             const std::vector<uint8_t>& png) {
+            ++printouts_made;
+            if (printouts_to_skip > 0) {
+                --printouts_to_skip;
+                return;
+            }
             page_printout(prn.data(), static_cast<int>(prn.size()), png.data(), static_cast<int>(png.size()));
         });
+        if (replay_run) replay_report = {true, reads, replay_start};
         page_started();
         status = run_to_handler([&] {
             if (!start_p.empty()) {
@@ -182,6 +225,20 @@ int run_once(const CommandLine& cl, std::string& start_p, PageRequest& request) 
     } catch (const RunError& e) {
         std::fprintf(stderr, "obravik: run-time error %d while ending\n", e.code);
     }
+    replay_run = false;
+    replay_report.pending = false;
+    if (request.kind == PageRequest::language) {
+        // The same run again in the new language: the page hears the ranges
+        // of the result screen again (they are said in the language), and the
+        // text of a P asked for and not yet shown stays for its screen.
+        replay_run = true;
+        if (shown_result && live_text.empty()) live_text = shown_text;
+        shown_result = false;
+        printouts_to_skip = printouts_made;
+        printouts_made = 0;
+        return status;
+    }
+    printouts_to_skip = printouts_made = 0;
     live_text.clear();
     lpt_idle();
     web_host.tone(0);
@@ -221,10 +278,16 @@ int main() {
 
     CommandLine cl;
     std::string start_p;
+    set_language(WebHost::page_language());  // the link's messages in it
     read_link(cl, start_p);
     for (;;) {
         PageRequest request;
+        const std::string run_p = start_p;
         const int status = run_once(cl, start_p, request);
+        if (request.kind == PageRequest::language) {
+            start_p = run_p;
+            continue;
+        }
         if (request.kind == PageRequest::none) {
             // The end: a line on the page and a button to start again; a P
             // from the control starts with its result screen.

@@ -8,6 +8,8 @@
 #include "hosts/text_screen/text_render.h"
 #include "hosts/web/web_keys.h"
 #include "platform/crt.h"
+#include "platform/key_journal.h"
+#include "platform/messages.h"
 #include "services/png.h"
 
 // The page's side (hosts/web/site/page.js); obravikPage is its one global object.
@@ -44,6 +46,8 @@ EM_JS(void, page_tone_elapse, (int ms), { obravikPage.toneElapse(ms); });
 EM_JS(void, page_waiting, (const char* text), { obravikPage.waiting(UTF8ToString(text)); });
 EM_JS(void, page_busy, (), { obravikPage.busy(); });
 EM_JS(void, page_ended, (int status), { obravikPage.ended(status); });
+EM_JS(int, page_language_length, (), { return lengthBytesUTF8(obravikPage.language()); });
+EM_JS(void, page_language_take, (char* buf, int len), { stringToUTF8(obravikPage.language(), buf, len); });
 // clang-format on
 EM_ASYNC_JS(void, page_wait, (int ms), { await obravikPage.wait(ms); });
 EM_ASYNC_JS(int, page_wait_restart, (), { return await obravikPage.waitRestart(); });
@@ -88,17 +92,26 @@ bool WebHost::take_request(PageRequest& request) {
         page_request_take(text.data(), len + 1);
         text.resize(static_cast<std::size_t>(len));
         if (kind == 2) {
-            request = {PageRequest::restart, ""};
+            request = {PageRequest::restart, "", ""};
             return true;
         }
         if (!filter_ || filter_(text)) {
-            request = {PageRequest::p, text};
+            request = {PageRequest::p, text, ""};
             return true;
         }
     }
 }
 
+std::string WebHost::page_language() {
+    const int len = page_language_length();
+    std::string lang(static_cast<std::size_t>(len) + 1, '\0');
+    page_language_take(lang.data(), len + 1);
+    lang.resize(static_cast<std::size_t>(len));
+    return lang;
+}
+
 void WebHost::present(const Machine& m) {
+    if (key_journal_replaying()) return;
     draw(m, false);
 }
 
@@ -132,6 +145,7 @@ int WebHost::wait_timeout(const Machine& m) const {
 }
 
 void WebHost::pump(Machine& m, bool wait) {
+    if (key_journal_replaying()) return;
     take_keys(m);
     check_request();
     if (!wait) {
@@ -155,6 +169,13 @@ void WebHost::pump(Machine& m, bool wait) {
     if (wait_hook_) wait_hook_();
     if (m.keys.empty()) page_waiting(m.g.active ? "" : text_screen_utf8(m).c_str());
     while (m.keys.empty()) {
+        // A new language of the page: the program is run again to this
+        // wait in it (the front end replays the keyboard's journal).
+        std::string lang = page_language();
+        if (lang != current_language() && language_known(lang)) {
+            accepted_ = {PageRequest::language, "", std::move(lang)};
+            throw WebPageRequest{};
+        }
         draw(m, false);
         page_wait(wait_timeout(m));
         last_yield_ = page_now();
@@ -166,14 +187,20 @@ void WebHost::pump(Machine& m, bool wait) {
 }
 
 void WebHost::tone(int hz) {
+    if (key_journal_replaying()) return;
     page_tone(hz);
 }
 
 void WebHost::flush(Machine& m) {
+    if (key_journal_replaying()) return;  // the replayed keys are the keys typed then
     player_.type_busy_steps(into(m));
 }
 
 void WebHost::sleep_ms(Machine& m, int ms) {
+    if (key_journal_replaying()) {
+        if (ms > 0) m.clock_ms += static_cast<uint64_t>(ms);
+        return;
+    }
     player_.type_busy_steps(into(m));
     if (ms <= 0) return;
     m.clock_ms += static_cast<uint64_t>(ms);

@@ -5,7 +5,9 @@
 //
 // The page (hosts/web/site/page.js) keeps the queue of key events and what
 // the user asks of the controls beside the screen; the host reads both
-// whenever the program polls or waits.
+// whenever the program polls or waits.  While the keyboard's journal is
+// replayed (platform/key_journal.h) the host shows, sounds and waits for
+// nothing: the program runs silently to the wait it replays up to.
 #pragma once
 
 #include <functional>
@@ -17,11 +19,14 @@
 #include "platform/host.h"
 
 // What the page asks of the program beside its keys: the result screen of
-// a P (from the control or a link), or a start with the link's options read
-// again (a link that changes #mono or #keys).
+// a P (from the control or a link), a start with the link's options read
+// again (a link that changes #mono or #keys), or the program in the page's
+// new language (asked at a wait for a key, when the page's language is not
+// the program's).
 struct PageRequest {
-    enum Kind { none, p, restart } kind = none;
+    enum Kind { none, p, restart, language } kind = none;
     std::string p_text;
+    std::string lang;  // of a language request
 };
 
 // Thrown out of a wait or a poll when the page asks for something the
@@ -55,6 +60,8 @@ class WebHost : public Host {
     // Tell the page the program ended, and wait until it asks to start
     // again (true) or asks for something else (false: the request is pending).
     bool ended(int status);
+    // The page's language ("pl", "en"): the language of its texts.
+    static std::string page_language();
 
   private:
     void take_keys(Machine& m);

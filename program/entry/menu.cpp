@@ -5,6 +5,7 @@
 
 #include "platform/crt.h"
 #include "platform/int16.h"
+#include "platform/key_journal.h"
 #include "platform/module_state.h"
 #include "platform/pckeys.h"
 #include "platform/runtime.h"
@@ -118,7 +119,14 @@ int16_t item_of_hot_key(const MenuBox& m, uint8_t code) {
 // the current item, F2 its action; Esc (choice 0), Enter or a hot key ends
 // the menu with the choice.  True when the menu ends.
 bool take_menu_key(MenuBox& m, int16_t& choice) {
-    uint8_t code = readkey();
+    uint8_t code = 0;
+    {
+        // The hot letters choose the items (for a replay in another language).
+        std::string hot;
+        for (const Item& it : m.items) hot.push_back(static_cast<char>(it.hot));
+        const ChoiceLetters choosing(std::move(hot));
+        code = readkey();
+    }
     const bool extended = code == 0;
     if (extended) code = readkey();
     int16_t target = m.cur;

@@ -11,6 +11,7 @@
 #include "platform/crt.h"
 #include "platform/dos.h"
 #include "platform/int16.h"
+#include "platform/key_journal.h"
 #include "platform/messages.h"
 #include "platform/module_state.h"
 #include "platform/pckeys.h"
@@ -300,6 +301,7 @@ int16_t ask_yes_no(const std::string& question, int16_t row, bool esc_disabled) 
 
     int16_t answer = selection;
     uint8_t key;
+    const ChoiceLetters choosing({static_cast<char>(yes_key), static_cast<char>(no_key)});
     for (;;) {
         empty_type_ahead();
         key = readkey();

@@ -69,9 +69,11 @@ async function request(base, method, url, body) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Starts chromedriver on a free port and a headless Chromium session.
-// mobile: a phone's screen of width x height CSS pixels with touch.
+// mobile: a phone's screen of width x height CSS pixels with touch; lang:
+// the browser's language (its interface and the languages it asks pages
+// for), as a user's browser set to it has.
 async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/usr/bin/chromedriver', width = 1400, height = 900,
-                              mobile = false } = {}) {
+                              mobile = false, lang = null } = {}) {
   const port = await freePort();
   const driver = spawn(chromedriver, [`--port=${port}`], { stdio: ['ignore', 'ignore', 'inherit'], detached: true });
   children.add(driver);
@@ -86,7 +88,8 @@ async function startBrowser({ chromium = '/usr/bin/chromium', chromedriver = '/u
     capabilities: { alwaysMatch: { browserName: 'chrome', 'goog:chromeOptions': {
       binary: chromium,
       args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', `--window-size=${width},${height}`,
-             '--autoplay-policy=no-user-gesture-required'],
+             '--autoplay-policy=no-user-gesture-required', ...(lang ? [`--lang=${lang}`, `--accept-lang=${lang}`] : [])],
+      ...(lang ? { prefs: { 'intl.accept_languages': lang } } : {}),
       ...(mobile ? { mobileEmulation: { deviceMetrics: { width, height, pixelRatio: 3, touch: true } } } : {}),
     } } },
   });

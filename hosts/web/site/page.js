@@ -72,6 +72,7 @@ function applyLanguage() {
   renderEnded();
   updateLink();
   languageListeners.forEach((f) => f(lang));
+  wakeUp();  // a waiting program takes the new language at once
 }
 
 // ------------------------------------------------------------------ the page's state
@@ -100,6 +101,7 @@ const test = /(^|[?&])test(=|&|$)/.test(location.search.slice(1)) ? {
   keyLatency: [],        // ms from a key to the frame that shows its effect
   liveLatency: [],       // ms from a change of the P control to its frame
   screenText: '',        // the text screen at the last wait (empty on the graphics screen)
+  replays: [],           // {reads, ms, diverged} of each return to a screen in a new language
   lastPrintout: null,
   keyAt: 0, askedAt: 0,
 } : null;
@@ -119,6 +121,11 @@ window.obravikPage = page;
 // The one table of the page's texts, for the page's other parts (the explorer adds its own to it).
 window.obravikTexts = texts;
 page.option = (name) => (link.options.has(name) ? link.options.get(name) : null);
+// The program speaks the page's language: it reads it at its start and at
+// every wait for a key, and when it has changed it comes back to the same
+// screen in it (replayed tells how long that took).
+page.language = () => lang;
+page.replayed = (r) => { if (test) logPush(test.replays, r); };
 page.setModifierBits = (bits) => { mods = bits; };
 
 function wakeUp() {
@@ -422,8 +429,10 @@ window.addEventListener('hashchange', () => {
   else if (o.has('p') && changed('p')) ask(o.get('p'), 'link');
 });
 
-// The language switch changes the page's language and the link's #lang,
-// nothing else.
+// The language switch changes the page's language and the link's #lang;
+// the program on the canvas follows at its wait for a key, on the same
+// screen.  A click gives the keys back to the canvas (a switch chosen from
+// the keyboard keeps the focus).
 function linkHash(options) {
   const part = ([n, v]) => encodeURIComponent(n) + (v === '' && n !== 'p' ? '' : '=' + encodeURIComponent(v));
   return [...options].map(part).join('&');
@@ -438,6 +447,7 @@ for (const a of document.querySelectorAll('#lang a')) {
     history.replaceState(null, '', '#' + linkHash(options));
     link.options.set('lang', lang);
     applyLanguage();
+    if (e.detail > 0) canvas.focus();
   });
 }
 
