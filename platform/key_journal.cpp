@@ -51,7 +51,9 @@ uint8_t replayed(const Entry& e) {
     const std::string* letters = current_choice_letters();
     if (e.choice < 0 || letters == nullptr) return e.code;
     const bool small = e.code >= 'a' && e.code <= 'z';
-    auto cased = [small](uint8_t c) { return small && c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c; };
+    auto cased = [small](uint8_t c) {
+        return small && c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
+    };
     if (e.choice > 0) {
         const auto i = static_cast<std::size_t>(e.choice - 1);
         if (i < letters->size() && (*letters)[i] != '\0') return cased(static_cast<uint8_t>((*letters)[i]));

@@ -11,6 +11,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -49,10 +50,17 @@ EM_JS(int, page_option_length, (const char* name, int* len), {
 EM_JS(void, page_option_take, (const char* name, char* buf, int len), {
     stringToUTF8(obravikPage.option(UTF8ToString(name)), buf, len);
 });
-EM_JS(void, page_bad_p, (const char* text, const char* reason, const char* detail), {
-    obravikPage.badP(UTF8ToString(text), UTF8ToString(reason), UTF8ToString(detail));
+// A message in every language: its parts, one for each language, then what it is about.
+EM_JS(void, page_message_begin, (), { obravikPage.message = {}; });
+EM_JS(void, page_message_part, (const char* lang, const char* text), {
+    obravikPage.message[UTF8ToString(lang)] = UTF8ToString(text);
 });
-EM_JS(void, page_bad_keys, (const char* detail), { obravikPage.badKeys(UTF8ToString(detail)); });
+EM_JS(void, page_bad_p, (const char* text, const char* reason), {
+    obravikPage.badP(UTF8ToString(text), UTF8ToString(reason), obravikPage.message);
+});
+EM_JS(void, page_bad_keys, (const char* reason, const char* part), {
+    obravikPage.badKeys(UTF8ToString(reason), UTF8ToString(part), obravikPage.message);
+});
 EM_JS(void, page_show_result, (const char* p, const char* ranges), {
     obravikPage.showResult(UTF8ToString(p), UTF8ToString(ranges));
 });
@@ -77,7 +85,7 @@ std::string live_text;   // the text of the P asked for, shown with its first re
 // The run again in a new language: it replays the journal of the run
 // before; the printouts that run made are not offered again.
 bool replay_run = false;
-int printouts_made = 0;   // by this run, replayed or not
+int printouts_made = 0;  // by this run, replayed or not
 int printouts_to_skip = 0;
 // What the page hears at the first wait after a replay: how many reads it
 // answered and in how long.
@@ -103,11 +111,34 @@ std::string p_text_of(Real80 p) {
     return buf;
 }
 
+// A message of the program's said in every language there is, handed to
+// the page, which shows the one of its language (and another after a change).
+void hand_over_in_every_language(const std::function<std::string()>& say) {
+    const std::string before = current_language();
+    page_message_begin();
+    for (const std::string& lang : language_names()) {
+        set_language(lang);
+        page_message_part(lang.c_str(), say().c_str());
+    }
+    set_language(before);
+}
+
 // Judges a P text as the field and the command line do; a bad one is told
-// to the page by the kind of its fault, which the page says in its language.
+// to the page by the kind of its fault (read from its English message),
+// which the page says in its language, and in every language whole.
 bool judge_p(const std::string& text, Real80& p) {
     std::string error;
     if (parse_p_value(text, p, error)) return true;
+    hand_over_in_every_language([&] {
+        Real80 q = 0;
+        std::string e;
+        parse_p_value(text, q, e);
+        return e;
+    });
+    const std::string before = current_language();
+    set_language("en");
+    parse_p_value(text, p, error);
+    set_language(before);
     const std::string lead = "bad value of P \"" + text + "\": ";
     const std::string detail = error.compare(0, lead.size(), lead) == 0 ? error.substr(lead.size()) : error;
     const char* reason = "other";
@@ -119,8 +150,30 @@ bool judge_p(const std::string& text, Real80& p) {
         reason = "nan";
     else if (detail.rfind("does not fit", 0) == 0)
         reason = "width";
-    page_bad_p(text.c_str(), reason, detail.c_str());
+    else if (detail.rfind("empty", 0) == 0)
+        reason = "empty";
+    page_bad_p(text.c_str(), reason);
     return false;
+}
+
+// The kind of a key script's fault, from its English message, and the
+// part of the script it names; "other" for a message the page says whole.
+struct KeysFault {
+    const char* reason = "other";
+    std::string part;
+};
+KeysFault keys_fault(std::string m) {
+    const std::string tail = " in key script";
+    if (m.size() < tail.size() || m.compare(m.size() - tail.size(), tail.size(), tail) != 0) return {};
+    m.resize(m.size() - tail.size());
+    auto quoted_after = [&m](const std::string& lead) {
+        return m.rfind(lead, 0) == 0 && m.size() > lead.size() && m.back() == '"';
+    };
+    if (quoted_after("unknown key \"")) return {"unknown", m.substr(13, m.size() - 14)};
+    if (quoted_after("unclosed \"")) return {"unclosed", m.substr(10, m.size() - 11)};
+    if (m.rfind("unterminated text ", 0) == 0) return {"unterminated", m.substr(18)};
+    if (m == "\"{\" inside a group") return {"nested", ""};
+    return {};
 }
 
 // The ranges panel's numbers beside the screen, from the code of --ranges.
@@ -253,10 +306,22 @@ void read_link(CommandLine& cl, std::string& start_p) {
     if (page_flag("keys", value)) {
         std::vector<ScriptStep> steps;
         std::string error;
-        if (parse_key_script(value, steps, error))
+        if (parse_key_script(value, steps, error)) {
             web_host.set_script(std::move(steps));
-        else
-            page_bad_keys(error.c_str());
+        } else {
+            auto say = [&] {
+                std::vector<ScriptStep> ignored;
+                std::string e;
+                parse_key_script(value, ignored, e);
+                return e;
+            };
+            hand_over_in_every_language(say);
+            const std::string before = current_language();
+            set_language("en");
+            const KeysFault fault = keys_fault(say());
+            set_language(before);
+            page_bad_keys(fault.reason, fault.part.c_str());
+        }
     }
     start_p.clear();
     if (page_flag("p", value)) {

@@ -47,7 +47,9 @@ target_link_options(obravik PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['callMain','UTF8ToString','HEAPF64']"
   "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/data@/obravik")
 set_target_properties(obravik PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${OBRAVIK_SITE_DIR} SUFFIX ".js")
-set_property(TARGET obravik APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/data/OBRAVIK.HLP)
+# Every language's help file (OBRAVIK.HLP, OBRAVIK-en.HLP, ...) is embedded with data/.
+file(GLOB obravik_help_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.HLP)
+set_property(TARGET obravik APPEND PROPERTY LINK_DEPENDS ${obravik_help_files})
 # Each file of the site has its precompressed copy beside it (NAME.gz, as
 # static hosts serve them; scripts/web.sh does too).
 find_program(OBRAVIK_GZIP gzip REQUIRED NO_CMAKE_FIND_ROOT_PATH)

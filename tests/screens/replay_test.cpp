@@ -1,8 +1,6 @@
 // The program run again from its start on the keyboard's journal, in the
 // other language, comes to the same screen as the same road typed in that
 // language: the page's language switch keeps the program where it was.
-#include "platform/key_journal.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -15,6 +13,7 @@
 #include "hosts/headless/headless.h"
 #include "hosts/shared/keyscript.h"
 #include "platform/dos.h"
+#include "platform/key_journal.h"
 #include "platform/machine.h"
 #include "platform/messages.h"
 
@@ -51,7 +50,8 @@ std::string rows(const Seen& s) {
     if (s.graphics) return "(the graphics screen)";
     std::string out;
     for (int r = 0; r < 25; ++r) {
-        for (int c = 0; c < 80; ++c) out.push_back(static_cast<char>(s.text[static_cast<std::size_t>(r * 160 + c * 2)]));
+        for (int c = 0; c < 80; ++c)
+            out.push_back(static_cast<char>(s.text[static_cast<std::size_t>(r * 160 + c * 2)]));
         out += "\n";
     }
     return out;
@@ -102,14 +102,18 @@ struct Road {
 const Road roads[] = {
     {"the menu's second item", "pl", "Enter Down", "Enter Down"},
     {"the form with a P typed", "pl", "Enter S Ctrl+Bksp \"0.3\"", "Enter S Ctrl+Bksp \"0.3\""},
-    {"the result screen of that P", "pl", "Enter S Ctrl+Bksp \"0.3\" Enter", "Enter S Ctrl+Bksp \"0.3\" Enter"},
-    {"N on it: the form again", "pl", "Enter S Ctrl+Bksp \"-0.1\" Enter N", "Enter S Ctrl+Bksp \"-0.1\" Enter N"},
+    {"the result screen of that P", "pl", "Enter S Ctrl+Bksp \"0.3\" Enter",
+     "Enter S Ctrl+Bksp \"0.3\" Enter"},
+    {"N on it: the form again", "pl", "Enter S Ctrl+Bksp \"-0.1\" Enter N",
+     "Enter S Ctrl+Bksp \"-0.1\" Enter N"},
     {"the printer dialog over it", "pl", "Enter S Enter D", "Enter S Enter D"},
     {"a help page", "pl", "Enter I PgDn", "Enter I PgDn"},
     {"the form's help", "en", "Enter S F1", "Enter S F1"},
     {"the end question, Yes chosen", "en", "Enter Esc Left", "Enter Esc Left"},
-    {"the message of a P out of range", "pl", "Enter S Ctrl+Bksp \"1e40\" Enter", "Enter S Ctrl+Bksp \"1e40\" Enter"},
-    {"the run-time error box", "pl", "Enter S Ctrl+Bksp \"4e-4951\" Enter", "Enter S Ctrl+Bksp \"4e-4951\" Enter"},
+    {"the message of a P out of range", "pl", "Enter S Ctrl+Bksp \"1e40\" Enter",
+     "Enter S Ctrl+Bksp \"1e40\" Enter"},
+    {"the run-time error box", "pl", "Enter S Ctrl+Bksp \"4e-4951\" Enter",
+     "Enter S Ctrl+Bksp \"4e-4951\" Enter"},
     {"a hot letter: the help again", "en", "Enter I Esc Down Down i", "Enter I Esc Down Down i"},
     {"letters that choose nothing", "pl", "Enter q Esc y Y", "Enter Esc"},
     {"letters that choose nothing", "en", "Enter k K Esc t", "Enter Esc"},
@@ -131,7 +135,9 @@ TEST_F(Replay, TheJournalInTheOtherLanguageComesToTheScreenOfTheSameRoad) {
         EXPECT_FALSE(key_journal_diverged());
         key_journal_stop();
         const Seen direct = run_to_wait(to, road.same_road);
-        EXPECT_TRUE(replayed == direct) << "replayed:\n" << rows(replayed) << "typed in " << to << ":\n" << rows(direct);
+        EXPECT_TRUE(replayed == direct) << "replayed:\n"
+                                        << rows(replayed) << "typed in " << to << ":\n"
+                                        << rows(direct);
         EXPECT_FALSE(direct == typed) << "the two languages show the same screen:\n" << rows(direct);
 
         // And back again: the journal is the same in every language.

@@ -1,8 +1,11 @@
 // The page in headless Chromium through chromedriver, with real key events:
 // the whole road (title, menu, help, form, result screen, print, end and a
-// new start), a deep link and the live P control.  Text screens are compared
-// with the native program's snapshots of the same keys, graphics screens
-// with its pictures; the printout with its byte stream.  Prints the figures
+// new start), a deep link and the live P control, in a Polish browser; the
+// page's languages (the link's, the browser's, the switch that keeps the
+// program's screen) in an English one too.  Text screens are compared
+// with the native program's snapshots of the same keys in the same
+// language, graphics screens with its pictures; the printout with its byte
+// stream.  Prints the figures
 // measured (page size, first frame, key to frame, one live redraw) and
 // writes them to OUT/figures.json; they are reported, not judged.
 //
@@ -35,6 +38,13 @@ function nativeRun(argv) {
   catch (e) { return e.stdout || ''; }  // a used-up key script ends with status 3 after its snapshots
 }
 const ROAD = 'Enter I Esc S Ctrl+Bksp "0.3" Enter D Esc K';
+// The road of the language switch: the page switches after the keys of
+// SWITCH_AT (the number of keys typed) to the language beside it, and the
+// canvas then shows the screen of as many keys in that language: the menu's
+// second item, a help page, the form with a P typed, the result screen, it
+// after a printout, the end question with its Yes chosen.
+const SWITCH_ROAD = ['Enter', 'Down', 'Up', 'Enter', 'PgDn', 'Esc', 'S', 'Ctrl+Bksp', '0', '.', '3', 'Enter', 'D', 'Esc', 'Esc', 'Left'];
+const SWITCH_AT = [[2, 'en'], [5, 'pl'], [11, 'en'], [12, 'pl'], [13, 'en'], [16, 'pl'], [16, 'en']];
 const BOUNDARY_PIXELS = 40;  // the 128-bit real may move a few boundary pixels
 
 async function main() {
@@ -66,6 +76,15 @@ async function main() {
     nativeRun(['--keys', 'Enter Down Enter Enter', '--snapshot', path.join(nat, 'pad')]);
     nativeRun(['--keys', 'Enter F1 PgDn', '--snapshot', path.join(nat, 'help')]);
     fs.writeFileSync(path.join(nat, 'ranges-0.3.txt'), nativeRun(['--ranges', '0.3']));
+    // The same in English, and the switch's road in both languages.
+    for (const lang of ['pl', 'en']) {
+      nativeRun(['--lang', lang, '--keys', SWITCH_ROAD.join(' '), '--snapshot', path.join(nat, 'switch-' + lang),
+                 '--printer', path.join(nat, `switch-${lang}.prn`)]);
+    }
+    nativeRun(['--lang', 'en', '--keys', 'Enter', '--snapshot', path.join(nat, 'en')]);
+    nativeRun(['--lang', 'en', '--plot', '0.3', '--png', path.join(nat, 'plot-en-0.3.png')]);
+    nativeRun(['--lang', 'en', '--plot', '-0.1', '--mono', '--png', path.join(nat, 'plot-en-mono--0.1.png')]);
+    fs.writeFileSync(path.join(nat, 'ranges-en-0.3.txt'), nativeRun(['--lang', 'en', '--ranges', '0.3']));
   }
   const snap = (dir, n, ext) => (nat ? path.join(nat, dir, String(n).padStart(3, '0') + ext) : null);
 
@@ -82,7 +101,7 @@ async function main() {
   const slow = (req) => /slow/.test(req.headers.referer || '') && /\.wasm$/.test(req.url);
   const { port } = await serveDirectory(site, { delay: (req) => (slow(req) ? 1500 : 0) });
   const url = `http://127.0.0.1:${port}/?test`;  // ?test: the page keeps its measurements
-  const b = await startBrowser();
+  let b = await startBrowser({ lang: 'pl' });  // a Polish browser: the page and the program speak Polish
   const figures = { pageBytes: bytes, transferBytes: transfer };
   try {
     const state = () => b.run(`const p = obravikPage; return { waits: p.waits, waiting: p.waitingNow, keys: p.keys.length,
@@ -110,11 +129,47 @@ async function main() {
     }
     const compareText = (s, file, what) => { if (nat) check(s.text === fs.readFileSync(file, 'utf8'), `${what}: the text screen is the native one`); };
 
+    // Every text of the page in one language and none of the other's: the
+    // texts and labels of its elements (the explorer's too) and its title,
+    // searched for each text of the other language's table that differs
+    // from this one's (its parts between the {places}); the English page
+    // has no Polish letter either.  The noscript line (both languages) and
+    // the names of the languages are left out.
+    async function audit(lang, what) {
+      const [words, table] = await b.run(`const out = [document.title];
+        for (const el of document.querySelectorAll('body *')) {
+          if (el.closest('noscript, #lang, script, style')) continue;
+          for (const n of el.childNodes) if (n.nodeType === 3 && n.textContent.trim()) out.push(n.textContent.trim());
+          for (const a of ['aria-label', 'title', 'alt', 'placeholder']) if (el.hasAttribute(a)) out.push(el.getAttribute(a));
+        }
+        return [out, JSON.parse(JSON.stringify(window.obravikTexts))];`);
+      const flat = (o, into = {}, prefix = '') => {
+        for (const [k, v] of Object.entries(o || {})) {
+          if (typeof v === 'string') into[prefix + k] = v;
+          else if (v && typeof v === 'object') flat(v, into, prefix + k + '.');
+        }
+        return into;
+      };
+      const mine = flat(table[lang]), theirs = flat(table[lang === 'pl' ? 'en' : 'pl']);
+      const all = words.join('\n'), mineAll = Object.values(mine).join('\n');
+      const left = new Set();
+      for (const [k, v] of Object.entries(theirs)) {
+        if (mine[k] === v) continue;
+        for (const part of v.split(/\{\w+\}/).map((x) => x.trim())) {
+          if (part.length >= 6 && !mineAll.includes(part) && all.includes(part)) left.add(part);
+        }
+      }
+      if (lang === 'en') for (const w of words) if (/[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ„]/.test(w)) left.add(w);
+      check(left.size === 0 && (await b.run('return document.documentElement.lang;')) === lang,
+            `${what}: every text of the page in ${lang} (${words.length} texts)${left.size ? '; left: ' + [...left].join(' | ') : ''}`);
+    }
+
     // ---------------------------------------------------------------- the road
     await b.go(url);
     let s = await idle(0);
     figures.firstFrameMs = Math.round(await b.run('return obravikPage.firstFrame;'));
     compareText(s, snap('road', 0, '.txt'), 'title screen');
+    check(await b.run('return document.documentElement.lang;') === 'pl', 'a Polish browser: the page and the program in Polish');
     await b.screenshot(path.join(out, 'page-title.png'));
     // The browser's own keys that the program uses are kept from it: F5
     // does not reload the page.  Tab and Shift+Tab move the focus: from the
@@ -335,17 +390,31 @@ async function main() {
     s = await open('#keys=Enter S Ctrl+Bksp "0.1" Enter', '#keys with Ctrl+Bksp');
     for (let i = 0; i < 200 && (s.text !== '' || s.waits < 4); i++) { await sleep(20); s = await state(); }
     await compareCanvas(path.join(nat || '', 'plot-0.1.png'), '#keys=Enter S Ctrl+Bksp "0.1" Enter as typed: the result screen of 0.1', BOUNDARY_PIXELS);
-    // A bad P in a link is said beside the link, in the page's language.
+    // A bad P in a link is said beside the link, in the page's language;
+    // the program on the canvas speaks it too.
     s = await open('#lang=en&p=abc', 'a bad #p');
     m = await page();
     check(m.lang === 'en' && /Bad link: bad value of #p "abc" \(not a number\)/.test(m.link), `#lang=en&p=abc: "${m.link}"`);
-    compareText(s, snap('road', 0, '.txt'), '#p=abc: the title screen');
+    compareText(s, snap('en', 0, '.txt'), '#lang=en&p=abc: the English title screen');
+    s = await open('#p=abc&keys=Enter%20Nokey', 'a bad #p and #keys');
+    m = await page();
+    check(/^Zły link: /.test(m.link) && /zła wartość #p „abc” \(to nie jest liczba\)/.test(m.link) &&
+          /zły skrypt klawiszy #keys: nieznany klawisz „Nokey”/.test(m.link), `in Polish: "${m.link}"`);
+    await b.click(await b.find('#lang a[data-lang="en"]'));
+    m = await page();
+    check(/^Bad link: /.test(m.link) && /bad value of #p "abc" \(not a number\)/.test(m.link) &&
+          /bad key script #keys: unknown key "Nokey"/.test(m.link), `said again in English: "${m.link}"`);
+    s = await open('#p=', 'an empty #p');
+    check(/^Zły link: zła wartość #p „” \(pusta wartość/.test((await page()).link), `an empty #p: "${(await page()).link}"`);
+    await b.go('about:blank');
+    await b.go(url + '#lang=en&p=abc');
+    s = await idle(0);
     // Every link is read on a change too: the look and the keys start the
     // program again, a P shows its result screen, the language changes.
     await b.run("location.hash = '#mono&p=-0.1';");
     for (let i = 0; i < 200 && !(await state()).waiting; i++) await sleep(20);
     s = await idle(0);
-    await compareCanvas(path.join(nat || '', 'plot-mono--0.1.png'), 'a change of the link to #mono&p=-0.1', BOUNDARY_PIXELS);
+    await compareCanvas(path.join(nat || '', 'plot-en-mono--0.1.png'), 'a change of the link to #mono&p=-0.1 (in English)', BOUNDARY_PIXELS);
     s = await state();
     await b.run("location.hash = '#lang=pl&keys=Enter S';");
     for (let i = 0; i < 200 && !/Podaj/.test((await state()).text); i++) await sleep(20);
@@ -354,15 +423,66 @@ async function main() {
     compareText(s, snap('keys', 2, '.txt'), 'a change of the link to #keys=Enter S: the form');
     check(m.lang === 'pl' && m.link === '', `#lang=pl: the page speaks Polish (${m.lang}), the good link says nothing`);
 
-    // The switch changes the page's language and the link's #lang alone.
+    // The switch changes the page's language and the link's #lang, and the
+    // program's: the same result screen in the other language, its ranges
+    // said in it beside.
     s = await open('#p=0.3', '#p=0.3');
+    const sideTexts = "return [document.documentElement.lang, location.hash, document.querySelector('#about h2').textContent, " +
+      "document.getElementById('ranges').textContent, obravikPage.running];";
     await b.click(await b.find('#lang a[data-lang="en"]'));
-    const en = await b.run("return [document.documentElement.lang, location.hash, document.querySelector('#about h2').textContent];");
+    s = await idle(s.waits);
+    const en = await b.run(sideTexts);
+    await compareCanvas(path.join(nat || '', 'plot-en-0.3.png'), 'the switch to English: the result screen of 0.3 in English', BOUNDARY_PIXELS);
     await b.click(await b.find('#lang a[data-lang="pl"]'));
-    const pl = await b.run("return [document.documentElement.lang, location.hash, document.querySelector('#about h2').textContent, obravikPage.running];");
+    s = await idle(s.waits);
+    const pl = await b.run(sideTexts);
+    await compareCanvas(path.join(nat || '', 'plot-0.3.png'), 'and back: the result screen of 0.3 in Polish', BOUNDARY_PIXELS);
     check(en[0] === 'en' && /lang=en/.test(en[1]) && /p=0\.3/.test(en[1]) && en[2] === 'About' &&
-          pl[0] === 'pl' && /lang=pl/.test(pl[1]) && /p=0\.3/.test(pl[1]) && pl[2] === 'O programie' && pl[3],
-          `the language switch: ${en.join(' ')} / ${pl.join(' ')}`);
+          pl[0] === 'pl' && /lang=pl/.test(pl[1]) && /p=0\.3/.test(pl[1]) && pl[2] === 'O programie' && pl[4],
+          `the language switch: ${en.slice(0, 3).join(' ')} / ${pl.slice(0, 3).join(' ')}`);
+    if (nat) {
+      check(en[3] === fs.readFileSync(path.join(nat, 'ranges-en-0.3.txt'), 'utf8') &&
+            pl[3] === fs.readFileSync(path.join(nat, 'ranges-0.3.txt'), 'utf8'), 'the ranges beside it are those of --ranges 0.3 in each language');
+    }
+
+    // ---------------------------------------------------------------- the switch keeps the program's screen
+    // Along a road through the menu, the help, the form, the result screen,
+    // a printout and the end question the page switches its language: the
+    // canvas shows the same screen in the other language, as the native
+    // program shows it after the same keys; a printout made before is not
+    // offered again.
+    s = await open('#lang=pl', 'the switch road');
+    figures.switchMs = [];
+    const chordOf = { Enter: [Key.Enter], Down: [Key.Down], Up: [Key.Up], Left: [Key.Left], PgDn: ['\uE00F'], Esc: [Key.Escape],
+                      'Ctrl+Bksp': [Key.Control, Key.Backspace] };
+    for (let typed = 0, at = 0; typed <= SWITCH_ROAD.length; typed++) {
+      for (; at < SWITCH_AT.length && SWITCH_AT[at][0] === typed; at++) {
+        const lang = SWITCH_AT[at][1];
+        const before = await b.run('return obravikPage.printouts;');
+        await b.click(await b.find(`#lang a[data-lang="${lang}"]`));
+        s = await idle(s.waits);
+        const r = await b.run('const r = obravikPage.test.replays; return r[r.length - 1];');
+        figures.switchMs.push(Math.round(r.ms * 10) / 10);
+        const what = `the switch to ${lang} after ${SWITCH_ROAD.slice(0, typed).join(' ')}`;
+        check(!r.diverged && (await page()).lang === lang && await b.run('return document.activeElement.id;') === 'screen',
+              `${what}: the page in ${lang}, the canvas has the keys, ${r.reads} reads replayed in ${r.ms.toFixed(1)} ms`);
+        if (s.text === '') await compareCanvas(snap('switch-' + lang, typed, '.png'), what, BOUNDARY_PIXELS);
+        else compareText(s, snap('switch-' + lang, typed, '.txt'), what);
+        if (typed === 13) {
+          check(await b.run('return obravikPage.printouts;') === before && before === 1 && !(await b.run("return document.getElementById('printout').hidden;")),
+                `${what}: the printout made before is offered once (${before})`);
+        }
+      }
+      if (typed < SWITCH_ROAD.length) {
+        await b.keys(chordOf[SWITCH_ROAD[typed]] || [SWITCH_ROAD[typed].toLowerCase()]);
+        s = await idle(s.waits);
+      }
+    }
+    await b.screenshot(path.join(out, 'page-switch-question-en.png'));
+    await audit('en', 'after the switch road');
+    await b.click(await b.find('#lang a[data-lang="pl"]'));
+    s = await idle(s.waits);
+    await audit('pl', 'switched back');
 
     // ---------------------------------------------------------------- the P field and the canvas's keys
     s = await open('#p=0.3', '#p=0.3');
@@ -457,6 +577,44 @@ async function main() {
     await b.screenshot(path.join(out, 'page-loading.png'));
     s = await idle(0);
     check(await b.run("return document.getElementById('loading').hidden;"), 'the loading state goes with the first frame');
+
+    // ---------------------------------------------------------------- an English browser
+    // The page and the program speak English without a #lang; #lang=pl
+    // makes both Polish.
+    await b.quit();
+    b = await startBrowser({ lang: 'en-US', width: 1280, height: 900 });
+    await b.go(url + '&slow');
+    const loadingEn = await b.run("return document.getElementById('loading').textContent;");
+    check(loadingEn === 'Loading the program…', `an English browser: "${loadingEn}" while the program loads`);
+    s = await idle(0);
+    compareText(s, snap('en', 0, '.txt'), 'an English browser: the English title screen');
+    check(await b.run('return [document.documentElement.lang, document.title].join(" ");') ===
+          'en OBRAVIK — absolute stability regions of Runge–Kutta methods', 'an English browser: an English page');
+    await b.screenshot(path.join(out, 'page-en-title.png'));
+    await b.keys([Key.Enter]);
+    s = await idle(s.waits);
+    compareText(s, snap('en', 1, '.txt'), 'the English main menu');
+    await audit('en', 'an English browser');
+    await b.screenshot(path.join(out, 'page-en-menu.png'));
+    // Q, the English menu's hot letter of "Quit", ends the program.
+    await b.keys(['q']);
+    for (let i = 0; (await state()).running && i < 200; i++) await sleep(20);
+    const endedEn = await b.run("return document.getElementById('ended-text').textContent;");
+    check(endedEn === 'OBRAVIK has ended.', `Q in the English menu ends the program: "${endedEn}"`);
+    s = await open('#lang=pl', '#lang=pl in an English browser');
+    compareText(s, snap('road', 0, '.txt'), '#lang=pl in an English browser: the Polish title screen');
+    await audit('pl', '#lang=pl in an English browser');
+    // A phone's screen in both languages.
+    await b.quit();
+    b = await startBrowser({ lang: 'en-US', width: 390, height: 844, mobile: true });
+    s = await open('#p=0.3', 'a phone');
+    await compareCanvas(path.join(nat || '', 'plot-en-0.3.png'), 'a phone in English: the result screen of 0.3', BOUNDARY_PIXELS);
+    await b.screenshot(path.join(out, 'page-phone-en.png'));
+    await b.run("document.querySelector('#lang a[data-lang=\"pl\"]').click();");
+    s = await idle(s.waits);
+    await compareCanvas(path.join(nat || '', 'plot-0.3.png'), 'a phone switched to Polish', BOUNDARY_PIXELS);
+    await audit('pl', 'a phone switched to Polish');
+    await b.screenshot(path.join(out, 'page-phone-pl.png'));
   } finally {
     await b.quit();
     stopAll();

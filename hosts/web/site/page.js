@@ -64,6 +64,11 @@ function applyLanguage() {
   for (const [attr, sel, key] of attributes) {
     for (const el of document.querySelectorAll(`[${sel}]`)) el.setAttribute(attr, t(el.dataset[key]));
   }
+  // A key whose letter is the language's (the yes of the end question).
+  for (const el of document.querySelectorAll('[data-t-key]')) {
+    el.textContent = t(el.dataset.tKey);
+    el.dataset.key = el.textContent.toLowerCase();
+  }
   for (const a of document.querySelectorAll('#lang a')) {
     if (a.dataset.lang === lang) a.setAttribute('aria-current', 'true');
     else a.removeAttribute('aria-current');
@@ -366,19 +371,24 @@ function renderMessages() {
   $('link-message').textContent = l.length ?
     t('link.bad', { reason: l.map((m) => t(m.name, m.fill)).join('; ') }) : '';
 }
-function pReason(reason, detail) {
-  return t('p.reason.' + (reason in { magnitude: 1, exponent: 1, nan: 1, width: 1 } ? reason : 'other'), { detail });
-}
-page.badP = (pText, reason, detail) => {
-  if (askedFrom === 'field') {
-    messages.p = { name: 'p.bad', fill: { text: pText, reason: pReason(reason, detail) } };
-  } else {
-    // Kept as the parts of its text, said again in a new language.
-    messages.link.push({ name: 'link.reason.p', fill: { text: pText, reason: pReason(reason, detail) } });
-  }
+// A message is kept as the parts of its text (a text's name, or the
+// program's message in every language: {pl, en}), said again in a new
+// language.  A fault of a kind the page has no words for is the program's
+// message whole.
+const P_REASONS = ['magnitude', 'exponent', 'nan', 'width', 'empty'];
+page.message = {};  // the program's message being handed over, in every language
+page.badP = (pText, reason, whole) => {
+  const known = P_REASONS.includes(reason);
+  const m = known ? { name: askedFrom === 'field' ? 'p.bad' : 'link.reason.p',
+    fill: { text: pText, reason: { name: 'p.reason.' + reason } } } :
+    { name: askedFrom === 'field' ? 'p.bad.whole' : 'link.reason.p.whole', fill: { message: whole } };
+  if (askedFrom === 'field') messages.p = m;
+  else messages.link.push(m);
   renderMessages();
 };
-page.badKeys = (detail) => {
+const KEYS_REASONS = ['unknown', 'unclosed', 'unterminated', 'nested'];
+page.badKeys = (reason, part, whole) => {
+  const detail = KEYS_REASONS.includes(reason) ? { name: 'keys.reason.' + reason, fill: { part } } : whole;
   messages.link.push({ name: 'link.reason.keys', fill: { detail } });
   renderMessages();
 };

@@ -2,7 +2,9 @@
 // its words from here: an element with data-t="name" gets the text of that
 // name, one with data-t-title, data-t-aria-label or data-t-alt that attribute.
 // A text may hold {name} places that the caller fills in.  The program on the
-// canvas keeps its own (Polish) texts.
+// canvas speaks the page's language from its own message catalogues (po/),
+// and its messages to the page come in every language.  The names of keys
+// (Esc, Enter, PgDn, ...) are the same in every language.
 
 export const languages = ['pl', 'en'];
 
@@ -20,13 +22,19 @@ export const texts = {
     'p.reason.exponent': 'wykładnik 4999 lub większy',
     'p.reason.nan': 'to nie jest liczba',
     'p.reason.width': 'nie mieści się w polu 16 znaków z 6 miejscami po przecinku',
-    'p.reason.other': '{detail}',
+    'p.reason.empty': 'pusta wartość (P to liczba, np. 0.3)',
+    'p.bad.whole': '{message}',
     'link.text': 'link do P = {p}',
     'link.bad': 'Zły link: {reason}. Program działa jak bez niego.',
     'link.reason.encoding': 'niepoprawne kodowanie „%” w „{part}”',
     'link.reason.long': 'wartość #{name} jest dłuższa niż {max} bajtów',
     'link.reason.p': 'zła wartość #p „{text}” ({reason})',
+    'link.reason.p.whole': '#p: {message}',
     'link.reason.keys': 'zły skrypt klawiszy #keys: {detail}',
+    'keys.reason.unknown': 'nieznany klawisz „{part}”',
+    'keys.reason.unclosed': 'niezamknięte „{part}”',
+    'keys.reason.unterminated': 'niezamknięty tekst {part}',
+    'keys.reason.nested': '„{” wewnątrz grupy',
     'ranges.title': 'ZAKRESY',
     'printout.title': 'Wydruk',
     'printout.png': 'strona wydruku (PNG)',
@@ -38,6 +46,12 @@ export const texts = {
     'pad.label': 'Klawisze programu',
     'pad.ctrlBksp': 'Ctrl+⌫',
     'pad.ctrlBksp.title': 'Ctrl+Backspace: czyści pole',
+    'pad.left': '← (w lewo)',
+    'pad.up': '↑ (w górę)',
+    'pad.down': '↓ (w dół)',
+    'pad.right': '→ (w prawo)',
+    'pad.yes': 'T',
+    'pad.yes.title': 'T: Tak w pytaniu o koniec',
     'lang.label': 'Język strony',
     'about.title': 'O programie',
     'about.body': 'Dwuetapowa jawna metoda Rungego-Kutty z parametrami a i v liczy krok h tak:\n' +
@@ -48,7 +62,8 @@ export const texts = {
     'about.keys': 'Ekran programu przyjmuje klawisze, gdy jest zaznaczony (kliknij go): Enter — start i wybór, ' +
       'strzałki — ruch w menu, Esc — powrót, F1 — pomoc, PgUp/PgDn — strony pomocy, ' +
       'Ctrl+Backspace — czyści pole P, D — druk ekranu wyniku, N — nowe dane. ' +
-      'Tab przechodzi do pola P; Enter lub Esc w polu wraca do ekranu. Program mówi po polsku.',
+      'Tab przechodzi do pola P; Enter lub Esc w polu wraca do ekranu. Program mówi językiem strony ' +
+      '(przełącznik PL/EN poniżej) i po zmianie zostaje tam, gdzie był.',
   },
   en: {
     'page.title': 'OBRAVIK — absolute stability regions of Runge–Kutta methods',
@@ -63,13 +78,19 @@ export const texts = {
     'p.reason.exponent': 'exponent of 4999 or more',
     'p.reason.nan': 'not a number',
     'p.reason.width': 'does not fit a field of 16 characters with 6 decimals',
-    'p.reason.other': '{detail}',
+    'p.reason.empty': 'empty (a P is a number such as 0.3)',
+    'p.bad.whole': '{message}',
     'link.text': 'link to P = {p}',
     'link.bad': 'Bad link: {reason}. The program runs as without it.',
     'link.reason.encoding': 'a malformed "%" encoding in "{part}"',
     'link.reason.long': 'the value of #{name} is longer than {max} bytes',
     'link.reason.p': 'bad value of #p "{text}" ({reason})',
+    'link.reason.p.whole': '#p: {message}',
     'link.reason.keys': 'bad key script #keys: {detail}',
+    'keys.reason.unknown': 'unknown key "{part}"',
+    'keys.reason.unclosed': 'unclosed "{part}"',
+    'keys.reason.unterminated': 'unterminated text {part}',
+    'keys.reason.nested': '"{" inside a group',
     'ranges.title': 'RANGES',
     'printout.title': 'Printout',
     'printout.png': 'the printed page (PNG)',
@@ -81,6 +102,12 @@ export const texts = {
     'pad.label': 'The program\'s keys',
     'pad.ctrlBksp': 'Ctrl+⌫',
     'pad.ctrlBksp.title': 'Ctrl+Backspace: clears the field',
+    'pad.left': '← (Left)',
+    'pad.up': '↑ (Up)',
+    'pad.down': '↓ (Down)',
+    'pad.right': '→ (Right)',
+    'pad.yes': 'Y',
+    'pad.yes.title': 'Y: Yes to the end question',
     'lang.label': 'Language of the page',
     'about.title': 'About',
     'about.body': 'A two-stage explicit Runge–Kutta method with parameters a and v takes a step h as\n' +
@@ -91,7 +118,8 @@ export const texts = {
     'about.keys': 'The program\'s screen takes keys while it has the focus (click it): Enter — start and choose, ' +
       'arrows — move in the menu, Esc — back, F1 — help, PgUp/PgDn — pages of the help, ' +
       'Ctrl+Backspace — clears the field of P, D — prints the result screen, N — new data. ' +
-      'Tab moves to the field of P; Enter or Esc in the field returns to the screen. The program speaks Polish.',
+      'Tab moves to the field of P; Enter or Esc in the field returns to the screen. The program speaks the ' +
+      'page\'s language (the PL/EN switch below) and stays where it was when it changes.',
   },
 };
 
@@ -107,8 +135,15 @@ export function pickLanguage(fromLink, browserLanguages) {
 }
 
 // The text of name in lang with its places filled in (a missing one falls
-// back to Polish, then to the name itself).
+// back to Polish, then to the name itself).  A value is a text, another
+// text of the table ({name, fill}) said in lang too, or a text in every
+// language ({pl, en}).
 export function text(lang, name, fill = {}) {
   const t = (texts[lang] && texts[lang][name]) || texts.pl[name] || name;
-  return t.replace(/\{(\w+)\}/g, (m, k) => (k in fill ? String(fill[k]) : m));
+  const value = (v) => {
+    if (v === null || typeof v !== 'object') return String(v);
+    if ('name' in v) return text(lang, v.name, v.fill);
+    return String(v[lang] ?? v.pl ?? Object.values(v)[0] ?? '');
+  };
+  return t.replace(/\{(\w+)\}/g, (m, k) => (k in fill ? value(fill[k]) : m));
 }
