@@ -58,9 +58,7 @@ EM_JS(void, page_message_part, (const char* lang, const char* text), {
 EM_JS(void, page_bad_p, (const char* text, const char* reason), {
     obravikPage.badP(UTF8ToString(text), UTF8ToString(reason), obravikPage.message);
 });
-EM_JS(void, page_bad_keys, (const char* reason, const char* part), {
-    obravikPage.badKeys(UTF8ToString(reason), UTF8ToString(part), obravikPage.message);
-});
+EM_JS(void, page_bad_keys, (), { obravikPage.badKeys(obravikPage.message); });
 EM_JS(void, page_show_result, (const char* p, const char* ranges), {
     obravikPage.showResult(UTF8ToString(p), UTF8ToString(ranges));
 });
@@ -154,26 +152,6 @@ bool judge_p(const std::string& text, Real80& p) {
         reason = "empty";
     page_bad_p(text.c_str(), reason);
     return false;
-}
-
-// The kind of a key script's fault, from its English message, and the
-// part of the script it names; "other" for a message the page says whole.
-struct KeysFault {
-    const char* reason = "other";
-    std::string part;
-};
-KeysFault keys_fault(std::string m) {
-    const std::string tail = " in key script";
-    if (m.size() < tail.size() || m.compare(m.size() - tail.size(), tail.size(), tail) != 0) return {};
-    m.resize(m.size() - tail.size());
-    auto quoted_after = [&m](const std::string& lead) {
-        return m.rfind(lead, 0) == 0 && m.size() > lead.size() && m.back() == '"';
-    };
-    if (quoted_after("unknown key \"")) return {"unknown", m.substr(13, m.size() - 14)};
-    if (quoted_after("unclosed \"")) return {"unclosed", m.substr(10, m.size() - 11)};
-    if (m.rfind("unterminated text ", 0) == 0) return {"unterminated", m.substr(18)};
-    if (m == "\"{\" inside a group") return {"nested", ""};
-    return {};
 }
 
 // The ranges panel's numbers beside the screen, from the code of --ranges.
@@ -316,11 +294,7 @@ void read_link(CommandLine& cl, std::string& start_p) {
                 return e;
             };
             hand_over_in_every_language(say);
-            const std::string before = current_language();
-            set_language("en");
-            const KeysFault fault = keys_fault(say());
-            set_language(before);
-            page_bad_keys(fault.reason, fault.part.c_str());
+            page_bad_keys();
         }
     }
     start_p.clear();

@@ -399,11 +399,11 @@ async function main() {
     s = await open('#p=abc&keys=Enter%20Nokey', 'a bad #p and #keys');
     m = await page();
     check(/^Zły link: /.test(m.link) && /zła wartość #p „abc” \(to nie jest liczba\)/.test(m.link) &&
-          /zły skrypt klawiszy #keys: nieznany klawisz „Nokey”/.test(m.link), `in Polish: "${m.link}"`);
+          /#keys: nieznany klawisz "Nokey" w skrypcie klawiszy/.test(m.link), `in Polish: "${m.link}"`);
     await b.click(await b.find('#lang a[data-lang="en"]'));
     m = await page();
     check(/^Bad link: /.test(m.link) && /bad value of #p "abc" \(not a number\)/.test(m.link) &&
-          /bad key script #keys: unknown key "Nokey"/.test(m.link), `said again in English: "${m.link}"`);
+          /#keys: unknown key "Nokey" in key script/.test(m.link), `said again in English: "${m.link}"`);
     s = await open('#p=', 'an empty #p');
     check(/^Zły link: zła wartość #p „” \(pusta wartość/.test((await page()).link), `an empty #p: "${(await page()).link}"`);
     await b.go('about:blank');

@@ -386,10 +386,8 @@ page.badP = (pText, reason, whole) => {
   else messages.link.push(m);
   renderMessages();
 };
-const KEYS_REASONS = ['unknown', 'unclosed', 'unterminated', 'nested'];
-page.badKeys = (reason, part, whole) => {
-  const detail = KEYS_REASONS.includes(reason) ? { name: 'keys.reason.' + reason, fill: { part } } : whole;
-  messages.link.push({ name: 'link.reason.keys', fill: { detail } });
+page.badKeys = (whole) => {
+  messages.link.push({ name: 'link.reason.keys', fill: { detail: whole } });
   renderMessages();
 };
 
