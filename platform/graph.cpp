@@ -76,7 +76,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "platform/dos.h"
@@ -333,22 +332,8 @@ void keep_text(long long left, long long top, const std::string& text) {
     g.texts.push_back(std::move(t));
 }
 
-// Reads and checks a driver file; returns grOk with its modes, or the failure code.
-int load_driver_file(const std::string& path, std::vector<int>& drivers, std::vector<ModeInfo>& modes) {
-    // Only a regular file can be a driver: a FIFO or a device would block or never end.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return grFileNotFound;
-    if (!S_ISREG(st.st_mode)) return grInvalidDriver;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return grFileNotFound;
-    std::string content;
-    char buf[4096];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-        content.append(buf, static_cast<std::size_t>(in.gcount()));
-        if (content.size() > max_driver_file) return grInvalidDriver;
-    }
-    if (in.bad()) return grFileNotFound;
-
+// Checks a driver file's text; returns grOk with its modes, or the failure code.
+int parse_driver_file(const std::string& content, std::vector<int>& drivers, std::vector<ModeInfo>& modes) {
     std::istringstream lines(content);
     std::string line;
     bool first = true;
@@ -384,6 +369,49 @@ int load_driver_file(const std::string& path, std::vector<int>& drivers, std::ve
     }
     if (first) return grInvalidDriver;
     return grOk;
+}
+
+// Reads and checks a driver file; returns grOk with its modes, or the failure code.
+// The file is read at every start of the graphics; the check of the same
+// text is not made again (the page starts the program again for every P).
+int load_driver_file(const std::string& path, std::vector<int>& drivers, std::vector<ModeInfo>& modes) {
+    // Only a regular file can be a driver: a FIFO or a device would block or never end.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return grFileNotFound;
+    if (!S_ISREG(st.st_mode)) return grInvalidDriver;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return grFileNotFound;
+    std::string content;
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
+        content.append(buf, n);
+        if (content.size() > max_driver_file) {
+            std::fclose(in);
+            return grInvalidDriver;
+        }
+    }
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) return grFileNotFound;
+
+    struct Checked {
+        bool valid = false;
+        std::string content;
+        int result = grOk;
+        std::vector<int> drivers;
+        std::vector<ModeInfo> modes;
+    };
+    thread_local Checked last;
+    if (!last.valid || last.content != content) {
+        last = Checked{};
+        last.result = parse_driver_file(content, last.drivers, last.modes);
+        last.content = std::move(content);
+        last.valid = true;
+    }
+    drivers.insert(drivers.end(), last.drivers.begin(), last.drivers.end());
+    modes.insert(modes.end(), last.modes.begin(), last.modes.end());
+    return last.result;
 }
 
 // Draws one text at the absolute box corner (left, top) in the current text style.

@@ -37,9 +37,9 @@ EM_JS(void, page_request_take, (char* buf, int len), {
     obravikPage.request = null;
     if (r !== null && r.kind === 'p') stringToUTF8(r.text, buf, len);
 });
-EM_JS(void, page_present, (const uint8_t* pixels, int w, int h, const uint32_t* palette, int colours), {
-    obravikPage.present(HEAPU8.subarray(pixels, pixels + w * h), w, h,
-                        HEAPU32.subarray(palette >> 2, (palette >> 2) + colours));
+// The picture as the canvas's pixels (RGBA bytes, 4 to a pixel).
+EM_JS(void, page_present, (const uint8_t* rgba, int w, int h), {
+    obravikPage.present(HEAPU8.subarray(rgba, rgba + w * h * 4), w, h);
 });
 EM_JS(void, page_tone, (int hz), { obravikPage.tone(hz); });
 EM_JS(void, page_tone_elapse, (int ms), { obravikPage.toneElapse(ms); });
@@ -129,8 +129,15 @@ void WebHost::draw(const Machine& m, bool always) {
     shown_h_ = img.height;
     shown_pixels_ = std::move(img.pixels);
     shown_palette_ = std::move(img.palette);
-    page_present(shown_pixels_.data(), shown_w_, shown_h_, shown_palette_.data(),
-                 static_cast<int>(shown_palette_.size()));
+    // Each colour of the palette (0xRRGGBB) as the canvas's bytes R, G, B, 255.
+    uint32_t colour[256] = {};
+    for (std::size_t i = 0; i < shown_palette_.size() && i < 256; ++i) {
+        const uint32_t c = shown_palette_[i];
+        colour[i] = 0xff000000u | ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
+    }
+    rgba_.resize(shown_pixels_.size());
+    for (std::size_t i = 0; i < shown_pixels_.size(); ++i) rgba_[i] = colour[shown_pixels_[i]];
+    page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), shown_w_, shown_h_);
 }
 
 // How long a wait sleeps before it looks at the screen again: until the

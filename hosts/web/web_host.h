@@ -78,5 +78,6 @@ class WebHost : public Host {
     bool have_shown_ = false;
     std::vector<uint8_t> shown_pixels_;
     std::vector<uint32_t> shown_palette_;
+    std::vector<uint32_t> rgba_;  // the shown picture as the canvas's pixels
     int shown_w_ = 0, shown_h_ = 0;
 };

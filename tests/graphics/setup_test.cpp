@@ -193,6 +193,9 @@ TEST_F(Setup, MalformedDriverFiles) {
          grInvalidDriver},
         {"lacks the mode asked for", sig + "driver 9 VGA\nmode 9 2 640 480 16 VGAHI\n", grInvalidMode},
         {"too large", good + std::string(70000, '#') + "\n", grInvalidDriver},
+        // The text checked before is checked again only when it changed.
+        {"the good file again", good, grOk},
+        {"the good file once more", good, grOk},
     };
     const std::string dir = test_tmp("malformed");
     for (const Case& c : cases) {

@@ -34,9 +34,10 @@ function freePort() {
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
                 '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml' };
 
-// Serves a directory of static files on a free port of 127.0.0.1; delay(req)
-// gives the milliseconds a response waits.
-function serveDirectory(dir, { delay = () => 0 } = {}) {
+// Serves a directory of static files on a free port of 127.0.0.1 (or of
+// another loopback address: host); delay(req) gives the milliseconds a
+// response waits.
+function serveDirectory(dir, { delay = () => 0, host = '127.0.0.1' } = {}) {
   return new Promise((resolve) => {
     const server = http.createServer(async (req, res) => {
       const ms = delay(req);
@@ -51,7 +52,7 @@ function serveDirectory(dir, { delay = () => 0 } = {}) {
       fs.createReadStream(file).pipe(res);
     });
     servers.add(server);
-    server.listen(0, '127.0.0.1', () => resolve({ port: server.address().port, server }));
+    server.listen(0, host, () => resolve({ port: server.address().port, server }));
   });
 }
 

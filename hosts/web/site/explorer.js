@@ -1143,6 +1143,7 @@ function restore() {
 
 function start(module) {
   M = module;
+  $('explorer-section').classList.remove('ex-waiting');
   shown.refCurves.euler = outlines('0', 512);
   shown.refCurves.second = outlines('0.5', 512);
   bind();

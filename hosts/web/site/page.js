@@ -209,19 +209,14 @@ try {
   boxWatch.observe(canvas);
 }
 
-page.present = (pixels, w, h, palette) => {
+// The program's picture: its pixels as the canvas's bytes (R, G, B, 255), w × h.
+page.present = (rgba, w, h) => {
   if (picture.width !== w || picture.height !== h || !image) {
     picture.width = w;
     picture.height = h;
     image = pictureCtx.createImageData(w, h);
   }
-  const rgba = new Uint32Array(image.data.buffer);
-  const lut = new Uint32Array(palette.length);
-  for (let i = 0; i < palette.length; i++) {
-    const c = palette[i];
-    lut[i] = 0xff000000 | ((c & 0xff) << 16) | (c & 0xff00) | ((c >> 16) & 0xff);
-  }
-  for (let i = 0; i < pixels.length; i++) rgba[i] = lut[pixels[i]];
+  image.data.set(rgba);
   paint();
   page.frames++;
   const now = performance.now();
@@ -500,8 +495,11 @@ function renderEnded() {
   if (endedStatus === null) return;
   $('ended-text').textContent = endedStatus ? t('ended.code', { code: endedStatus }) : t('ended.text');
 }
+// (Every change of P starts the program again: the page is touched only
+// when it showed the end.)
 page.started = () => {
   page.running = true;
+  if (endedStatus === null) return;
   endedStatus = null;
   $('ended').hidden = true;
   $('frame').classList.remove('ended');
