@@ -3,9 +3,14 @@
 // tables the parser, --help and the messages read; the runner of the tasks.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "batch/task_table.h"
 #include "batch/tasks.h"
 #include "platform/host.h"
+#include "platform/messages.h"
 #include "platform/runtime.h"
 #include "tests/support/language.h"
 
@@ -297,4 +303,180 @@ TEST(Runner, KeepsTheFilesOfATaskThatSucceededAndGivesTheHostBack) {
     host_during_run = nullptr;
     EXPECT_EQ(run_batch_task(bad), 2);
     EXPECT_EQ(host_during_run, nullptr);
+}
+
+namespace {
+
+// Each catalogue's own words: the letters-only words of four letters or more
+// of its texts (the msgids for Polish, the English msgstrs), less the words
+// both languages use (option names, key names, OBRAVIK).
+std::set<std::string> words_of(const std::string& text) {
+    std::set<std::string> words;
+    std::string w;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        const char c = i < text.size() ? text[i] : ' ';
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            w += c;
+            continue;
+        }
+        // A word inside an option, a file name or a placeholder is no word of the language.
+        const char before = i > w.size() ? text[i - w.size() - 1] : ' ';
+        if (w.size() >= 4 && before != '-' && before != '.' && before != '%' && c != '-' && c != '.' &&
+            c != '_' && before != '_' && c != '=')
+            words.insert(w);
+        w.clear();
+    }
+    return words;
+}
+
+struct LanguageWords {
+    std::set<std::string> polish, english;
+};
+
+const LanguageWords& language_words() {
+    static const LanguageWords words = [] {
+        LanguageWords l;
+        for (const Catalogue& c : compiled_catalogues()) {
+            if (c.language != "en") continue;
+            for (const MessagePair& p : c.pairs) {
+                for (const std::string& w : words_of(std::string(p.msgid))) l.polish.insert(w);
+                for (const std::string& w : words_of(std::string(p.msgstr))) l.english.insert(w);
+            }
+        }
+        std::set<std::string> both;
+        for (const std::string& w : l.polish)
+            if (l.english.count(w)) both.insert(w);
+        for (const std::string& w : both) l.polish.erase(w), l.english.erase(w);
+        return l;
+    }();
+    return words;
+}
+
+// Command lines whose messages a user meets first, and a few of the tasks'.
+const std::vector<std::vector<std::string>> bad_command_lines = {
+    {"--lang", "xx"},
+    {"--frobnicate"},
+    {"--ranges"},
+    {"--ranges", "0.3", "--plot", "0.3"},
+    {"--ranges", "0.3", "--png", "a.png"},
+    {"--mono", "--ranges", "0.3"},
+    {"--delay", "100"},
+    {"--ranges", "0.3", "extra"},
+    {"--plot", "0.3", "--png", "-", "--print-to", "-"},
+    {"--ranges", "0,3"},
+    {"--ranges", "1:2"},
+    {"--ranges", "1:2:0"},
+    {"--ranges", "abc"},
+    {"--ranges", "1e4000"},
+    {"--ranges", "-1e30"},
+    {"--ranges", "0.3", "--json", "--csv"},
+    {"--plot", "0.3"},
+    {"--figure", "0.3"},
+    {"--steps", "0.3"},
+    {"--adapter", "mda"},
+    {"--digits", "0", "--ranges", "0.3"},
+    {"--plot", "0:1:3", "--gif", "a.gif", "--delay", "5"},
+};
+
+std::string help_and_messages() {
+    std::string all = usage_text();
+    for (const auto& args : bad_command_lines) {
+        CommandLine cl;
+        std::string error;
+        if (parse_command_line(args, cl, error)) {
+            PValues ps;
+            if (parse_p_values(cl.p_text, ps, error)) error.clear();
+        }
+        EXPECT_FALSE(error.empty()) << args[0];
+        all += error + "\n";
+    }
+    all += run_error_message(205, "0.5") + "\n";
+    return all;
+}
+
+}  // namespace
+
+// The main messages, whole, in both languages: the same values at their
+// places, the English exactly as before the catalogues had it.
+TEST(Messages, TheMainMessagesInPolishAndInEnglish) {
+    struct Case {
+        std::vector<std::string> args;
+        const char *polish, *english;
+    };
+    const Case cases[] = {
+        {{"--lang", "xx"}, "--lang wymaga jednego z dostepnych jezykow: en, pl", "--lang needs a language there is: en, pl"},
+        {{"--ranges", "0.3", "--steps", "0.3", "-1"},
+         "mozna podac tylko jedno z: --ranges, --boundary, --plot, --figure i --steps",
+         "only one of --ranges, --boundary, --plot, --figure and --steps can be given"},
+        {{"--mono", "--ranges", "0.3"}, "--mono dziala tylko z --plot lub z samym programem",
+         "--mono goes with --plot or the program"},
+        {{"--csv", "--steps", "0.3", "-1"}, "--csv dziala tylko z --ranges", "--csv goes with --ranges"},
+        {{"--ranges", "0.3", "0.4"},
+         "zbedne slowo \"0.4\" po --ranges (kilka wartosci P zapisuje sie OD:DO:LICZBA lub P1,P2,...)",
+         "extra word \"0.4\" after --ranges (several P are written FROM:TO:COUNT or P1,P2,...)"},
+        {{"--frobnicate"}, "nieznana opcja --frobnicate (zobacz obravik --help)",
+         "unknown option --frobnicate (see obravik --help)"},
+        {{"--ranges", "-1,5"},
+         "P \"-1,5\" ma przecinek dziesietny: napisz -1.5 dla liczby albo \"-1, 5\" (ze spacja) dla listy dwoch "
+         "wartosci",
+         "P \"-1,5\" has a decimal comma: write -1.5 for the number, or \"-1, 5\" (with a space) for the list of "
+         "two values"},
+        {{"--ranges", "1e4000"}, "zla wartosc P \"1e4000\": wartosc bezwzgledna powyzej 1e35",
+         "bad value of P \"1e4000\": magnitude above 1e35"},
+        {{"--ranges", "-1e30"},
+         "zla wartosc P \"-1e30\": nie miesci sie w polu o 16 znakach z 6 miejscami po kropce (musi byc wieksza "
+         "od -100000000)",
+         "bad value of P \"-1e30\": does not fit a field of 16 characters with 6 decimals (must be greater than "
+         "-100000000)"},
+        {{"--ranges", "0.1:0.2:0"}, "zly zakres P \"0.1:0.2:0\": LICZBA musi byc liczba calkowita od 1 do 100000",
+         "bad range of P \"0.1:0.2:0\": COUNT must be a whole number from 1 to 100000"},
+        {{"--plot", "0.3", "--png", "a", "--print-to", "-", "--png", "-"},
+         "tylko jeden plik wynikowy moze trafic na standardowe wyjscie (-)",
+         "only one output can go to the standard output (-)"},
+    };
+    for (const char* language : {"pl", "en"}) {
+        const ScopedLanguage chosen(language);
+        for (const Case& c : cases) {
+            CommandLine cl;
+            std::string error;
+            if (parse_command_line(c.args, cl, error)) {
+                PValues ps;
+                EXPECT_FALSE(parse_p_values(cl.p_text, ps, error)) << c.args[1];
+            }
+            EXPECT_EQ(error, std::string(language) == "pl" ? c.polish : c.english) << language;
+        }
+        EXPECT_EQ(run_error_message(205, "0.5"), std::string(language) == "pl"
+                                                     ? "blad wykonania 205 (nadmiar zmiennopozycyjny) dla P = 0.5"
+                                                     : "run-time error 205 (floating-point overflow) for P = 0.5");
+        EXPECT_EQ(system_error_text(ENOSPC),
+                  std::string(language) == "pl" ? "Brak miejsca na urzadzeniu" : "No space left on device");
+        EXPECT_EQ(system_error_text(EXDEV), std::strerror(EXDEV));  // no entry: the C library's own
+    }
+}
+
+// In English no Polish word of the catalogue is left in --help and the
+// messages; in Polish no English word of en.po is left in --help, whose
+// options keep their names and columns.
+TEST(Messages, HelpAndMessagesHaveNoWordOfTheOtherLanguage) {
+    const LanguageWords& words = language_words();
+    ASSERT_GT(words.polish.size(), 300u);
+    ASSERT_GT(words.english.size(), 300u);
+    for (const char* language : {"en", "pl"}) {
+        const ScopedLanguage chosen(language);
+        const std::string text = std::string(language) == "en" ? help_and_messages() : usage_text();
+        const std::set<std::string>& foreign = std::string(language) == "en" ? words.polish : words.english;
+        for (const std::string& w : words_of(text)) EXPECT_EQ(foreign.count(w), 0u) << language << ": " << w;
+    }
+    const ScopedLanguage polish("pl");
+    const std::string pl = usage_text();
+    set_language("en");
+    const std::string en = usage_text();
+    auto options = [](const std::string& help) {
+        std::vector<std::string> o;
+        std::istringstream in(help);
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("  -")) o.push_back(line.substr(0, line.find(' ', 2)));
+        return o;
+    };
+    EXPECT_EQ(options(pl), options(en));
 }

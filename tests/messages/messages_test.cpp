@@ -84,6 +84,21 @@ TEST(Translate, TheChosenLanguageAndPolishForAnUnknownText) {
     EXPECT_EQ(tr("    Koniec          "), "    Koniec          ");
 }
 
+// The values of a message go where its text puts them: in order, by
+// number (a translation's own order), a percent sign kept.
+TEST(Translate, PlaceholdersAreFilledInOrderOrByNumber) {
+    EXPECT_EQ(fill_placeholders("%s goes with %s", {"--mono", "--plot"}), "--mono goes with --plot");
+    EXPECT_EQ(fill_placeholders("%2$s, then %1$s", {"a", "b"}), "b, then a");
+    EXPECT_EQ(fill_placeholders("100%% of %s", {"P"}), "100% of P");
+    EXPECT_EQ(fill_placeholders("%s and %s", {"one"}), "one and ");   // a value not given is empty
+    EXPECT_EQ(fill_placeholders("%d %x 5% %", {"v"}), "%d %x 5% %");  // no placeholder: as it is
+    EXPECT_EQ(fill_placeholders("%s", {"%s %1$s"}), "%s %1$s");       // a value is not read again
+    ASSERT_TRUE(set_language("en"));
+    EXPECT_EQ(tr("opcja %s wymaga wartosci", {"--ranges"}), "option --ranges needs a value");
+    ASSERT_TRUE(set_language("pl"));
+    EXPECT_EQ(tr("opcja %s wymaga wartosci", {"--ranges"}), "opcja --ranges wymaga wartosci");
+}
+
 // Texts whose places on the screen come from their length: every translation
 // keeps it (a shorter wording, padded as the Polish one is).
 TEST(Catalogues, FixedWidthTextsKeepTheirLengthInEveryLanguage) {
