@@ -113,37 +113,72 @@ bool real_of(const std::string& sign, const std::string& digits, Real80& v) {
     return true;
 }
 
-std::string pair_text(const StepInterval& iv) {
-    return "[" + shortest_real_text(iv.lo) + "," +
-           (std::isinf(iv.hi) ? std::string("null") : shortest_real_text(iv.hi)) + "]";
+// The texts of the intervals and of an eigenvalue, added to out.
+void append_pair(std::string& out, const StepInterval& iv) {
+    out += '[';
+    append_shortest_real_text(out, iv.lo);
+    out += ',';
+    if (std::isinf(iv.hi))
+        out += "null";
+    else
+        append_shortest_real_text(out, iv.hi);
+    out += ']';
+}
+
+void append_intervals_json(std::string& out, const std::vector<StepInterval>& v) {
+    out += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) out += ',';
+        append_pair(out, v[i]);
+    }
+    out += ']';
 }
 
 std::string intervals_json(const std::vector<StepInterval>& v) {
-    std::string r = "[";
-    for (std::size_t i = 0; i < v.size(); ++i) r += (i ? "," : "") + pair_text(v[i]);
-    return r + "]";
+    std::string r;
+    append_intervals_json(r, v);
+    return r;
+}
+
+void append_intervals_text(std::string& out, const std::vector<StepInterval>& v) {
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) out += " and ";
+        const StepInterval& iv = v[i];
+        if (std::isinf(iv.hi)) {
+            out += "every h > 0";
+        } else if (iv.lo == 0) {
+            out += "0 < h <= ";
+            append_shortest_real_text(out, iv.hi);
+        } else {
+            append_shortest_real_text(out, iv.lo);
+            out += " <= h <= ";
+            append_shortest_real_text(out, iv.hi);
+        }
+    }
 }
 
 std::string intervals_text(const std::vector<StepInterval>& v) {
     std::string r;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (i) r += " and ";
-        const StepInterval& iv = v[i];
-        if (std::isinf(iv.hi))
-            r += "every h > 0";
-        else if (iv.lo == 0)
-            r += "0 < h <= " + shortest_real_text(iv.hi);
-        else
-            r += shortest_real_text(iv.lo) + " <= h <= " + shortest_real_text(iv.hi);
-    }
+    append_intervals_text(r, v);
     return r;
 }
 
-std::string lambda_text(const Eigenvalue& e) {
-    if (e.im == 0) return shortest_real_text(e.re);
-    std::string im = shortest_real_text(std::fabs(e.im)) + "i";
-    if (e.re == 0) return (e.im < 0 ? "-" : "") + im;
-    return shortest_real_text(e.re) + (e.im < 0 ? "-" : "+") + im;
+void append_lambda_text(std::string& out, const Eigenvalue& e) {
+    if (e.im == 0) {
+        append_shortest_real_text(out, e.re);
+        return;
+    }
+    std::string im;  // first, as its faults come first
+    append_shortest_real_text(im, std::fabs(e.im));
+    im += 'i';
+    if (e.re == 0) {
+        if (e.im < 0) out += '-';
+        out += im;
+        return;
+    }
+    append_shortest_real_text(out, e.re);
+    out += e.im < 0 ? '-' : '+';
+    out += im;
 }
 
 // The whole of a matrix file, a regular file of at most 16 MiB.
@@ -321,12 +356,17 @@ std::string steps_text(Real80 p, const std::vector<Eigenvalue>& lambdas, int job
         p, lambdas, jobs,
         [&](std::size_t i, const std::vector<StepInterval>& steps) {
             const Eigenvalue& e = lambdas[i];
-            std::string t = "lambda = " + lambda_text(e) + ": ";
+            std::string t = "lambda = ";
+            append_lambda_text(t, e);
+            t += ": ";
             if (e.re > 0) t += "positive real part, the exact solution grows; ";
-            if (steps.empty())
+            if (steps.empty()) {
                 t += "no step size h > 0 is stable\n";
-            else
-                t += "stable for " + intervals_text(steps) + "\n";
+            } else {
+                t += "stable for ";
+                append_intervals_text(t, steps);
+                t += '\n';
+            }
             return t;
         },
         r);
@@ -347,9 +387,14 @@ std::string steps_json(Real80 p, const std::vector<Eigenvalue>& lambdas, int job
     const std::vector<StepInterval> all = steps_lines(
         p, lambdas, jobs,
         [&](std::size_t i, const std::vector<StepInterval>& steps) {
-            return std::string(i ? "," : "") + "{\"re\":" + shortest_real_text(lambdas[i].re) +
-                   ",\"im\":" + shortest_real_text(lambdas[i].im) +
-                   ",\"intervals\":" + intervals_json(steps) + "}";
+            std::string t = i ? ",{\"re\":" : "{\"re\":";
+            append_shortest_real_text(t, lambdas[i].re);
+            t += ",\"im\":";
+            append_shortest_real_text(t, lambdas[i].im);
+            t += ",\"intervals\":";
+            append_intervals_json(t, steps);
+            t += '}';
+            return t;
         },
         r);
     return r + "],\"all\":" + intervals_json(all) + "}\n";
