@@ -232,6 +232,7 @@ class Cubic {
     int sign(Real80 a) const { return sign_between(a, a); }
     int sign_between(Real80 a, Real80 b) const {
         int s = 0;
+        if (a == b && plain_sign(a, s)) return s;
         if (filtered_sign(a, b, s)) return s;
         return exact_sign(a, b);
     }
@@ -273,6 +274,27 @@ class Cubic {
     }
 
   private:
+    // The sign in the real's own precision, when it is larger than every
+    // error that evaluation can make: c is formed by sums and products of
+    // depth at most 12 (a square counting twice) from m and u (each within a
+    // unit of its last place, u besides within 2^-127 m of the twice-precise
+    // value), alpha, beta and s, so that the error is below 2^-60 of the
+    // terms' sum of magnitudes (size, itself that close to its value) plus
+    // 2^-126 m |q|.  Away from the roots this decides, next to them twice
+    // the precision does.
+    bool plain_sign(Real80 a, int& sign) const {
+        if (!wide_ok_ || !p_moderate_ || !(a > 0x1p-4000L && a < 0x1p4000L)) return false;
+        const Real80 q = p_ * a, aq = std::fabs(q);
+        if (aq != 0 && !(aq > 0x1p-4000L && aq < 0x1p4000L)) return false;
+        const Real80 x = m0_ * q + alpha_;
+        const Real80 c = a * (x * x + beta_ * beta_) + 2 * (u0_ * q + alpha_);
+        const Real80 ax = m0_ * aq + std::fabs(alpha_);
+        const Real80 size = a * (ax * ax + beta_ * beta_) + 2 * (std::fabs(u0_) * aq + std::fabs(alpha_));
+        if (!(std::fabs(c) > size * 0x1p-56L + m0_ * aq * 0x1p-120L)) return false;
+        sign = c > 0 ? 1 : -1;
+        return true;
+    }
+
     // The sign in twice the precision, when it is larger than every error
     // the evaluation can make.
     bool filtered_sign(Real80 a, Real80 b, int& sign) const {
