@@ -19,99 +19,10 @@
 #include "batch/prange.h"
 #include "batch/report.h"
 #include "batch/task_run.h"
-#include "core/decimal_range.h"
 #include "core/matrix.h"
 #include "platform/messages.h"
 
 namespace {
-
-// An unsigned decimal number at i: digits, a point, an exponent.
-bool scan_number(const std::string& s, std::size_t& i, std::string& out) {
-    const std::size_t start = i;
-    auto digit = [&](std::size_t k) { return k < s.size() && s[k] >= '0' && s[k] <= '9'; };
-    bool any = false;
-    while (digit(i)) ++i, any = true;
-    if (i < s.size() && s[i] == '.') {
-        // A point is followed by digits, as in P: "3." is no number, ".5" is.
-        if (!digit(i + 1)) {
-            i = start;
-            return false;
-        }
-        ++i;
-        while (digit(i)) ++i, any = true;
-    }
-    if (!any) {
-        i = start;
-        return false;
-    }
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
-        if (!digit(j)) return false;
-        while (digit(j)) ++j;
-        i = j;
-    }
-    out = s.substr(start, i - start);
-    return true;
-}
-
-// The value of a number scan_number took, as strtold reads it, from its
-// digits when they are at most 19 and its value lies between 10^-19 and
-// 2^64 (quotient_real); false where strtold is to read it.
-bool exact_decimal(const std::string& t, Real80& v) {
-    std::uint64_t n = 0;
-    int digits = 0;   // significant digits taken into n
-    long places = 0;  // of n's last digit: the value is n 10^places
-    std::size_t i = 0;
-    bool fraction = false;
-    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
-        if (t[i] == '.') {
-            fraction = true;
-            continue;
-        }
-        if (n == 0 && t[i] == '0') {
-            if (fraction) --places;
-            continue;
-        }
-        if (++digits > 19) return false;
-        n = n * 10 + static_cast<unsigned>(t[i] - '0');
-        if (fraction) --places;
-    }
-    if (i < t.size()) {
-        ++i;
-        const bool minus = i < t.size() && t[i] == '-';
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        long e = 0;
-        for (; i < t.size(); ++i) {
-            e = e * 10 + (t[i] - '0');
-            if (e > 100000) return false;
-        }
-        places += minus ? -e : e;
-    }
-    if (n == 0) {
-        v = 0;
-        return true;
-    }
-    if (places < -19 || places > 19) return false;
-    unsigned __int128 s = n;
-    std::uint64_t d = 1;
-    for (long k = 0; k < places; ++k) s *= 10;
-    for (long k = 0; k < -places; ++k) d *= 10;
-    Real80 r = 0;
-    if (!quotient_real(s, d, r)) return false;
-    v = r;
-    return true;
-}
-
-bool real_of(const std::string& sign, const std::string& digits, Real80& v) {
-    if (digits.empty())
-        v = 1;
-    else if (!exact_decimal(digits, v))
-        v = std::strtold(digits.c_str(), nullptr);
-    if (!std::isfinite(v)) return false;
-    if (sign == "-") v = -v;
-    return true;
-}
 
 // The texts of the intervals and of an eigenvalue, added to out.
 void append_pair(std::string& out, const StepInterval& iv) {
@@ -224,27 +135,15 @@ bool read_matrix_eigenvalues(const std::string& path, std::vector<Eigenvalue>& o
 }
 
 bool parse_eigenvalue(const std::string& text, Eigenvalue& e, std::string& error) {
-    const std::string s = trim(text);
-    std::size_t i = 0;
-    std::string sign1, n1, sign2, n2;
-    bool ok = false;
-    e = Eigenvalue{};
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) sign1 = s[i++];
-    const bool has1 = scan_number(s, i, n1);
-    if (i == s.size()) {
-        ok = has1 && real_of(sign1, n1, e.re);
-    } else if ((s[i] == 'i' || s[i] == 'j') && i + 1 == s.size()) {
-        ok = real_of(sign1, n1, e.im);
-    } else if (has1 && (s[i] == '+' || s[i] == '-')) {
-        sign2 = s[i++];
-        scan_number(s, i, n2);
-        ok = i + 1 == s.size() && (s[i] == 'i' || s[i] == 'j') && real_of(sign1, n1, e.re) &&
-             real_of(sign2, n2, e.im);
-    }
-    if (!ok) {
+    // The numbers of a matrix entry, as the entry field reads P ("3." is
+    // no number, ".5" is).
+    Complex80 v;
+    if (!parse_matrix_entry(trim(text), v)) {
+        e = Eigenvalue{};
         error = tr("zla wartosc wlasna \"%s\" (zapisuje sie ja jako -2, -1+3i, -1-3i lub 4i)", {shown(text)});
         return false;
     }
+    e = Eigenvalue{v.real(), v.imag()};
     return true;
 }
 

@@ -3,8 +3,10 @@
 #include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
+#include "core/decimal_range.h"
 #include "platform/messages.h"
 
 namespace {
@@ -19,6 +21,11 @@ bool scan_unsigned(const std::string& s, std::size_t& i, std::string& out) {
     bool any = false;
     while (digit_at(s, i)) ++i, any = true;
     if (i < s.size() && s[i] == '.') {
+        // A point is followed by digits, as in P: "3." is no number, ".5" is.
+        if (!digit_at(s, i + 1)) {
+            i = start;
+            return false;
+        }
         ++i;
         while (digit_at(s, i)) ++i, any = true;
     }
@@ -37,9 +44,60 @@ bool scan_unsigned(const std::string& s, std::size_t& i, std::string& out) {
     return true;
 }
 
+// The value of a number scan_unsigned took, as strtold reads it, from its
+// digits when they are at most 19 and its value lies between 10^-19 and
+// 2^64 (quotient_real); false where strtold is to read it.
+bool exact_decimal(const std::string& t, Real80& v) {
+    std::uint64_t n = 0;
+    int digits = 0;   // significant digits taken into n
+    long places = 0;  // of n's last digit: the value is n 10^places
+    std::size_t i = 0;
+    bool fraction = false;
+    for (; i < t.size() && t[i] != 'e' && t[i] != 'E'; ++i) {
+        if (t[i] == '.') {
+            fraction = true;
+            continue;
+        }
+        if (n == 0 && t[i] == '0') {
+            if (fraction) --places;
+            continue;
+        }
+        if (++digits > 19) return false;
+        n = n * 10 + static_cast<unsigned>(t[i] - '0');
+        if (fraction) --places;
+    }
+    if (i < t.size()) {
+        ++i;
+        const bool minus = i < t.size() && t[i] == '-';
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        long e = 0;
+        for (; i < t.size(); ++i) {
+            e = e * 10 + (t[i] - '0');
+            if (e > 100000) return false;
+        }
+        places += minus ? -e : e;
+    }
+    if (n == 0) {
+        v = 0;
+        return true;
+    }
+    if (places < -19 || places > 19) return false;
+    unsigned __int128 s = n;
+    std::uint64_t d = 1;
+    for (long k = 0; k < places; ++k) s *= 10;
+    for (long k = 0; k < -places; ++k) d *= 10;
+    Real80 r = 0;
+    if (!quotient_real(s, d, r)) return false;
+    v = r;
+    return true;
+}
+
 // sign and digits as a finite real; no digits is 1 (the "i" of "-i").
 bool real_of(char sign, const std::string& digits, Real80& v) {
-    v = digits.empty() ? 1 : std::strtold(digits.c_str(), nullptr);
+    if (digits.empty())
+        v = 1;
+    else if (!exact_decimal(digits, v))
+        v = std::strtold(digits.c_str(), nullptr);
     if (!std::isfinite(v)) return false;
     if (sign == '-') v = -v;
     return true;

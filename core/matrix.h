@@ -21,7 +21,9 @@ struct SquareMatrix {
 // The largest matrix taken (its eigenvalues take about a second).
 constexpr int matrix_size_limit = 400;
 
-// Reads one entry: -2, 2.5e-3, 4i, -i, -1+3i, 1.5-2e-1i (j for i too).
+// Reads one entry: -2, 2.5e-3, 4i, -i, -1+3i, 1.5-2e-1i (j for i too); a
+// point is followed by digits as in P (.5, not 3.).  The eigenvalues of
+// --steps are read the same way.
 bool parse_matrix_entry(const std::string& text, Complex80& value);
 
 // Reads a matrix: one row a line, entries separated by blanks or commas;

@@ -13,6 +13,7 @@
 
 #include "batch/steps.h"
 #include "core/decimal_range.h"
+#include "core/matrix.h"
 
 namespace {
 
@@ -131,8 +132,31 @@ TEST(EigenvalueNumbers, AreThoseStrtoldReads) {
             ASSERT_TRUE(parse_eigenvalue(sign + t, e, error)) << t << ": " << error;
             const Real80 want = std::strtold((sign + t).c_str(), nullptr);
             EXPECT_TRUE(same_bits(e.re, want)) << sign + t;
-            ASSERT_TRUE(parse_eigenvalue("-1" + (sign.empty() ? std::string("+") : sign) + t + "i", e, error));
+            ASSERT_TRUE(
+                parse_eigenvalue("-1" + (sign.empty() ? std::string("+") : sign) + t + "i", e, error));
             EXPECT_TRUE(same_bits(e.im, want)) << sign + t << "i";
         }
     }
+}
+
+// An eigenvalue on the command line or in a file and an entry of a matrix
+// file are read by one scanner: the same texts taken, to the same values,
+// and the same refused ("3." as in P).
+TEST(EigenvalueNumbers, ReadAsMatrixEntriesAre) {
+    for (const char* t : {"3.", "3.5", ".5", "-.5i", "1.e5", "1e5", "-1+3.i", "-1+3.0i", "2.5e-3-1e2j", "-i",
+                          "i", "+", "1..2", "0.", "00012.50", "1e+", "4i", "-0", "1.5-2e-1i"}) {
+        Eigenvalue e;
+        Complex80 v;
+        std::string error;
+        const bool as_eigenvalue = parse_eigenvalue(t, e, error);
+        ASSERT_EQ(as_eigenvalue, parse_matrix_entry(t, v)) << t;
+        if (as_eigenvalue) {
+            EXPECT_TRUE(same_bits(e.re, v.real())) << t;
+            EXPECT_TRUE(same_bits(e.im, v.imag())) << t;
+        }
+    }
+    Eigenvalue e;
+    std::string error;
+    EXPECT_FALSE(parse_eigenvalue("3.", e, error));
+    EXPECT_NE(error.find("\"3.\""), std::string::npos) << error;
 }

@@ -37,7 +37,8 @@ TEST(Matrix, EntriesAreRealOrComplexInTheirUsualForms) {
         EXPECT_EQ(v.real(), c.re) << c.text;
         EXPECT_EQ(v.imag(), c.im) << c.text;
     }
-    for (const char* bad : {"", "-", "1+", "1+2", "i2", "1e", "1..2", "nan", "inf", "1e99999", "2x"}) {
+    for (const char* bad :
+         {"", "-", "1+", "1+2", "i2", "1e", "1..2", "nan", "inf", "1e99999", "2x", "3.", "-1+3.i"}) {
         Complex80 v;
         EXPECT_FALSE(parse_matrix_entry(bad, v)) << bad;
     }
