@@ -601,6 +601,15 @@ async function main() {
     for (let i = 0; (await state()).running && i < 200; i++) await sleep(20);
     const endedEn = await b.run("return document.getElementById('ended-text').textContent;");
     check(endedEn === 'OBRAVIK has ended.', `Q in the English menu ends the program: "${endedEn}"`);
+    // The switch while the program has ended: the line in the new language,
+    // and the program started again speaks it.
+    await b.click(await b.find('#lang a[data-lang="pl"]'));
+    const endedPl = await b.run("return document.getElementById('ended-text').textContent;");
+    s = await state();
+    await b.click(await b.find('#restart'));
+    s = await idle(s.waits);
+    check(endedPl === 'Program OBRAVIK zakończył pracę.', `the switch after the end: "${endedPl}"`);
+    compareText(s, snap('road', 0, '.txt'), 'started again after the switch: the Polish title screen');
     s = await open('#lang=pl', '#lang=pl in an English browser');
     compareText(s, snap('road', 0, '.txt'), '#lang=pl in an English browser: the Polish title screen');
     await audit('pl', '#lang=pl in an English browser');
