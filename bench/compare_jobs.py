@@ -17,11 +17,12 @@ The work:
 import os
 import shutil
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
 
-build = sys.argv[1]
+build = os.path.abspath(sys.argv[1])
 rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 psweep_rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
 obravik = os.path.join(build, "obravik")
@@ -31,20 +32,13 @@ processors = len(os.sched_getaffinity(0))
 
 
 def run(cmd, cwd):
-    """Wall time of one run in seconds; its standard output to cwd/out.txt."""
-    out = os.open(os.path.join(cwd, "out.txt"), os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-    err = os.open(os.devnull, os.O_WRONLY)
-    try:
+    """Wall time of one run in seconds, in cwd; its standard output to cwd/out.txt."""
+    with open(os.path.join(cwd, "out.txt"), "wb") as out:
         start = time.perf_counter()
-        pid = os.posix_spawn(cmd[0], cmd, os.environ,
-                             file_actions=[(os.POSIX_SPAWN_DUP2, out, 1), (os.POSIX_SPAWN_DUP2, err, 2)])
-        _, status = os.waitpid(pid, 0)
+        status = subprocess.call(cmd, cwd=cwd, stdout=out, stderr=subprocess.DEVNULL)
         took = time.perf_counter() - start
-    finally:
-        os.close(out)
-        os.close(err)
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError("%s ended with %d" % (" ".join(cmd), os.waitstatus_to_exitcode(status)))
+    if status != 0:
+        raise RuntimeError("%s ended with %d" % (" ".join(cmd), status))
     return took
 
 
@@ -78,7 +72,8 @@ try:
         for _ in range(n):
             one.append(run(cmd + ["--jobs", "1"], one_dir))
             every.append(run(cmd, all_dir))
-        same = written(one_dir) == written(all_dir)
+        one_files, all_files = written(one_dir), written(all_dir)
+        same = one_files == all_files and any(one_files.values())
         ratios = [a / b for a, b in zip(one, every)]
         print("%-11s --jobs 1 median %7.3f s (min %.3f), all median %7.3f s (min %.3f), "
               "speedup median of pairwise ratios %.2f, same output: %s"
