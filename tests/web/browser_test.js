@@ -81,7 +81,7 @@ async function main() {
       nativeRun(['--lang', lang, '--keys', SWITCH_ROAD.join(' '), '--snapshot', path.join(nat, 'switch-' + lang),
                  '--printer', path.join(nat, `switch-${lang}.prn`)]);
     }
-    nativeRun(['--lang', 'en', '--keys', 'Enter', '--snapshot', path.join(nat, 'en')]);
+    nativeRun(['--lang', 'en', '--keys', 'Enter S Enter', '--snapshot', path.join(nat, 'en')]);
     nativeRun(['--lang', 'en', '--plot', '0.3', '--png', path.join(nat, 'plot-en-0.3.png')]);
     nativeRun(['--lang', 'en', '--plot', '-0.1', '--mono', '--png', path.join(nat, 'plot-en-mono--0.1.png')]);
     fs.writeFileSync(path.join(nat, 'ranges-en-0.3.txt'), nativeRun(['--lang', 'en', '--ranges', '0.3']));
@@ -483,6 +483,18 @@ async function main() {
     await b.click(await b.find('#lang a[data-lang="pl"]'));
     s = await idle(s.waits);
     await audit('pl', 'switched back');
+    // A switch while the program is busy (drawing the result screen) is
+    // taken at its next wait: the result screen in the new language.
+    s = await open('#keys=Enter S', 'a switch while busy');
+    for (let i = 0; i < 100 && s.waits < 3; i++) { await sleep(20); s = await state(); }
+    await b.keys([Key.Enter]);
+    await b.run("document.querySelector('#lang a[data-lang=\"en\"]').click();");
+    for (let i = 0; i < 200 && (await b.run('return obravikPage.test.replays.length;')) === 0; i++) await sleep(20);
+    s = await idle(0);
+    await compareCanvas(snap('en', 3, '.png'), 'a switch while the result screen is drawn: the English result screen of 0.6', BOUNDARY_PIXELS);
+    await b.run("document.querySelector('#lang a[data-lang=\"pl\"]').click();");
+    s = await idle(s.waits);
+    await compareCanvas(snap('pad', 4, '.png'), 'and at its wait back to Polish: the Polish one', BOUNDARY_PIXELS);
 
     // ---------------------------------------------------------------- the P field and the canvas's keys
     s = await open('#p=0.3', '#p=0.3');
