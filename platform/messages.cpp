@@ -107,25 +107,6 @@ std::string tr(const std::string& msgid) {
     return it == c.texts.end() ? msgid : it->second;
 }
 
-std::string fill(std::string_view text,
-                 std::initializer_list<std::pair<std::string_view, std::string>> values) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const std::size_t open = text.find('{', i);
-        const std::size_t close = open == std::string_view::npos ? open : text.find('}', open);
-        if (close == std::string_view::npos) break;
-        out += text.substr(i, open - i);
-        const std::string_view name = text.substr(open + 1, close - open - 1);
-        const auto* v =
-            std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == name; });
-        out += v == values.end() ? std::string(text.substr(open, close - open + 1)) : v->second;
-        i = close + 1;
-    }
-    out += text.substr(i);
-    return out;
-}
-
 std::string fill_placeholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
     const std::string_view* v = values.begin();
     const std::size_t n = values.size();

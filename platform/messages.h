@@ -43,14 +43,8 @@ const std::string& current_language();
 // The text in the current language: its translation, or the text itself.
 std::string tr(const std::string& msgid);
 
-// A message with values: text (already translated) with each {name} replaced
-// by its value, so that the catalogue holds the whole sentence and a
-// translator puts the values where the language wants them.  A {name}
-// without a value stays as it is.
-std::string fill(std::string_view text,
-                 std::initializer_list<std::pair<std::string_view, std::string>> values);
-
-// The same for a sentence with values in it, filled after the translation:
+// A sentence with values in it, filled after the translation, so that the
+// catalogue holds the whole sentence:
 // "%s" takes the next value, "%2$s" the second (so that a translation can put
 // the values in its own order, as C's printf reads them), "%%" is a percent
 // sign.  The catalogues mark such entries "c-format", so that msgfmt --check

@@ -5,31 +5,28 @@
 namespace host_text {
 
 std::string terminal_too_small(int cols, int rows, int need_cols, int need_rows) {
-    return fill(tr("Okno terminala jest za male.\n"
-                   "Potrzeba co najmniej {need_cols}x{need_rows} znakow, jest {cols}x{rows}.\n"
-                   "Prosze powiekszyc okno.\n"
-                   "Esc lub q - koniec programu."),
-                {{"need_cols", std::to_string(need_cols)},
-                 {"need_rows", std::to_string(need_rows)},
-                 {"cols", std::to_string(cols)},
-                 {"rows", std::to_string(rows)}});
+    return tr(
+        "Okno terminala jest za male.\n"
+        "Potrzeba co najmniej %sx%s znakow, jest %sx%s.\n"
+        "Prosze powiekszyc okno.\n"
+        "Esc lub q - koniec programu.",
+        {std::to_string(need_cols), std::to_string(need_rows), std::to_string(cols), std::to_string(rows)});
 }
 
 std::string printout_saved(const std::vector<std::string>& files) {
-    if (files.size() == 1) return fill(tr("Wydruk zapisany w pliku {file}"), {{"file", files[0]}});
+    if (files.size() == 1) return tr("Wydruk zapisany w pliku %s", {files[0]});
     std::string list = files.empty() ? std::string() : files[0];
     for (std::size_t i = 1; i < files.size(); ++i)
-        list = fill(tr(i + 1 == files.size() ? "{earlier} i {last}" : "{earlier}, {next}"),
-                    {{"earlier", list}, {"last", files[i]}, {"next", files[i]}});
-    return fill(tr("Wydruk zapisany w plikach {files}"), {{"files", list}});
+        list = i + 1 == files.size() ? tr("%s i %s", {list, files[i]}) : tr("%s, %s", {list, files[i]});
+    return tr("Wydruk zapisany w plikach %s", {list});
 }
 
 std::string screenshot_saved(const std::string& name) {
-    return fill(tr("Ekran zapisany w pliku {file}"), {{"file", name}});
+    return tr("Ekran zapisany w pliku %s", {name});
 }
 
 std::string screenshot_not_saved(const std::string& why) {
-    return fill(tr("Ekranu nie zapisano: {why}"), {{"why", why}});
+    return tr("Ekranu nie zapisano: %s", {why});
 }
 
 std::string window_title() {
@@ -37,11 +34,11 @@ std::string window_title() {
 }
 
 std::string title_with(const std::string& message) {
-    return fill(tr("OBRAVIK - {message}"), {{"message", message}});
+    return tr("OBRAVIK - %s", {message});
 }
 
 std::string sound_off(const std::string& why) {
-    return fill(tr("obravik: dzwiek wylaczony ({why})"), {{"why", why}});
+    return tr("obravik: dzwiek wylaczony (%s)", {why});
 }
 
 std::string not_a_terminal() {
@@ -53,15 +50,15 @@ std::string term_not_set() {
 }
 
 std::string term_cannot_show(const std::string& term) {
-    return fill(tr("terminal (TERM={term}) nie umie ustawic kursora ani pokazac kolorow"), {{"term", term}});
+    return tr("terminal (TERM=%s) nie umie ustawic kursora ani pokazac kolorow", {term});
 }
 
 std::string cannot_read_terminal(const std::string& why) {
-    return fill(tr("nie mozna odczytac ustawien terminala: {why}"), {{"why", why}});
+    return tr("nie mozna odczytac ustawien terminala: %s", {why});
 }
 
 std::string cannot_take_terminal(const std::string& why) {
-    return fill(tr("nie mozna przelaczyc terminala w tryb surowy: {why}"), {{"why", why}});
+    return tr("nie mozna przelaczyc terminala w tryb surowy: %s", {why});
 }
 
 std::string control_sequences_too_long() {
@@ -73,23 +70,23 @@ std::string no_display() {
 }
 
 std::string cannot_create(const std::string& dir, const std::string& why) {
-    return fill(tr("nie mozna utworzyc {dir}: {why}"), {{"dir", dir}, {"why", why}});
+    return tr("nie mozna utworzyc %s: %s", {dir, why});
 }
 
 std::string snapshot_failed(const std::string& why) {
-    return fill(tr("obravik: zapis ekranow (--snapshot): {why}"), {{"why", why}});
+    return tr("obravik: zapis ekranow (--snapshot): %s", {why});
 }
 
 std::string key_script_unterminated(const std::string& text) {
-    return fill(tr("niezamkniety tekst {text} w skrypcie klawiszy"), {{"text", text}});
+    return tr("niezamkniety tekst %s w skrypcie klawiszy", {text});
 }
 
 std::string key_script_unknown_key(const std::string& key) {
-    return fill(tr("nieznany klawisz \"{key}\" w skrypcie klawiszy"), {{"key", key}});
+    return tr("nieznany klawisz \"%s\" w skrypcie klawiszy", {key});
 }
 
 std::string key_script_unclosed(const std::string& opener) {
-    return fill(tr("niezamkniete \"{opener}\" w skrypcie klawiszy"), {{"opener", opener}});
+    return tr("niezamkniete \"%s\" w skrypcie klawiszy", {opener});
 }
 
 std::string key_script_group_in_group() {

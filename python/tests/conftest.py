@@ -12,6 +12,18 @@ BINARY = os.environ.get("OBRAVIK_BINARY", "")
 SOURCE = os.environ.get("OBRAVIK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
+@pytest.fixture(autouse=True)
+def polish():
+    """Every test compares the module with the program in one language: the
+    program's own Polish (the module's language at import depends on the
+    locale the tests run in, as the program's does)."""
+    import obravik
+    before = obravik.language()
+    obravik.set_language("pl")
+    yield
+    obravik.set_language(before)
+
+
 @pytest.fixture
 def english():
     """The module's messages in English for one test, and the language before it after."""
@@ -26,7 +38,8 @@ def run_program(*args, check=True):
     """The program's standard output for args (bytes)."""
     if not BINARY or not os.path.exists(BINARY):
         pytest.fail("OBRAVIK_BINARY does not name the program (set by the CTest test)")
-    done = subprocess.run([BINARY, *args], capture_output=True, timeout=60)
+    env = dict(os.environ, OBRAVIK_LANG="pl")
+    done = subprocess.run([BINARY, *args], capture_output=True, timeout=60, env=env)
     if check and done.returncode != 0:
         raise AssertionError("obravik %s: %d %s" % (" ".join(args), done.returncode, done.stderr.decode()))
     return done

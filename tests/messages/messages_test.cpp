@@ -178,32 +178,3 @@ TEST(Catalogues, EveryHelpFileHasThePolishVolumesAndPages) {
 }
 
 }  // namespace
-
-namespace {
-
-// A message's values go where its sentence has their names, in any order and
-// as often as it names them; a name without a value, and a lone brace, stay.
-TEST(Fill, TheValuesWhereTheSentenceNamesThem) {
-    struct Case {
-        const char* text;
-        const char* filled;
-    };
-    const Case cases[] = {
-        {"{a} x {b}", "1 x 22"},
-        {"{b} x {a}", "22 x 1"},
-        {"{a}{a}-{b}", "11-22"},
-        {"no values", "no values"},
-        {"", ""},
-        {"{c} stays", "{c} stays"},
-        {"{} stays", "{} stays"},
-        {"a { lone brace {a", "a { lone brace {a"},
-        {"} {a} {", "} 1 {"},
-        {"{a", "{a"},
-        {"{{a}}", "{{a}}"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(fill(c.text, {{"a", "1"}, {"b", "22"}}), c.filled) << c.text;
-    EXPECT_EQ(fill("{a} {b}", {}), "{a} {b}");
-    EXPECT_EQ(fill("{v}", {{"v", "{v}"}}), "{v}");  // a value is not filled again
-}
-
-}  // namespace
