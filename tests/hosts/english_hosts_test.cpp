@@ -14,6 +14,7 @@
 
 #include "../support/polish_words.h"
 #include "../support/shell.h"
+#include "../support/tmux_session.h"
 
 namespace fs = std::filesystem;
 
@@ -43,56 +44,14 @@ const std::set<std::string>& polish() {
 
 // The program in a tmux session of its own, in an English locale and with
 // no OBRAVIK_LANG; the terminal host marks each wait for a key.
-class EnglishTerminal : public ::testing::Test {
+class EnglishTerminal : public TmuxSession {
   protected:
-    void SetUp() override {
-        if (!have("tmux")) GTEST_SKIP() << "tmux is not installed";
-        dir_ = fs::path(OBRAVIK_TEST_TMP) / ("hosts-english-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        socket_ = "obravik-english-" + std::to_string(getpid());
-        setenv("OBRAVIK_TEST_WAIT_MARK", (dir_ / "waits").c_str(), 1);
-    }
-    void TearDown() override {
-        if (!socket_.empty()) {
-            std::vector<pid_t> pids;
-            std::stringstream list(
-                run("tmux -L " + socket_ + " list-panes -a -F '#{pid} #{pane_pid}' 2>/dev/null"));
-            for (long p; list >> p;) pids.push_back(static_cast<pid_t>(p));
-            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0)
-                pids.push_back(static_cast<pid_t>(p));
-            run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
-            for (pid_t p : pids) {
-                if (!poll_until([&] { return ::kill(p, 0) != 0; }, 10)) ::kill(p, SIGKILL);
-                poll_until([&] { return ::kill(p, 0) != 0; }, 5);
-            }
-        }
-        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
-    }
+    void SetUp() override { open_session("english"); }
     bool start(int cols, int rows, const std::string& options = "") {
-        std::ofstream s(dir_ / "run.sh");
-        s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
-          << "sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= "
-          << "OBRAVIK_LANG= LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8 " << quote(OBRAVIK_BINARY)
-          << " --host terminal " << options << "'\necho $? > status\nsleep 60\n";
-        s.close();
-        fs::permissions(dir_ / "run.sh", fs::perms::owner_all);
-        int st = 0;
-        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
-                std::to_string(rows) + " " +
-                quote("printf '\\033]2;before\\033\\\\'; sleep 0.2; exec " +
-                      quote((dir_ / "run.sh").string())),
-            &st);
-        return st == 0;
-    }
-    std::string tmux(const std::string& args) {
-        return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-    }
-    std::string screen() { return tmux("capture-pane -p"); }
-    std::string title() {
-        std::string t = tmux("display -p '#{pane_title}'");
-        while (!t.empty() && t.back() == '\n') t.pop_back();
-        return t;
+        write_run_script(
+            "TERM=xterm-256color COLORTERM= OBRAVIK_LANG= LANGUAGE= LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8",
+            options);
+        return start_script(cols, rows, true);
     }
     // Keys sent: the program reads them ("k" in the marks) before it waits
     // again ("w").
@@ -116,12 +75,6 @@ class EnglishTerminal : public ::testing::Test {
         ++screens_;
         return ok;
     }
-    bool ended() {
-        return poll_until([&] { return fs::exists(dir_ / "status") && fs::file_size(dir_ / "status") > 0; },
-                          10);
-    }
-    fs::path dir_;
-    std::string socket_;
     std::size_t sent_at_ = 0;
     int screens_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../support/shell.h"
+#include "../support/tmux_session.h"
 #include "hosts/shared/display.h"
 
 namespace fs = std::filesystem;
@@ -45,73 +46,18 @@ std::vector<std::string> lines_of(const std::string& s) {
 
 // The program in a tmux session of its own (TERM as tmux's panes have it
 // in a 256-colour terminal); the terminal host marks each wait for a key.
-class FirstUse : public ::testing::Test {
+class FirstUse : public TmuxSession {
   protected:
     void SetUp() override {
-        int st = 0;
-        run("command -v tmux >/dev/null 2>&1", &st);
-        if (st != 0) GTEST_SKIP() << "tmux is not installed";
-        dir_ = fs::path(OBRAVIK_TEST_TMP) / ("hosts-first-use-" + std::to_string(getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        socket_ = "obravik-first-use-" + std::to_string(getpid());
-        setenv("OBRAVIK_TEST_WAIT_MARK", (dir_ / "waits").c_str(), 1);
-        std::ofstream s(dir_ / "run.sh");
-        s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
-          << "sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 TERM=tmux-256color COLORTERM= "
-          << quote(OBRAVIK_BINARY) << " --host terminal'\n"
-          << "echo $? > status\nsleep 60\n";
-        s.close();
-        fs::permissions(dir_ / "run.sh", fs::perms::owner_all);
+        if (!open_session("first-use")) return;
+        write_run_script("TERM=tmux-256color COLORTERM=");
     }
-    void TearDown() override {
-        if (!socket_.empty()) {
-            std::vector<pid_t> pids;
-            std::stringstream list(
-                run("tmux -L " + socket_ + " list-panes -a -F '#{pid} #{pane_pid}' 2>/dev/null"));
-            for (long p; list >> p;) pids.push_back(static_cast<pid_t>(p));
-            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0)
-                pids.push_back(static_cast<pid_t>(p));
-            run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
-            for (pid_t p : pids) {
-                if (!poll_until([&] { return ::kill(p, 0) != 0; }, 10)) ::kill(p, SIGKILL);
-                poll_until([&] { return ::kill(p, 0) != 0; }, 5);
-            }
-        }
-        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
-    }
-    // A session whose pane starts with a known title; the program starts
-    // once the title is set.
-    bool start(int cols, int rows) {
-        int st = 0;
-        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
-                std::to_string(rows) + " " +
-                quote("printf '\\033]2;before\\033\\\\'; sleep 0.2; exec " +
-                      quote((dir_ / "run.sh").string())),
-            &st);
-        return st == 0;
-    }
-    std::string tmux(const std::string& args) {
-        return run("tmux -L " + socket_ + " " + args + " 2>/dev/null");
-    }
-    std::string screen() { return tmux("capture-pane -p"); }
-    std::string title() {
-        std::string t = tmux("display -p '#{pane_title}'");
-        while (!t.empty() && t.back() == '\n') t.pop_back();
-        return t;
-    }
+    // The pane starts with a known title; the program starts once it is set.
+    bool start(int cols, int rows) { return start_script(cols, rows, true); }
     void keys(const std::string& args) { tmux("send-keys " + args); }
     bool wait_for(const std::string& text, double seconds = 10) {
-        return poll_until(
-            [&] {
-                std::string marks = read_file(dir_ / "waits");
-                return screen().find(text) != std::string::npos && !marks.empty() && marks.back() == 'w';
-            },
-            seconds);
-    }
-    bool ended() {
-        return poll_until([&] { return fs::exists(dir_ / "status") && fs::file_size(dir_ / "status") > 0; },
-                          10);
+        return poll_until([&] { return screen().find(text) != std::string::npos && program_waits(); },
+                          seconds);
     }
     // The headless snapshots of the screens the keys lead through.
     fs::path snapshots(const std::string& keys) {
@@ -121,8 +67,6 @@ class FirstUse : public ::testing::Test {
             " >/dev/null 2>&1");
         return d;
     }
-    fs::path dir_;
-    std::string socket_;
     int snapshot_runs_ = 0;
 };
 

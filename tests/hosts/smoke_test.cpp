@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "../support/shell.h"
+#include "../support/tmux_session.h"
 #include "hosts/headless/headless.h"
 #include "platform/machine.h"
 #ifdef OBRAVIK_HAVE_SDL
@@ -77,50 +78,14 @@ std::vector<std::string> lines_of(const std::string& s) {
 
 // ---------------------------------------------------------------- terminal under tmux
 
-class TerminalSmoke : public ::testing::Test {
+class TerminalSmoke : public TmuxSession {
   protected:
     void SetUp() override {
-        if (!have("tmux")) GTEST_SKIP() << "tmux is not installed";
-        dir_ = fresh_dir("tmux");
-        socket_ = "obravik-test-" + std::to_string(getpid());
-        // The tmux server started here hands it to every program in its panes.
-        setenv("OBRAVIK_TEST_WAIT_MARK", (dir_ / "waits").c_str(), 1);
-        std::ofstream s(dir_ / "run.sh");
-        s << "#!/bin/sh\ncd " << quote(dir_.string()) << "\n"
-          << "sh -c 'echo $$ > pid; exec env ASAN_OPTIONS=detect_leaks=0 TERM=xterm-256color COLORTERM= "
-          << quote(OBRAVIK_BINARY) << " --host terminal'\n"
-          << "echo $? > status\nstty -a > stty.txt\nsleep 60\n";
-        s.close();
-        fs::permissions(dir_ / "run.sh", fs::perms::owner_all);
+        if (!open_session("tmux")) return;
+        write_run_script("TERM=xterm-256color COLORTERM=", "", "stty -a > stty.txt\n");
     }
-    void TearDown() override {
-        if (!socket_.empty()) {
-            // Every process of the session ends before its folder goes: the
-            // server, the shells of its panes and the program (a shell that
-            // gets SIGHUP may still write there).
-            std::vector<pid_t> pids;
-            std::stringstream list(
-                run("tmux -L " + socket_ + " list-panes -a -F '#{pid} #{pane_pid}' 2>/dev/null"));
-            for (long p; list >> p;) pids.push_back(static_cast<pid_t>(p));
-            if (long p = std::atol(read_file(dir_ / "pid").c_str()); p > 0)
-                pids.push_back(static_cast<pid_t>(p));
-            run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
-            for (pid_t p : pids) {
-                if (!poll_until([&] { return ::kill(p, 0) != 0; }, 10)) ::kill(p, SIGKILL);
-                poll_until([&] { return ::kill(p, 0) != 0; }, 5);
-            }
-        }
-        if (!dir_.empty() && !HasFailure()) fs::remove_all(dir_);
-    }
-    bool start(int cols = 80, int rows = 25) {
-        int st = 0;
-        run("tmux -L " + socket_ + " -f /dev/null new-session -d -x " + std::to_string(cols) + " -y " +
-                std::to_string(rows) + " " + quote((dir_ / "run.sh").string()),
-            &st);
-        return st == 0;
-    }
-    std::string screen() { return run("tmux -L " + socket_ + " capture-pane -p 2>/dev/null"); }
-    void keys(const std::string& args) { run("tmux -L " + socket_ + " send-keys " + args); }
+    bool start(int cols = 80, int rows = 25) { return start_script(cols, rows, false); }
+    void keys(const std::string& args) { tmux("send-keys " + args); }
     // The program shows text and waits for a key (it empties the type-ahead
     // buffer before it waits, so a key sent earlier could be lost): the
     // terminal host marks each wait for a key in the file "waits".
@@ -132,12 +97,6 @@ class TerminalSmoke : public ::testing::Test {
     bool wait_for_text(const std::string& text, double seconds = 10) {
         return poll_until([&] { return screen().find(text) != std::string::npos; }, seconds);
     }
-    bool program_waits() {
-        std::string marks = read_file(dir_ / "waits");
-        return !marks.empty() && marks.back() == 'w';
-    }
-    fs::path dir_;
-    std::string socket_;
 };
 
 TEST_F(TerminalSmoke, ScreensKeysAndRestoreAfterSigterm) {
