@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "platform/machine.h"
 #include "platform/messages.h"
@@ -117,22 +118,60 @@ void sleep_short() {
     nanosleep(&t, nullptr);
 }
 
-// ---------------------------------------------------------------- device
+// ---------------------------------------------------------------- device and file
+
+// A printer behind a path, opened when first needed and again after it went
+// away: its descriptor, the fault of the printout under way (reported once,
+// then the next printout tries again) and why it failed, for describe().
+class PathPrinter : public PrinterTarget {
+  public:
+    ~PathPrinter() override { close_fd(fd_); }
+    std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
+
+  protected:
+    explicit PathPrinter(std::string path) : path_(std::move(path)) {}
+
+    // Opens path_ into fd_ (reason_ says why not).
+    virtual bool open_target() = 0;
+
+    // A write of the printout under way may go on: no fault so far, and the
+    // target open (a fault otherwise).
+    bool may_write() {
+        printing_ = true;
+        if (fault_) return false;
+        if (fd_ < 0 && !open_target()) {
+            fault_ = true;
+            return false;
+        }
+        return true;
+    }
+
+    // The status when the target is at fault or cannot be opened; nothing
+    // when it is open and well.
+    std::optional<uint8_t> trouble_status() {
+        if (fault_) {
+            if (!printing_) fault_ = false;  // reported; the next printout tries again
+            return fd_ < 0 ? status_absent : status_fault;
+        }
+        if (fd_ < 0 && !open_target()) return status_absent;
+        return std::nullopt;
+    }
+
+    std::string path_;
+    int fd_ = -1;
+    bool fault_ = false;
+    bool printing_ = false;
+    std::string reason_;
+};
 
 // A printer device (a character device, or a FIFO with a reader behind it):
 // every byte goes out in the call that receives it.
-class DevicePrinter final : public PrinterTarget {
+class DevicePrinter final : public PathPrinter {
   public:
-    explicit DevicePrinter(std::string path) : path_(std::move(path)) { open_target(); }
-    ~DevicePrinter() override { close_fd(fd_); }
+    explicit DevicePrinter(std::string path) : PathPrinter(std::move(path)) { open_target(); }
 
     int write(const uint8_t* bytes, std::size_t n) override {
-        printing_ = true;
-        if (fault_) return rt_device_write_fault;
-        if (fd_ < 0 && !open_target()) {
-            fault_ = true;
-            return rt_device_write_fault;
-        }
+        if (!may_write()) return rt_device_write_fault;
         if (n == 0) return 0;
         int err = write_all_holding_pipe(fd_, bytes, n);
         if (err == 0) return 0;
@@ -143,11 +182,7 @@ class DevicePrinter final : public PrinterTarget {
     }
 
     uint8_t status() override {
-        if (fault_) {
-            if (!printing_) fault_ = false;  // reported; the next printout tries again
-            return fd_ < 0 ? status_absent : status_fault;
-        }
-        if (fd_ < 0 && !open_target()) return status_absent;
+        if (auto trouble = trouble_status()) return *trouble;
         int raw = 0;
         if (::ioctl(fd_, LPGETSTATUS, &raw) < 0) return status_ready;  // no printer port behind it
         return pc_printer_status(raw);
@@ -155,10 +190,8 @@ class DevicePrinter final : public PrinterTarget {
 
     void idle() override { printing_ = false; }
 
-    std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
-
   private:
-    bool open_target() {
+    bool open_target() override {
         int fd = open_for_printing(path_, 0, reason_);
         if (fd < 0) return false;
         take_blocking(fd);
@@ -166,34 +199,21 @@ class DevicePrinter final : public PrinterTarget {
         reason_.clear();
         return true;
     }
-
-    std::string path_;
-    int fd_ = -1;
-    bool fault_ = false;
-    bool printing_ = false;
-    std::string reason_;
 };
-
-// ---------------------------------------------------------------- file
 
 // A file that collects the printouts.  The stream of one printout is kept
 // until the printout is over and then appended whole, in one write under
 // an exclusive lock: printouts of several programs into one file follow
 // each other intact, and a printout cut short by the end of the program
-// leaves nothing in the file.  A printout that could not be appended is
-// taken out again and reported as a printer fault.
-class FilePrinter final : public PrinterTarget {
+// leaves nothing in the file (an unfinished printout is dropped).  A
+// printout that could not be appended is taken out again and reported as a
+// printer fault.
+class FilePrinter final : public PathPrinter {
   public:
-    explicit FilePrinter(std::string path) : path_(std::move(path)) { open_target(); }
-    ~FilePrinter() override { close_fd(fd_); }  // an unfinished printout is dropped
+    explicit FilePrinter(std::string path) : PathPrinter(std::move(path)) { open_target(); }
 
     int write(const uint8_t* bytes, std::size_t n) override {
-        printing_ = true;
-        if (fault_) return rt_disk_write;
-        if (fd_ < 0 && !open_target()) {
-            fault_ = true;
-            return rt_disk_write;
-        }
+        if (!may_write()) return rt_disk_write;
         if (stream_.size() + n > max_printout_bytes) {
             fault_ = true;
             stream_.clear();
@@ -205,11 +225,7 @@ class FilePrinter final : public PrinterTarget {
     }
 
     uint8_t status() override {
-        if (fault_) {
-            if (!printing_) fault_ = false;  // reported; the next printout tries again
-            return fd_ < 0 ? status_absent : status_fault;
-        }
-        if (fd_ < 0 && !open_target()) return status_absent;
+        if (auto trouble = trouble_status()) return *trouble;
         return status_ready;
     }
 
@@ -228,10 +244,8 @@ class FilePrinter final : public PrinterTarget {
         printing_ = false;
     }
 
-    std::string describe() const override { return reason_.empty() ? path_ : path_ + " (" + reason_ + ")"; }
-
   private:
-    bool open_target() {
+    bool open_target() override {
         int fd = open_for_printing(path_, O_APPEND | O_CREAT, reason_);
         if (fd < 0) return false;
         struct stat st {};
@@ -246,12 +260,7 @@ class FilePrinter final : public PrinterTarget {
         return true;
     }
 
-    std::string path_;
-    int fd_ = -1;
-    bool fault_ = false;
-    bool printing_ = false;
     std::vector<uint8_t> stream_;
-    std::string reason_;
 };
 
 // ---------------------------------------------------------------- command
