@@ -109,7 +109,7 @@ TEST(Batch, ARangeGivesTheFiguresOfEachPInOneProcess) {
     EXPECT_NE(list.out.find("\n0.1,6,lower,"), std::string::npos);
 }
 
-std::string numbered(int k) {
+static std::string numbered(int k) {
     char name[32];
     std::snprintf(name, sizeof name, "p-%03d.png", k);
     return name;
@@ -306,7 +306,7 @@ TEST(Batch, TheFramesOfTheSweepAreThePicturesOfPlot) {
 }
 
 // The names in a directory (what a task left there), sorted.
-std::vector<std::string> names_in(const fs::path& d) {
+static std::vector<std::string> names_in(const fs::path& d) {
     std::vector<std::string> names = names_of(d);
     std::sort(names.begin(), names.end());
     return names;
@@ -484,7 +484,7 @@ TEST(Batch, FiguresOpenInViewersWithTheirRegionsAndLegend) {
     EXPECT_EQ(slurp(d / "tiny.svg").find("nan"), std::string::npos);
 }
 
-std::size_t count_of(const std::string& text, const std::string& what) {
+static std::size_t count_of(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
