@@ -111,11 +111,10 @@ struct Machine {
     // Printer port (first parallel port).
     std::shared_ptr<PrinterTarget> printer;
 
-    // What the machine kept for the user outside the screen (the virtual
-    // printer's files), for a host to tell where the user looks; the serial
-    // counts the notices.
-    std::string notice;
-    std::vector<std::string> notice_files;  // the files the notice names
+    // What the machine kept for the user outside the screen (the files of
+    // the virtual printer's last printout), for a host to tell where the user
+    // looks, in its own words; the serial counts the notices.
+    std::vector<std::string> notice_files;
     uint32_t notice_serial = 0;
 
     // Everything the program wrote to its standard output.

@@ -490,7 +490,6 @@ class VirtualPrinter final : public PrinterTarget {
         if (number < 0) return false;
         Machine& m = machine();
         const std::string prn_path = path_of(number, "prn"), png_path = path_of(number, "png");
-        m.notice = "printout saved as " + prn_path + " and " + png_path;
         m.notice_files = {prn_path, png_path};
         ++m.notice_serial;
         return true;

@@ -226,10 +226,8 @@ TEST_F(VirtualPrinter, PrintoutsAndScreenshotsShareTheNumbersAndEachIsTold) {
     EXPECT_TRUE(fs::exists(dir_ / "obravik-print-001.prn"));
     EXPECT_FALSE(fs::exists(dir_ / "obravik-print-000.prn"));
     EXPECT_EQ(machine().notice_serial, serial + 1);
-    EXPECT_NE(machine().notice.find((dir_ / "obravik-print-001.prn").string()), std::string::npos)
-        << machine().notice;
-    EXPECT_NE(machine().notice.find((dir_ / "obravik-print-001.png").string()), std::string::npos)
-        << machine().notice;
+    EXPECT_EQ(machine().notice_files, (std::vector<std::string>{(dir_ / "obravik-print-001.prn").string(),
+                                                                (dir_ / "obravik-print-001.png").string()}));
     // The next screenshot takes the number after the printout.
     EXPECT_EQ(next_output_number(dir_.string(), 0), 2);
     EXPECT_EQ(output_file_path(".", "screen", 2, "png"), "obravik-screen-002.png");
