@@ -7,9 +7,11 @@
 
 namespace {
 
+using TextTable = std::unordered_map<std::string_view, std::string>;  // msgid -> msgstr
+
 struct Current {
     std::string language = "pl";
-    std::unordered_map<std::string_view, std::string> texts;  // msgid -> msgstr
+    const TextTable* texts = nullptr;  // the language's table, made once (the page sets the language often)
 };
 
 Current& current() {
@@ -89,10 +91,13 @@ bool set_language(std::string_view language) {
     if (!language_known(language)) return false;
     Current& c = current();
     c.language = std::string(language);
-    c.texts.clear();
-    for (const Catalogue& cat : compiled_catalogues())
-        if (cat.language == language)
-            for (const MessagePair& p : cat.pairs) c.texts.emplace(p.msgid, std::string(p.msgstr));
+    static std::unordered_map<std::string, TextTable> tables;
+    auto [at, made] = tables.try_emplace(c.language);
+    if (made)
+        for (const Catalogue& cat : compiled_catalogues())
+            if (cat.language == language)
+                for (const MessagePair& p : cat.pairs) at->second.emplace(p.msgid, std::string(p.msgstr));
+    c.texts = &at->second;
     return true;
 }
 
@@ -102,9 +107,9 @@ const std::string& current_language() {
 
 std::string tr(const std::string& msgid) {
     const Current& c = current();
-    if (c.texts.empty()) return msgid;
-    const auto it = c.texts.find(msgid);
-    return it == c.texts.end() ? msgid : it->second;
+    if (!c.texts || c.texts->empty()) return msgid;
+    const auto it = c.texts->find(msgid);
+    return it == c.texts->end() ? msgid : it->second;
 }
 
 std::string fill_placeholders(std::string_view pattern, std::initializer_list<std::string_view> values) {
