@@ -20,22 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_shell::have;
 using test_shell::poll_until;
 using test_shell::quote;
+using test_shell::read_file;
 using test_shell::run;
-
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool have(const std::string& tool) {
-    int st = 0;
-    run("command -v " + tool + " >/dev/null 2>&1", &st);
-    return st == 0;
-}
 
 const std::set<std::string>& polish() {
     static const std::set<std::string> words = polish_only_words(OBRAVIK_DATA_DIR "/../po", OBRAVIK_DATA_DIR);

@@ -23,26 +23,9 @@ namespace {
 
 using test_shell::poll_until;
 using test_shell::quote;
+using test_shell::read_file;
 using test_shell::run;
-
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> v;
-    std::stringstream in(s);
-    std::string l;
-    while (std::getline(in, l)) {
-        while (!l.empty() && l.back() == ' ') l.pop_back();
-        v.push_back(l);
-    }
-    while (!v.empty() && v.back().empty()) v.pop_back();
-    return v;
-}
+using test_shell::screen_lines;
 
 // The program in a tmux session of its own (TERM as tmux's panes have it
 // in a 256-colour terminal); the terminal host marks each wait for a key.
@@ -73,7 +56,7 @@ class FirstUse : public TmuxSession {
 // The text screen's rows 2-25 of the headless snapshot (its first row is
 // blank or backdrop only on every screen).
 std::vector<std::string> rows_two_to_25(const fs::path& snapshot) {
-    std::vector<std::string> l = lines_of(read_file(snapshot));
+    std::vector<std::string> l = screen_lines(read_file(snapshot));
     EXPECT_EQ(l.size(), 25u) << snapshot;
     if (!l.empty()) l.erase(l.begin());
     return l;
@@ -86,14 +69,14 @@ TEST_F(FirstUse, EightyByTwentyFourShowsEveryScreen) {
     ASSERT_TRUE(fs::exists(help / "002.txt"));
     ASSERT_TRUE(start(80, 24));
     ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
-    EXPECT_EQ(lines_of(screen()), rows_two_to_25(help / "000.txt"));
+    EXPECT_EQ(screen_lines(screen()), rows_two_to_25(help / "000.txt"));
     EXPECT_EQ(screen().find("za male"), std::string::npos);
     keys("Enter");
     ASSERT_TRUE(wait_for("Informacje")) << screen();
-    EXPECT_EQ(lines_of(screen()), rows_two_to_25(help / "001.txt"));
+    EXPECT_EQ(screen_lines(screen()), rows_two_to_25(help / "001.txt"));
     keys("F1");
     ASSERT_TRUE(wait_for("INFORMACJE")) << screen();
-    EXPECT_EQ(lines_of(screen()), rows_two_to_25(help / "002.txt"));
+    EXPECT_EQ(screen_lines(screen()), rows_two_to_25(help / "002.txt"));
     keys("Escape");
     ASSERT_TRUE(wait_for("Oferta programu")) << screen();
     keys("S");
@@ -104,7 +87,7 @@ TEST_F(FirstUse, EightyByTwentyFourShowsEveryScreen) {
     ASSERT_TRUE(wait_for("ZAKRESY")) << screen();
     // The result screen in 24 rows: the headline, the panel and the key box whole.
     const std::string pic = screen();
-    EXPECT_EQ(lines_of(pic).size(), 24u) << pic;
+    EXPECT_EQ(screen_lines(pic).size(), 24u) << pic;
     for (const char* text :
          {"OBSZAR STABILNOSCI ABSOLUTNEJ METODY DLA", "0.3000000", "Re_min  = -3.3333333",
           "Im_max  =", "KLAWISZE", "D - druk ekranu", "N - nowe dane", "Esc - koniec obl."})
@@ -198,7 +181,7 @@ TEST(WindowFirstUse, OneLineWithoutASoundDevice) {
     for (const auto& [lang, line] :
          {std::pair{"pl", "obravik: dzwiek wylaczony ("}, std::pair{"en", "obravik: sound is off ("}}) {
         const std::string name = std::string("err-") + lang + ".txt";
-        const std::vector<std::string> err = lines_of(read_file(dir / name));
+        const std::vector<std::string> err = screen_lines(read_file(dir / name));
         ASSERT_EQ(err.size(), 1u) << read_file(dir / name);
         EXPECT_EQ(err[0].rfind(line, 0), 0u) << err[0];
         EXPECT_EQ(err[0].find("ALSA lib"), std::string::npos) << err[0];

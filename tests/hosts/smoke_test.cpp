@@ -31,22 +31,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_shell::have;
 using test_shell::poll_until;
 using test_shell::quote;
+using test_shell::read_file;
 using test_shell::run;
-
-bool have(const std::string& tool) {
-    int st = 0;
-    run("command -v " + tool + " >/dev/null 2>&1", &st);
-    return st == 0;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
+using test_shell::screen_lines;
 
 fs::path fresh_dir(const std::string& name) {
     fs::path d = fs::path(OBRAVIK_TEST_TMP) / ("hosts-" + name + "-" + std::to_string(getpid()));
@@ -62,18 +52,6 @@ bool headless_snapshots(const fs::path& dir) {
             " --host headless --keys 'Enter S Ctrl+Bksp \"0.3\" Enter' --snapshot snap >/dev/null 2>&1",
         &st);
     return fs::exists(dir / "snap" / "000.txt");
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> v;
-    std::stringstream in(s);
-    std::string l;
-    while (std::getline(in, l)) {
-        while (!l.empty() && l.back() == ' ') l.pop_back();
-        v.push_back(l);
-    }
-    while (!v.empty() && v.back().empty()) v.pop_back();
-    return v;
 }
 
 // ---------------------------------------------------------------- terminal under tmux
@@ -104,7 +82,7 @@ TEST_F(TerminalSmoke, ScreensKeysAndRestoreAfterSigterm) {
     ASSERT_TRUE(start());
     ASSERT_TRUE(wait_for("PROGRAM OBRAVIK")) << screen();
     // The title screen as the headless host sees it.
-    EXPECT_EQ(lines_of(screen()), lines_of(read_file(dir_ / "snap" / "000.txt")));
+    EXPECT_EQ(screen_lines(screen()), screen_lines(read_file(dir_ / "snap" / "000.txt")));
 
     keys("Enter");
     ASSERT_TRUE(wait_for("Informacje")) << screen();
@@ -210,7 +188,7 @@ TEST_F(TerminalSmoke, StatusLineNamesThePrintout) {
     keys("D");
     ASSERT_TRUE(wait_for("Wydruk zapisany w plikach obravik-print-000.prn i obravik-print-000.png"))
         << screen();
-    std::vector<std::string> rows = lines_of(screen());
+    std::vector<std::string> rows = screen_lines(screen());
     ASSERT_EQ(rows.size(), 26u) << screen();
     EXPECT_NE(rows[25].find("Wydruk zapisany"), std::string::npos) << rows[25];
     EXPECT_TRUE(fs::exists(dir_ / "obravik-print-000.png"));
@@ -394,7 +372,7 @@ Rgb load_rgb(const fs::path& png) {
 
 // The text screen of a headless snapshot back in the machine.
 bool load_text_snapshot(const fs::path& txt, const fs::path& attr, Machine& m) {
-    std::vector<std::string> t = lines_of(read_file(txt));
+    std::vector<std::string> t = screen_lines(read_file(txt));
     std::stringstream a(read_file(attr));
     std::string line;
     for (int r = 0; r < 25; ++r) {

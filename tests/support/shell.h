@@ -1,14 +1,19 @@
 // Helpers of the tests that drive the real program through a shell (tmux,
-// Xvfb, copies of the program): a command's output and status, quoting of
-// our own paths, and waiting for a condition.
+// Xvfb, copies of the program): a command's output and status, the tools
+// there are, files and screens read back, quoting of our own paths, and
+// waiting for a condition.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace test_shell {
 
@@ -23,6 +28,35 @@ inline std::string run(const std::string& cmd, int* status = nullptr) {
     int st = pclose(p);
     if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return out;
+}
+
+// A tool is on the PATH.
+inline bool have(const std::string& tool) {
+    int st = 0;
+    run("command -v " + tool + " >/dev/null 2>&1", &st);
+    return st == 0;
+}
+
+// The bytes of a file (empty when it cannot be read).
+inline std::string read_file(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The lines of a screen as text: blanks at their ends and empty lines at
+// the end left out (a terminal's and a snapshot's rows read alike).
+inline std::vector<std::string> screen_lines(const std::string& s) {
+    std::vector<std::string> v;
+    std::stringstream in(s);
+    std::string l;
+    while (std::getline(in, l)) {
+        while (!l.empty() && l.back() == ' ') l.pop_back();
+        v.push_back(l);
+    }
+    while (!v.empty() && v.back().empty()) v.pop_back();
+    return v;
 }
 
 // s as one word of the shell.

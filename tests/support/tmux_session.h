@@ -80,12 +80,7 @@ class TmuxSession : public ::testing::Test {
         while (!t.empty() && t.back() == '\n') t.pop_back();
         return t;
     }
-    std::string file(const std::string& name) {
-        std::ifstream f(dir_ / name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
+    std::string file(const std::string& name) { return test_shell::read_file(dir_ / name); }
     // The program waits for a key now (its last mark is a wait).
     bool program_waits() {
         const std::string marks = file("waits");
