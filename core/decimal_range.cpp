@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -215,6 +216,7 @@ bool whole_range_value(const RangeEnds& r, long k, long n, Real80& value) {
 
 bool quotient_real(unsigned __int128 s, std::uint64_t d, Real80& value) {
     using U128 = unsigned __int128;
+    if constexpr (std::numeric_limits<Real80>::digits != 64) return false;
     if (s == 0 || d == 0) return false;
     const std::uint64_t d64 = d;
     const U128 q = s / d64;

@@ -20,5 +20,6 @@ std::vector<Real80> decimal_range(const std::string& from_text, Real80 from, con
 // s / d rounded to the nearest real (strtold's rounding of the exact
 // quotient), for 1 / d <= s / d < 2^64; false outside those bounds and for
 // a quotient midway between two neighbouring reals, which the caller
-// rounds otherwise.
+// rounds otherwise.  It rounds to the 64-bit mantissa of the 80-bit real;
+// where the real is wider (the page's), it is always false.
 bool quotient_real(unsigned __int128 s, std::uint64_t d, Real80& value);
