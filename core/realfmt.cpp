@@ -377,24 +377,25 @@ std::string printf_shortest(Real80 v) {
     for (int digits = 1; digits < 21; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*Lg", digits, v);
         if (std::strtold(buf, nullptr) != v) continue;
-        // A whole number below 10^21 is written out: 100, not 1e+02 (the
-        // same digits, then zeros).
-        std::string text = buf;
-        const std::size_t e = text.find('e');
-        if (e == std::string::npos) return text;
-        const int places = std::atoi(text.c_str() + e + 1);
-        if (places < 0 || places >= 21) return text;
-        std::string out = v < 0 ? "-" : "";
-        for (std::size_t i = 0; i < e; ++i)
-            if (text[i] >= '0' && text[i] <= '9') out += text[i];
-        out.resize((v < 0 ? 1 : 0) + static_cast<std::size_t>(places) + 1, '0');
-        return out;
+        return written_out(buf, v < 0);
     }
     std::snprintf(buf, sizeof buf, "%.21Lg", v);
     return buf;
 }
 
 }  // namespace
+
+std::string written_out(const std::string& g_text, bool negative) {
+    const std::size_t e = g_text.find('e');
+    if (e == std::string::npos) return g_text;
+    const int places = std::atoi(g_text.c_str() + e + 1);
+    if (places < 0 || places >= 21) return g_text;
+    std::string out = negative ? "-" : "";
+    for (std::size_t i = 0; i < e; ++i)
+        if (g_text[i] >= '0' && g_text[i] <= '9') out += g_text[i];
+    out.resize((negative ? 1 : 0) + static_cast<std::size_t>(places) + 1, '0');
+    return out;
+}
 
 void append_number_text(std::string& out, Real80 v) {
     if (std::isnan(v)) run_error(rt_fp_invalid, "number_text");

@@ -27,3 +27,8 @@ void append_number_text(std::string& out, Real80 v);  // the same, added to out
 // 80-bit value; 0 for either zero.  A NaN or an infinity is a run-time error.
 std::string shortest_real_text(Real80 v);
 void append_shortest_real_text(std::string& out, Real80 v);
+
+// A %Lg text of v as the numbers above are written: a whole number below
+// 10^21 in full (100, not 1e+02: the same digits, then zeros), any other
+// text as it is.
+std::string written_out(const std::string& g_text, bool negative);

@@ -66,16 +66,7 @@ std::string text80(Real80 v) {
             lo = mid + 1;
     }
     std::snprintf(buf, sizeof buf, "%.*Lg", lo, v);
-    std::string text = buf;
-    const std::size_t e = text.find('e');
-    if (e == std::string::npos) return text;
-    const int places = std::atoi(text.c_str() + e + 1);
-    if (places < 0 || places >= 21) return text;
-    std::string out = v < 0 ? "-" : "";
-    for (std::size_t i = 0; i < e; ++i)
-        if (text[i] >= '0' && text[i] <= '9') out += text[i];
-    out.resize((v < 0 ? 1 : 0) + static_cast<std::size_t>(places) + 1, '0');
-    return out;
+    return written_out(buf, v < 0);
 }
 
 std::string json_number(double v) {
