@@ -104,7 +104,7 @@ bool parse_p_values(const std::string& text, PValues& ps, std::string& error) {
     return true;
 }
 
-bool parse_p_value(const std::string& text, long double& p, std::string& error) {
+bool parse_p_value(const std::string& text, long double& p, std::string& error, TextFault* fault) {
     Real80 v = 0;
     // Any length of text: the 16 characters belong to the entry field, not
     // to a script that prints P with all its digits.
@@ -113,9 +113,10 @@ bool parse_p_value(const std::string& text, long double& p, std::string& error) 
         // The field reads an empty entry as 0; on the command line it is a
         // value that is missing (an unset shell variable).
         error = tr("zla wartosc P \"%s\": pusta (P to liczba, np. 0.3)", {shown(text)});
+        if (fault) *fault = TextFault::empty;
         return false;
     }
-    if (!accept_real_text(t, 16, 6, v, error)) {
+    if (!accept_real_text(t, 16, 6, v, error, fault)) {
         // The field's reason may quote the value: quoted once more, cut.
         if (const std::size_t at = error.find(t); at != std::string::npos)
             error.replace(at, t.size(), shown(t));

@@ -6,10 +6,12 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "program/entry/field.h"
 
 // Checks a P given on the command line exactly as the entry field would
-// accept it (any length of text); an empty P is refused.
-bool parse_p_value(const std::string& text, long double& p, std::string& error);
+// accept it (any length of text); an empty P is refused.  fault, when
+// given, tells the kind of a refusal.
+bool parse_p_value(const std::string& text, long double& p, std::string& error, TextFault* fault = nullptr);
 
 // Most values one task takes.
 constexpr int max_p_count = 100000;

@@ -122,34 +122,27 @@ void hand_over_in_every_language(const std::function<std::string()>& say) {
 }
 
 // Judges a P text as the field and the command line do; a bad one is told
-// to the page by the kind of its fault (read from its English message),
-// which the page says in its language, and in every language whole.
+// to the page by the kind of its fault, which the page says in its
+// language, and in every language whole.
 bool judge_p(const std::string& text, Real80& p) {
     std::string error;
-    if (parse_p_value(text, p, error)) return true;
+    TextFault fault = TextFault::none;
+    if (parse_p_value(text, p, error, &fault)) return true;
     hand_over_in_every_language([&] {
         Real80 q = 0;
         std::string e;
         parse_p_value(text, q, e);
         return e;
     });
-    const std::string before = current_language();
-    set_language("en");
-    parse_p_value(text, p, error);
-    set_language(before);
-    const std::string lead = "bad value of P \"" + text + "\": ";
-    const std::string detail = error.compare(0, lead.size(), lead) == 0 ? error.substr(lead.size()) : error;
     const char* reason = "other";
-    if (detail.rfind("magnitude above", 0) == 0)
-        reason = "magnitude";
-    else if (detail.rfind("exponent of", 0) == 0)
-        reason = "exponent";
-    else if (detail.rfind("not a number", 0) == 0)
-        reason = "nan";
-    else if (detail.rfind("does not fit", 0) == 0)
-        reason = "width";
-    else if (detail.rfind("empty", 0) == 0)
-        reason = "empty";
+    switch (fault) {
+        case TextFault::magnitude: reason = "magnitude"; break;
+        case TextFault::exponent: reason = "exponent"; break;
+        case TextFault::not_a_number: reason = "nan"; break;
+        case TextFault::width: reason = "width"; break;
+        case TextFault::empty: reason = "empty"; break;
+        case TextFault::none: break;
+    }
     page_bad_p(text.c_str(), reason);
     return false;
 }

@@ -180,35 +180,35 @@ bool parse_field_text(const std::string& raw, Real80& value) {
 }
 
 bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, Real80& value,
-                      std::string& error) {
+                      std::string& error, TextFault* fault) {
     error.clear();
+    const auto refuse = [&](TextFault kind, std::string message) {
+        error = std::move(message);
+        if (fault) *fault = kind;
+        return false;
+    };
+    if (fault) *fault = TextFault::none;
     Refusal refusal;
     if (!parse_number(text, value, refusal)) {
         value = 0;
-        if (refusal == Refusal::range)
-            error = tr("wartosc bezwzgledna powyzej 1e35");
-        else if (refusal == Refusal::exponent)
-            error = tr("wykladnik 4999 lub wiekszy: %s", {text});
-        else
-            error = tr("to nie jest liczba: %s", {text});
-        return false;
+        if (refusal == Refusal::range) return refuse(TextFault::magnitude, tr("wartosc bezwzgledna powyzej 1e35"));
+        if (refusal == Refusal::exponent)
+            return refuse(TextFault::exponent, tr("wykladnik 4999 lub wiekszy: %s", {text}));
+        return refuse(TextFault::not_a_number, tr("to nie jest liczba: %s", {text}));
     }
-    if (std::fabs(value) > max_dane_Real) {
-        error = tr("wartosc bezwzgledna powyzej 1e35");
-        return false;
-    }
+    if (std::fabs(value) > max_dane_Real) return refuse(TextFault::magnitude, tr("wartosc bezwzgledna powyzej 1e35"));
     std::string shown;
     if (!field_shows(width, decimals, value, shown)) {
         bool negative = value < 0;
         const std::string w = std::to_string(width), d = std::to_string(decimals),
                           bound = fit_bound(width, decimals, negative);
-        error =
+        return refuse(
+            TextFault::width,
             negative
                 ? tr("nie miesci sie w polu o %s znakach z %s miejscami po kropce (musi byc wieksza od %s)",
                      {w, d, bound})
                 : tr("nie miesci sie w polu o %s znakach z %s miejscami po kropce (musi byc mniejsza od %s)",
-                     {w, d, bound});
-        return false;
+                     {w, d, bound}));
     }
     return true;
 }

@@ -62,8 +62,13 @@ void edit_field(int16_t col, int16_t row, uint8_t width, uint8_t decimals, BoxCo
 // (and value 0) for a syntax error or a number beyond the range of Real80.
 bool parse_field_text(const std::string& text, Real80& value);
 
+// Why a text is refused as a number, for those who say it in their own
+// words (the page): the kinds the messages of accept_real_text name, and an
+// empty text where one is refused.
+enum class TextFault { none, not_a_number, exponent, magnitude, width, empty };
+
 // Exactly what the field accepts: the syntax, the limit max_dane_Real and the
 // fit into a field of width characters with decimals places.  On failure a
-// one-line English message naming the problem.
+// one-line message naming the problem, and its kind in fault when asked.
 bool accept_real_text(const std::string& text, uint8_t width, uint8_t decimals, Real80& value,
-                      std::string& error);
+                      std::string& error, TextFault* fault = nullptr);

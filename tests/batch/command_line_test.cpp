@@ -197,6 +197,23 @@ TEST(Messages, BytesFromOutsideAreEscapedAndLongValuesCut) {
     EXPECT_NE(error.find(std::string(60, '7') + "..."), std::string::npos) << error;
 }
 
+// The kind of a refused P, which the page says in its own words: an empty
+// text too, which the command line refuses and the field reads as 0.
+TEST(Messages, ARefusedPTellsItsKind) {
+    const std::pair<const char*, TextFault> cases[] = {
+        {"0.3", TextFault::none},         {"  ", TextFault::empty},
+        {"abc", TextFault::not_a_number}, {"1e40", TextFault::magnitude},
+        {"1e5000", TextFault::exponent},  {"1e9", TextFault::width},
+    };
+    for (const auto& [text, kind] : cases) {
+        long double p = 0;
+        std::string error;
+        TextFault fault = TextFault::none;
+        EXPECT_EQ(parse_p_value(text, p, error, &fault), kind == TextFault::none) << text;
+        EXPECT_EQ(fault, kind) << text;
+    }
+}
+
 TEST(Digits, NumbersAreShortenedAndNamesLeftAlone) {
     struct Case {
         const char* text;

@@ -132,35 +132,38 @@ TEST(AcceptRealText, WhatTheFieldAcceptsWithAnEnglishReason) {
         bool ok;
         Real80 value;
         const char* error;
+        TextFault fault;  // the kind of the refusal, for the page's own words
     };
     const Case cases[] = {
-        {"0.6", 16, 6, true, 0.6L, ""},
-        {"-1e-3", 16, 6, true, -1e-3L, ""},
-        {"", 16, 6, true, 0, ""},
-        {"999999999", 16, 6, true, 999999999, ""},
-        {"-99999999", 16, 6, true, -99999999, ""},
-        {"1,5", 16, 6, false, 0, "not a number: 1,5"},
-        {"abc", 16, 6, false, 0, "not a number: abc"},
+        {"0.6", 16, 6, true, 0.6L, "", TextFault::none},
+        {"-1e-3", 16, 6, true, -1e-3L, "", TextFault::none},
+        {"", 16, 6, true, 0, "", TextFault::none},
+        {"999999999", 16, 6, true, 999999999, "", TextFault::none},
+        {"-99999999", 16, 6, true, -99999999, "", TextFault::none},
+        {"1,5", 16, 6, false, 0, "not a number: 1,5", TextFault::not_a_number},
+        {"abc", 16, 6, false, 0, "not a number: abc", TextFault::not_a_number},
         // Numbers beyond what the field can read are told apart from texts that are none.
-        {"2e4932", 16, 6, false, 0, "magnitude above 1e35"},
-        {"-9e4932", 16, 6, false, 0, "magnitude above 1e35"},
-        {"1e4999", 16, 6, false, 0, "exponent of 4999 or more: 1e4999"},
-        {"1e-5000", 16, 6, false, 0, "exponent of 4999 or more: 1e-5000"},
-        {"1e4999x", 16, 6, false, 0, "not a number: 1e4999x"},
-        {"1e36", 16, 6, false, 1e36L, "magnitude above 1e35"},
-        {"-2e35", 16, 6, false, -2e35L, "magnitude above 1e35"},
+        {"2e4932", 16, 6, false, 0, "magnitude above 1e35", TextFault::magnitude},
+        {"-9e4932", 16, 6, false, 0, "magnitude above 1e35", TextFault::magnitude},
+        {"1e4999", 16, 6, false, 0, "exponent of 4999 or more: 1e4999", TextFault::exponent},
+        {"1e-5000", 16, 6, false, 0, "exponent of 4999 or more: 1e-5000", TextFault::exponent},
+        {"1e4999x", 16, 6, false, 0, "not a number: 1e4999x", TextFault::not_a_number},
+        {"1e36", 16, 6, false, 1e36L, "magnitude above 1e35", TextFault::magnitude},
+        {"-2e35", 16, 6, false, -2e35L, "magnitude above 1e35", TextFault::magnitude},
         {"1000000000", 16, 6, false, 1e9L,
-         "does not fit a field of 16 characters with 6 decimals (must be less than 1000000000)"},
+         "does not fit a field of 16 characters with 6 decimals (must be less than 1000000000)", TextFault::width},
         {"-100000000", 16, 6, false, -1e8L,
-         "does not fit a field of 16 characters with 6 decimals (must be greater than -100000000)"},
-        {"1e35", 40, 2, true, 1e35L, ""},
+         "does not fit a field of 16 characters with 6 decimals (must be greater than -100000000)", TextFault::width},
+        {"1e35", 40, 2, true, 1e35L, "", TextFault::none},
     };
     for (const auto& c : cases) {
         Real80 v = 5;
         std::string error = "stale";
-        EXPECT_EQ(accept_real_text(c.text, c.width, c.decimals, v, error), c.ok) << c.text;
+        TextFault fault = TextFault::empty;
+        EXPECT_EQ(accept_real_text(c.text, c.width, c.decimals, v, error, &fault), c.ok) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
         EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(fault, c.fault) << c.text;
     }
 }
 
