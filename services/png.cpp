@@ -254,6 +254,13 @@ IndexedImage four_by_three(const IndexedImage& img, int n) {
     return out;
 }
 
+bool graphics_screen_pixels(const GraphicsState& g, ScreenPixels& out) {
+    PixelView view;
+    if (!screen_view(g, view)) return false;
+    out = {view.width, view.height, view.pixels, view.palette, view.palette_size};
+    return true;
+}
+
 IndexedImage graphics_screen_image() {
     return graphics_screen_image(machine().g);
 }

@@ -37,6 +37,17 @@ bool write_png(const std::string& path, const IndexedImage& img, std::string& er
 // n = 2), each pixel the nearest of the screen's.
 IndexedImage four_by_three(const IndexedImage& img, int n);
 
+// The graphics screen's own pixels and palette, without a copy (valid while
+// the screen is not changed); false when no graphics screen is up.  A pixel
+// beyond the palette shows as the palette's last colour.
+struct ScreenPixels {
+    int width = 0, height = 0;
+    const uint8_t* pixels = nullptr;  // width * height palette indices, row after row
+    const uint32_t* palette = nullptr;
+    std::size_t palette_size = 0;
+};
+bool graphics_screen_pixels(const GraphicsState& g, ScreenPixels& out);
+
 // The graphics screen as it is now (one PNG pixel per screen pixel, the 16 PC colours).
 IndexedImage graphics_screen_image();
 // The same of a given graphics state (a host's machine).

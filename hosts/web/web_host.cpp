@@ -116,27 +116,38 @@ void WebHost::present(const Machine& m) {
 }
 
 // The screen goes to the canvas only when its picture changed: the text
-// screen's blink phase is part of the picture.
+// screen's blink phase is part of the picture.  The graphics screen is
+// compared and converted straight from its memory.
 void WebHost::draw(const Machine& m, bool always) {
     last_draw_ = page_now();
     const bool blink_on = static_cast<long long>(last_draw_ / blink_period_ms) % 2 == 0;
-    IndexedImage img = render_screen(m, blink_on);
-    if (!always && have_shown_ && img.width == shown_w_ && img.height == shown_h_ &&
-        img.pixels == shown_pixels_ && img.palette == shown_palette_)
+    ScreenPixels screen;
+    IndexedImage text;
+    if (!graphics_screen_pixels(m.g, screen)) {
+        text = render_text_screen(m, blink_on);
+        screen = {text.width, text.height, text.pixels.data(), text.palette.data(), text.palette.size()};
+    }
+    const std::size_t n = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
+    if (!always && have_shown_ && screen.width == shown_w_ && screen.height == shown_h_ &&
+        std::equal(screen.palette, screen.palette + screen.palette_size, shown_palette_.begin(),
+                   shown_palette_.end()) &&
+        std::equal(screen.pixels, screen.pixels + n, shown_pixels_.begin(), shown_pixels_.end()))
         return;
     have_shown_ = true;
-    shown_w_ = img.width;
-    shown_h_ = img.height;
-    shown_pixels_ = std::move(img.pixels);
-    shown_palette_ = std::move(img.palette);
-    // Each colour of the palette (0xRRGGBB) as the canvas's bytes R, G, B, 255.
+    shown_w_ = screen.width;
+    shown_h_ = screen.height;
+    shown_pixels_.assign(screen.pixels, screen.pixels + n);
+    shown_palette_.assign(screen.palette, screen.palette + screen.palette_size);
+    // Each colour of the palette (0xRRGGBB) as the canvas's bytes R, G, B, 255;
+    // a value beyond the palette is its last colour.
     uint32_t colour[256] = {};
-    for (std::size_t i = 0; i < shown_palette_.size() && i < 256; ++i) {
-        const uint32_t c = shown_palette_[i];
+    for (std::size_t i = 0; i < 256; ++i) {
+        if (shown_palette_.empty()) break;
+        const uint32_t c = shown_palette_[std::min(i, shown_palette_.size() - 1)];
         colour[i] = 0xff000000u | ((c & 0xffu) << 16) | (c & 0xff00u) | ((c >> 16) & 0xffu);
     }
-    rgba_.resize(shown_pixels_.size());
-    for (std::size_t i = 0; i < shown_pixels_.size(); ++i) rgba_[i] = colour[shown_pixels_[i]];
+    rgba_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) rgba_[i] = colour[shown_pixels_[i]];
     page_present(reinterpret_cast<const uint8_t*>(rgba_.data()), shown_w_, shown_h_);
 }
 
