@@ -42,7 +42,7 @@ The page's build does not use the lists: the pauses are reached through
 virtual calls (the Host's pump, flush, sleep_ms and ended) and through
 function pointers of the most common types (the graphics closer, which waits
 for a key, is a void() one), so by type nearly every indirect call can pause,
-and the list is 890 of the 1648 functions against the 949 ASYNCIFY
+and the list is 886 of the 1645 functions against the 949 ASYNCIFY
 instruments without it (bench/README.md).  Names that hold a '*' are taken
 as patterns by binaryen 108 and do not match themselves.
 """
