@@ -201,7 +201,8 @@ function measureBox() {
   const dpr = window.devicePixelRatio || 1;
   box = [Math.round(r.width * dpr), Math.round(r.height * dpr)];
 }
-measureBox();
+// (The first box comes from the watch's first call, after the page's first
+// layout: nothing is laid out before its time to measure it.)
 const boxWatch = new ResizeObserver(() => { measureBox(); paint(); });
 try {
   boxWatch.observe(canvas, { box: 'device-pixel-content-box' });
@@ -223,6 +224,7 @@ page.present = (rgba, w, h) => {
   if (!page.firstFrame) {
     page.firstFrame = now;
     $('loading').hidden = true;
+    requestAnimationFrame(() => setTimeout(loadExplorer, 0));  // after this frame's paint
   }
   if (test) {
     if (test.keyAt) { logPush(test.keyLatency, now - test.keyAt); test.keyAt = 0; }
@@ -522,6 +524,25 @@ $('restart').addEventListener('click', () => {
   if (restart) { const r = restart; restart = null; r(1); }
   canvas.focus();
 });
+
+// ------------------------------------------------------------------ the explorer
+// The explorer's style and module come after the program's first frame has
+// been painted (or 3 s after the page's start without one): nothing of the
+// explorer is fetched, evaluated or laid out before.
+let explorerAsked = false;
+function loadExplorer() {
+  if (explorerAsked) return;
+  explorerAsked = true;
+  clearTimeout(explorerAnyway);
+  const style = document.createElement('link');
+  style.rel = 'stylesheet';
+  style.href = 'explorer.css';
+  const go = () => import('./explorer.js').catch((e) => console.warn('explorer.js: ' + e));
+  style.onload = go;
+  style.onerror = go;
+  document.head.appendChild(style);
+}
+const explorerAnyway = setTimeout(loadExplorer, 3000);
 
 // ------------------------------------------------------------------ the program
 // The program's JavaScript is loaded once the page is ready for it (its
