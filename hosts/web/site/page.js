@@ -224,7 +224,7 @@ page.present = (rgba, w, h) => {
   if (!page.firstFrame) {
     page.firstFrame = now;
     $('loading').hidden = true;
-    requestAnimationFrame(() => setTimeout(loadExplorer, 0));  // after this frame's paint
+    requestAnimationFrame(() => setTimeout(afterFirstPaint, 0));
   }
   if (test) {
     if (test.keyAt) { logPush(test.keyLatency, now - test.keyAt); test.keyAt = 0; }
@@ -525,6 +525,15 @@ $('restart').addEventListener('click', () => {
   canvas.focus();
 });
 
+// After the first frame's paint the canvas takes the keys' focus (unless a
+// control of the page has it already) and the explorer comes: neither lays
+// out the page before that frame.
+function afterFirstPaint() {
+  const a = document.activeElement;
+  if (!a || a === document.body || a === document.documentElement) canvas.focus();
+  loadExplorer();
+}
+
 // ------------------------------------------------------------------ the explorer
 // The explorer's style and module come after the program's first frame has
 // been painted (or 3 s after the page's start without one): nothing of the
@@ -564,7 +573,6 @@ window.Module = {
     return {};
   },
   onRuntimeInitialized: () => {
-    canvas.focus();
     started(window.Module);
     window.Module.callMain([]);
   },
