@@ -36,7 +36,8 @@ export function parseLink(hash) {
       problems.push({ name: 'link.reason.encoding', fill: { part: shown } });
       continue;
     }
-    if (utf8Length(value) > LINK_VALUE_MAX) {
+    // (A text of n UTF-16 units is at most 3n bytes of UTF-8: only a long one is encoded.)
+    if (value.length * 3 > LINK_VALUE_MAX && utf8Length(value) > LINK_VALUE_MAX) {
       problems.push({ name: 'link.reason.long', fill: { name, max: LINK_VALUE_MAX } });
       continue;
     }
@@ -169,7 +170,7 @@ page.busy = () => { page.waitingNow = false; };
 // a multiple, smoothly, so the ▒ pattern stays even (no stripes of doubled
 // lines) at any size.  At a whole multiple nothing is smoothed.
 const picture = document.createElement('canvas');
-const pictureCtx = picture.getContext('2d', { alpha: false });
+let pictureCtx = null;  // made when the picture is first enlarged
 let image = null;
 let scale = [1, 1];
 let box = [0, 0];  // the canvas's box in device pixels, from the last change of its size
@@ -190,6 +191,7 @@ function paint() {
     ctx2d.putImageData(image, 0, 0);
     return;
   }
+  if (!pictureCtx) pictureCtx = picture.getContext('2d', { alpha: false });
   pictureCtx.putImageData(image, 0, 0);
   ctx2d.imageSmoothingEnabled = false;
   ctx2d.drawImage(picture, 0, 0, canvas.width, canvas.height);
@@ -215,7 +217,7 @@ page.present = (rgba, w, h) => {
   if (picture.width !== w || picture.height !== h || !image) {
     picture.width = w;
     picture.height = h;
-    image = pictureCtx.createImageData(w, h);
+    image = new ImageData(w, h);
   }
   image.data.set(rgba);
   paint();
