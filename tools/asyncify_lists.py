@@ -214,15 +214,21 @@ class Module:
             if kind == 0:
                 self.exports.append(index)
 
+    @staticmethod
+    def _active_offset(s, what, space):
+        """The constant offset of an active segment of the first table or memory."""
+        if s.uleb() != 0:
+            raise WasmError('only active %ss of the first %s are read' % (what, space))
+        if s.byte() != 0x41:
+            raise WasmError('a %s whose offset is not a constant' % what)
+        offset = s.sleb()
+        if s.byte() != 0x0B:
+            raise WasmError('a %s offset of more than a constant' % what)
+        return offset
+
     def _elements(self, s):
         for _ in range(s.uleb()):
-            if s.uleb() != 0:
-                raise WasmError('only active segments of the first table are read')
-            if s.byte() != 0x41:
-                raise WasmError('an element segment whose offset is not a constant')
-            offset = s.sleb()
-            if s.byte() != 0x0B:
-                raise WasmError('an element segment offset of more than a constant')
+            offset = self._active_offset(s, 'element segment', 'table')
             for i in range(s.uleb()):
                 self.table[offset + i] = s.uleb()
 
@@ -249,13 +255,7 @@ class Module:
 
     def _data(self, s):
         for _ in range(s.uleb()):
-            if s.uleb() != 0:
-                raise WasmError('only active data segments of the first memory are read')
-            if s.byte() != 0x41:
-                raise WasmError('a data segment whose offset is not a constant')
-            offset = s.sleb()
-            if s.byte() != 0x0B:
-                raise WasmError('a data segment offset of more than a constant')
+            offset = self._active_offset(s, 'data segment', 'memory')
             n = s.uleb()
             chunk = s.data[s.pos:s.pos + n]
             s.skip(n)
